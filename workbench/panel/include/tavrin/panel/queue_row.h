@@ -1,0 +1,116 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tavrin/panel/identity.h"
+#include "tavrin/panel/inline_list.h"
+#include "tavrin/registry/site_registry.h"
+
+namespace tavrin {
+
+struct CalculatorDrilldown;  // built by the risk layer
+
+enum class ScreeningStatus : std::uint8_t { satisfied, due, overdue, unknown, ordered, na };
+
+inline constexpr std::array<ScreeningStatus, 6> allStatuses{
+    ScreeningStatus::satisfied, ScreeningStatus::due,     ScreeningStatus::overdue,
+    ScreeningStatus::unknown,   ScreeningStatus::ordered, ScreeningStatus::na};
+
+constexpr std::string_view statusText(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::satisfied: return "satisfied";
+    case ScreeningStatus::due: return "due";
+    case ScreeningStatus::overdue: return "overdue";
+    case ScreeningStatus::unknown: return "unknown";
+    case ScreeningStatus::ordered: return "ordered";
+    case ScreeningStatus::na: return "na";
+  }
+  return {};
+}
+
+constexpr std::optional<ScreeningStatus> statusFromText(std::string_view text) {
+  for (ScreeningStatus s : allStatuses)
+    if (statusText(s) == text) return s;
+  return std::nullopt;
+}
+
+// Actionable rows are the ones the queue works on: neither satisfied nor n/a.
+constexpr bool isActionable(ScreeningStatus s) {
+  return s != ScreeningStatus::satisfied && s != ScreeningStatus::na;
+}
+
+// A year-month-day text kept in place; an empty value stands for null.
+struct DateText {
+  std::array<char, 10> chars{};
+  constexpr bool isNull() const { return chars[0] == 0; }
+  constexpr std::optional<std::string_view> text() const {
+    if (isNull()) return std::nullopt;
+    return std::string_view(chars.data(), chars.size());
+  }
+};
+
+DateText makeDateText(int year, int month, int day);
+
+enum class EvidenceConfidence : std::uint8_t { structured, patientReported, unknown };
+
+constexpr std::string_view confidenceText(EvidenceConfidence c) {
+  switch (c) {
+    case EvidenceConfidence::structured: return "structured";
+    case EvidenceConfidence::patientReported: return "patient_reported";
+    case EvidenceConfidence::unknown: return "unknown";
+  }
+  return {};
+}
+
+struct EvidenceSource {
+  EvidenceConfidence confidence;
+  std::string_view summary;
+  std::optional<std::string_view> loincCode;
+  DateText observedOn;
+};
+
+struct WhyDue {
+  std::string_view narrative;
+  InlineList<std::string_view, 3> criteriaMet;
+  std::string_view guidelineCitation;
+};
+
+// One patient × site row. Texts that only depend on the patient index or the
+// site are read from the shared constant tables through the accessors; texts
+// composed for this row live in the panel's arena.
+struct QueueRow {
+  std::string_view id;
+  const ScreeningSite* site = nullptr;
+  std::int16_t patientIndex = 0;
+  std::uint8_t age = 0;
+  char sex = 'M';
+  ScreeningStatus status = ScreeningStatus::na;
+  std::uint8_t priorityScore = 0;
+  DateText dueBy;
+  DateText lastEvidenceOn;
+  DateText lastEncounter;
+  std::string_view riskContext;
+  std::span<const EvidenceSource> evidenceSources;
+  const WhyDue* whyDue = nullptr;                            // absent when null
+  const CalculatorDrilldown* calculatorDrilldown = nullptr;  // absent when null
+  std::optional<std::string_view> naRegistryReason;          // absent when empty
+
+  std::string_view patientId() const { return patientIdFor(patientIndex); }
+  std::string_view patientName() const { return patientNameFor(patientIndex); }
+  std::string_view mrn() const { return patientMrnFor(patientIndex); }
+  std::string_view siteCode() const { return site->code; }
+  std::string_view siteLabel() const { return site->label; }
+  std::string_view guidelineRef() const;
+  std::optional<std::string_view> uspstfGrade() const { return site->uspstfGrade; }
+  std::optional<int> uspstfYear() const { return site->uspstfYear; }
+  std::string_view calculatorName() const { return site->calculatorName; }
+  std::string_view calculatorOrganization() const { return site->calculatorOrganization; }
+  std::optional<std::string_view> calculatorUrl() const { return site->calculatorUrl; }
+  std::string_view department() const { return departmentNames[patientIndex % 5]; }
+  std::string_view pcpName() const { return clinicianNames[patientIndex % 7]; }
+};
+
+}  // namespace tavrin

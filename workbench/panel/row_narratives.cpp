@@ -1,0 +1,195 @@
+#include "tavrin/panel/row_narratives.h"
+
+#include <charconv>
+#include <cctype>
+
+#include "site_texts.h"
+#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/risk/risk_summary.h"
+
+namespace tavrin {
+namespace {
+
+// Decimal text of a small integer, kept on the caller's stack.
+struct IntText {
+  char buffer[12];
+  std::size_t length;
+  explicit IntText(int value) {
+    length = static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+  }
+  std::string_view view() const { return {buffer, length}; }
+};
+
+constexpr std::string_view sexLetter(char sex) { return sex == 'F' ? "F" : "M"; }
+
+}  // namespace
+
+std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
+                                 RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
+  if (status == ScreeningStatus::na)
+    return "Not applicable for this patient profile per registry sex / anatomy rules.";
+  if (site.category == SiteCategory::notPopulationScreening) return siteTexts(site).notScreenedContext;
+
+  const std::string_view code = site.code;
+  auto summary = [&]() -> std::optional<std::string_view> {
+    std::optional<std::string_view> text = riskSummary(code, patient, seed, arena);
+    if (text && text->empty()) return std::nullopt;
+    return text;
+  };
+  const bool satisfied = status == ScreeningStatus::satisfied;
+
+  if (code == "BREAST") {
+    if (satisfied) return "Mammography on file within guideline interval \u00b7 Tyrer\u2013Cuzick context archived.";
+    if (auto text = summary()) return *text;
+  } else if (code == "LUNG") {
+    if (auto text = summary()) return *text;
+  } else if (code == "CRC") {
+    if (satisfied) return "Colonoscopy or FIT documented within interval \u00b7 average / Lynch tier per chart.";
+    if (auto text = summary()) return *text;
+  } else if (code == "CERVICAL") {
+    if (status == ScreeningStatus::unknown)
+      return "Hysterectomy or prior excision history not coded; ASCCP pathway pending clarification.";
+    return "Primary HPV / cytology screening interval per USPSTF 2018 \u00b7 ASCCP management tables in chart (demo).";
+  } else if (code == "PROSTATE") {
+    return "Shared decision visit + PSA trajectory \u00b7 PBCG biopsy risk context (demo).";
+  } else if (code == "SKIN") {
+    const IntText episodes(1 + rowStream.nextBelow(6));
+    return arena.concat({"QSkin / skin exam cadence \u00b7 sunburn episodes ", episodes.view(),
+                         " (structured history, demo)."});
+  } else if (code == "LIVER") {
+    if (auto text = summary()) return *text;
+    return "FIB\u20114 unavailable \u00b7 HCV RNA / cirrhosis surveillance where indicated";
+  } else if (code == "ENDOMETRIAL") {
+    return "Lynch\u2011spectrum documentation \u00b7 PREMM5 probability referenced in genetics note (demo).";
+  } else if (code == "OVARIAN") {
+    return "Average-risk USPSTF D: no screening test; high-risk program documentation only (demo).";
+  } else if (code == "PANCREATIC") {
+    return "Familial risk tier per PancPRO-equivalent documentation in genetics (demo).";
+  } else if (code == "GASTRIC") {
+    return "H pylori test-and-treat where indicated \u00b7 OLGA staging referenced if EGD exists (demo).";
+  }
+  // BREAST, LUNG and CRC rows without a summary fall through to the generic text.
+  return siteTexts(site).calculatorFallbackContext;
+}
+
+std::string_view naReasonText(const ScreeningSite& site, char sex) {
+  const SiteTexts& texts = siteTexts(site);
+  if (isSexExcluded(site, sex)) return texts.sexExcludedReason;
+  if (site.category == SiteCategory::notPopulationScreening) return texts.noPathwayReason;
+  return texts.notApplicableReason;
+}
+
+std::span<const EvidenceSource> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                     const DateText& lastEvidenceOn,
+                                                     RandomStream& rowStream, TextArena& arena) {
+  const SiteTexts& texts = siteTexts(site);
+  InlineList<EvidenceSource, 4> list;
+  list.push_back({EvidenceConfidence::structured, texts.registryEvidence, std::nullopt,
+                  makeDateText(2026, 5, 1)});
+
+  if (rowStream.next() > 0.32) {
+    std::string_view summary = texts.questionnaireEvidence;
+    if (!lastEvidenceOn.isNull() && status == ScreeningStatus::satisfied) {
+      summary = arena.concat({"Last ", texts.lowerShortLabel, " event ", *lastEvidenceOn.text(),
+                              " \u2014 attested via patient portal; discrete procedure not yet matched (demo)."});
+    }
+    list.push_back({EvidenceConfidence::patientReported, summary, std::nullopt, makeDateText(2025, 11, 18)});
+  }
+
+  const std::string_view code = site.code;
+  if (code == "BREAST") {
+    if (rowStream.next() > 0.22)
+      list.push_back({EvidenceConfidence::structured,
+                      "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast "
+                      "mammography composite), final read on file (demo).",
+                      "24606-6", makeDateText(2023, 8, 14)});
+  } else if (code == "LUNG") {
+    if (rowStream.next() > 0.28)
+      list.push_back({EvidenceConfidence::structured,
+                      "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete "
+                      "coding (demo).",
+                      std::nullopt, makeDateText(2022, 5, 10)});
+  } else if (code == "CRC") {
+    if (rowStream.next() > 0.25)
+      list.push_back({EvidenceConfidence::structured,
+                      "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed "
+                      "(demo).",
+                      "29771-3", makeDateText(2024, 1, 22)});
+  }
+
+  if (rowStream.next() > 0.55)
+    list.push_back({EvidenceConfidence::unknown,
+                    "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
+                    "reconciliation required (demo).",
+                    std::nullopt, DateText{}});
+
+  return arena.copy(std::span<const EvidenceSource>(list.begin(), list.size()));
+}
+
+std::string_view actionabilityNote(const ScreeningSite& site, ScreeningStatus status, char) {
+  if (status == ScreeningStatus::unknown)
+    return "Insufficient structured data to classify; reconcile problem list, genetics, and procedures.";
+  if (status == ScreeningStatus::ordered) return "Order exists; await result or document completion to clear the gap.";
+  if (site.category == SiteCategory::notPopulationScreening)
+    return "No population screening test to complete; capture shared decision and risk documentation.";
+  return "Eligible interval has elapsed without qualifying negative screening documentation.";
+}
+
+const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
+                          RandomStream& rowStream, TextArena& arena) {
+  if (!isActionable(status)) return nullptr;
+
+  const char initial[2] = {patient.familyName.empty() ? ' ' : patient.familyName.front(), '.'};
+  const std::string_view initialText(initial, 2);
+  const IntText age(patient.age);
+  const std::string_view sex = sexLetter(patient.sex);
+  const std::string_view code = site.code;
+  WhyDue why;
+
+  if (code == "LUNG") {
+    const ChartRecord& chart = patient.ehr;
+    const int packYears = chart.packYears ? *chart.packYears : 20 + rowStream.nextBelow(30);
+    std::string_view phrase = "smoking history documented";
+    std::string_view phraseCapitalised = "Smoking history documented";
+    if (chart.smokingStatus == "current") {
+      phrase = "current smoker";
+      phraseCapitalised = "Current smoker";
+    } else if (chart.smokingStatus == "former") {
+      phrase = "former smoker (quit within eligibility window)";
+      phraseCapitalised = "Former smoker (quit within eligibility window)";
+    }
+    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex,
+                                  " \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, ", phrase,
+                                  ", age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
+                                  "cross-system reconciliation."});
+    why.criteriaMet.push_back(arena.concat({IntText(packYears).view(), " pack-years (structured EHR tobacco hx)"}));
+    why.criteriaMet.push_back(phraseCapitalised);
+    why.criteriaMet.push_back(arena.concat({"Age ", age.view(), " within demo cohort screening band (50\u201380y)"}));
+    why.guidelineCitation = "USPSTF lung cancer screening \u2014 final recommendation statement 2021 (Grade B).";
+  } else if (code == "BREAST") {
+    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(),
+                                  "F \u2014 Breast cancer screening due. Biennial mammography interval recommendation "
+                                  "not satisfied in reconciled imaging results."});
+    why.criteriaMet.push_back("Female average-risk pathway per USPSTF 2024 framing (demo)");
+    why.criteriaMet.push_back("No qualifying mammogram after computed due date");
+    why.criteriaMet.push_back("Tyrer\u2013Cuzick used contextually where documented");
+    why.guidelineCitation = "USPSTF breast cancer screening \u2014 final 2024 recommendation.";
+  } else if (code == "CRC") {
+    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex,
+                                  " \u2014 Colorectal cancer screening due. FIT / mt-sDNA / colonoscopy continuum not "
+                                  "closed in consolidated evidence layer."});
+    why.criteriaMet.push_back("Interval elapsed per ruleset v2026.1");
+    why.criteriaMet.push_back("PREMM5 / genetics cues reviewed when family history triggers (demo)");
+    why.guidelineCitation = "USPSTF colorectal cancer screening \u2014 final 2021.";
+  } else {
+    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex, " \u2014 ", site.shortLabel,
+                                  " pathway actionable under registry rules: ",
+                                  actionabilityNote(site, status, patient.sex)});
+    why.criteriaMet.push_back(siteTexts(site).anchorCriterion);
+    why.criteriaMet.push_back("Incomplete structured documentation or conflicting external results");
+    why.guidelineCitation = site.evidenceAnchor;
+  }
+  return arena.make(why);
+}
+
+}  // namespace tavrin

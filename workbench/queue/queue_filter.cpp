@@ -1,0 +1,114 @@
+#include "tavrin/queue/queue_filter.h"
+
+#include <algorithm>
+
+#include "row_ref.h"
+#include "tavrin/queue/script_text.h"
+
+namespace tavrin {
+namespace {
+
+bool inForce(const std::optional<std::string>& criterion) {
+  return criterion && !criterion->empty() && *criterion != "all";
+}
+
+template <typename Rows>
+RowList filterAny(const Rows& rows, const QueueFilter& f) {
+  const std::string needle = normalizeSearchText(f.q);
+  const bool searching = !needle.empty();
+  const bool byStatus = inForce(f.status);
+  const bool drift = byStatus && *f.status == "driftAffected";
+  const bool driftIds = drift && f.driftAffectedRowIds && !f.driftAffectedRowIds->empty();
+  const std::optional<ScreeningStatus> wanted = byStatus ? statusFromText(*f.status) : std::nullopt;
+  const bool byDept = inForce(f.dept), bySite = inForce(f.site), byTier = inForce(f.riskTier);
+
+  RowList out;
+  out.reserve(std::size(rows));
+  for (const auto& item : rows) {
+    const QueueRow& row = rowRef(item);
+    if (searching) {
+      // Names, ids and record numbers are ASCII, so lower-casing them is byte-wise.
+      auto containsFolded = [&](std::string_view hay) {
+        return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
+                 return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+               }) != hay.end();
+      };
+      if (!containsFolded(row.patientName()) && row.mrn().find(needle) == std::string_view::npos &&
+          !containsFolded(row.patientId()))
+        continue;
+    }
+    if (driftIds) {
+      if (!f.driftAffectedRowIds->contains(std::string(row.id))) continue;
+    } else if (byStatus && (!wanted || row.status != *wanted)) {
+      continue;
+    }
+    if (byDept && row.department() != *f.dept) continue;
+    if (bySite && row.siteCode() != *f.site) continue;
+    if (byTier && !matchesRiskTier(row.priorityScore, *f.riskTier)) continue;
+    if (f.uspstfGradeABOnly && !isGradeAorB(row.uspstfGrade())) continue;
+    out.push_back(&row);
+  }
+  return out;
+}
+
+template <typename Rows>
+RowList sortAny(const Rows& rows) {
+  RowList out;
+  out.reserve(std::size(rows));
+  for (const auto& item : rows) out.push_back(&rowRef(item));
+  // Patient ids share one prefix and length, so byte order is the collation order.
+  std::stable_sort(out.begin(), out.end(), [](const QueueRow* a, const QueueRow* b) {
+    if (a->priorityScore != b->priorityScore) return a->priorityScore > b->priorityScore;
+    return a->patientId() < b->patientId();
+  });
+  return out;
+}
+
+}  // namespace
+
+bool matchesRiskTier(int score, std::string_view tier) {
+  if (tier == "critical") return score >= 80;
+  if (tier == "high") return score >= 60 && score < 80;
+  if (tier == "standard") return score < 60;
+  return true;
+}
+
+std::string normalizeSearchText(std::string_view q) {
+  q = trimScriptWhiteSpace(q);
+  const std::size_t end = q.size();
+  std::string out;
+  out.reserve(end);
+  for (std::size_t i = 0; i < end; ++i) {
+    const char c = q[i];
+    // U+212A KELVIN SIGN is the one non-ASCII letter whose lower case is ASCII ("k").
+    if (i + 2 < end && static_cast<unsigned char>(c) == 0xE2 && static_cast<unsigned char>(q[i + 1]) == 0x84 &&
+        static_cast<unsigned char>(q[i + 2]) == 0xAA) {
+      out += 'k';
+      i += 2;
+      continue;
+    }
+    // Other non-ASCII text keeps non-ASCII bytes when lower-cased, so it still
+    // cannot match the ASCII fields; its exact lower case does not matter here.
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  return out;
+}
+
+RowList filterRows(std::span<const QueueRow> rows, const QueueFilter& filter) { return filterAny(rows, filter); }
+RowList filterRows(std::span<const QueueRow* const> rows, const QueueFilter& filter) {
+  return filterAny(rows, filter);
+}
+
+RowList sortByPriority(std::span<const QueueRow> rows) { return sortAny(rows); }
+RowList sortByPriority(std::span<const QueueRow* const> rows) { return sortAny(rows); }
+
+RowList actionableView(std::span<const QueueRow> rows, const QueueFilter& filter,
+                       std::optional<std::span<const QueueRow* const>> ready) {
+  if (ready) return filterRows(*ready, filter);
+  RowList actionable;
+  for (const QueueRow& row : rows)
+    if (isActionable(row.status)) actionable.push_back(&row);
+  return filterRows(sortByPriority(actionable), filter);
+}
+
+}  // namespace tavrin
