@@ -79,51 +79,55 @@ std::string_view naReasonText(const ScreeningSite& site, char sex) {
   return texts.notApplicableReason;
 }
 
-std::span<const EvidenceSource> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                     const DateText& lastEvidenceOn,
-                                                     RandomStream& rowStream, TextArena& arena) {
+InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                         const DateText& lastEvidenceOn,
+                                                         RandomStream& rowStream, TextArena& arena) {
+  static const EvidenceSource mammography{
+      EvidenceConfidence::structured,
+      "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast mammography "
+      "composite), final read on file (demo).",
+      "24606-6", makeDateText(2023, 8, 14)};
+  static const EvidenceSource ldct{
+      EvidenceConfidence::structured,
+      "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete coding (demo).",
+      std::nullopt, makeDateText(2022, 5, 10)};
+  static const EvidenceSource fit{
+      EvidenceConfidence::structured,
+      "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed (demo).",
+      "29771-3", makeDateText(2024, 1, 22)};
+  static const EvidenceSource scannedReport{
+      EvidenceConfidence::unknown,
+      "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
+      "reconciliation required (demo).",
+      std::nullopt, DateText{}};
+
   const SiteTexts& texts = siteTexts(site);
-  InlineList<EvidenceSource, 4> list;
-  list.push_back({EvidenceConfidence::structured, texts.registryEvidence, std::nullopt,
-                  makeDateText(2026, 5, 1)});
+  InlineList<const EvidenceSource*, 4> list;
+  list.push_back(&texts.registryEvidence);
 
   if (rowStream.next() > 0.32) {
-    std::string_view summary = texts.questionnaireEvidence;
     if (!lastEvidenceOn.isNull() && status == ScreeningStatus::satisfied) {
-      summary = arena.concat({"Last ", texts.lowerShortLabel, " event ", *lastEvidenceOn.text(),
-                              " \u2014 attested via patient portal; discrete procedure not yet matched (demo)."});
+      const std::string_view summary =
+          arena.concat({"Last ", texts.lowerShortLabel, " event ", *lastEvidenceOn.text(),
+                        " \u2014 attested via patient portal; discrete procedure not yet matched (demo)."});
+      list.push_back(arena.make(EvidenceSource{EvidenceConfidence::patientReported, summary, std::nullopt,
+                                               makeDateText(2025, 11, 18)}));
+    } else {
+      list.push_back(&texts.questionnaireEvidence);
     }
-    list.push_back({EvidenceConfidence::patientReported, summary, std::nullopt, makeDateText(2025, 11, 18)});
   }
 
   const std::string_view code = site.code;
   if (code == "BREAST") {
-    if (rowStream.next() > 0.22)
-      list.push_back({EvidenceConfidence::structured,
-                      "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast "
-                      "mammography composite), final read on file (demo).",
-                      "24606-6", makeDateText(2023, 8, 14)});
+    if (rowStream.next() > 0.22) list.push_back(&mammography);
   } else if (code == "LUNG") {
-    if (rowStream.next() > 0.28)
-      list.push_back({EvidenceConfidence::structured,
-                      "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete "
-                      "coding (demo).",
-                      std::nullopt, makeDateText(2022, 5, 10)});
+    if (rowStream.next() > 0.28) list.push_back(&ldct);
   } else if (code == "CRC") {
-    if (rowStream.next() > 0.25)
-      list.push_back({EvidenceConfidence::structured,
-                      "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed "
-                      "(demo).",
-                      "29771-3", makeDateText(2024, 1, 22)});
+    if (rowStream.next() > 0.25) list.push_back(&fit);
   }
 
-  if (rowStream.next() > 0.55)
-    list.push_back({EvidenceConfidence::unknown,
-                    "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
-                    "reconciliation required (demo).",
-                    std::nullopt, DateText{}});
-
-  return arena.copy(std::span<const EvidenceSource>(list.begin(), list.size()));
+  if (rowStream.next() > 0.55) list.push_back(&scannedReport);
+  return list;
 }
 
 std::string_view actionabilityNote(const ScreeningSite& site, ScreeningStatus status, char) {

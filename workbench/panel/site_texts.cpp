@@ -21,10 +21,10 @@ SiteTexts compose(const ScreeningSite& s) {
                                          ") \u2014 ", *s.uspstfRecommendation})
                                  : std::string(s.evidenceAnchor);
   for (char c : s.shortLabel) t.lowerShortLabel += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  t.registryEvidence = join({"Registry ruleset \u00b7 ", s.shortLabel,
+  t.registryEvidenceSummary = join({"Registry ruleset \u00b7 ", s.shortLabel,
                              " eligibility evaluated against Epic problem list, orders, and Tavrin reconciliation "
                              "index (demo)."});
-  t.questionnaireEvidence = join({"Patient questionnaire: \"had ", s.shortLabel,
+  t.questionnaireEvidenceSummary = join({"Patient questionnaire: \"had ", s.shortLabel,
                                   " screening\" \u2014 unverified against outside imaging / lab feeds (demo)."});
   t.notScreenedContext = join({s.evidenceAnchor,
                                ". Queue tracks documentation of counseling and risk factors\u2014not a screening "
@@ -48,7 +48,14 @@ SiteTexts compose(const ScreeningSite& s) {
 const SiteTexts& siteTexts(const ScreeningSite& site) {
   static const std::array<SiteTexts, siteCount> all = [] {
     std::array<SiteTexts, siteCount> out;
-    for (std::size_t i = 0; i < siteCount; ++i) out[i] = compose(siteRegistry[i]);
+    for (std::size_t i = 0; i < siteCount; ++i) {
+      out[i] = compose(siteRegistry[i]);
+      // The records point at their own strings, so they are made once the texts are in place.
+      out[i].registryEvidence = {EvidenceConfidence::structured, out[i].registryEvidenceSummary, std::nullopt,
+                                 makeDateText(2026, 5, 1)};
+      out[i].questionnaireEvidence = {EvidenceConfidence::patientReported, out[i].questionnaireEvidenceSummary,
+                                      std::nullopt, makeDateText(2025, 11, 18)};
+    }
     return out;
   }();
   const ScreeningSite* first = siteRegistry.data();

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/panel/queue_row.h"
 #include "tavrin/registry/site_registry.h"
 
 namespace tavrin {
@@ -10,8 +11,10 @@ namespace tavrin {
 struct SiteTexts {
   std::string guidelineRef;
   std::string lowerShortLabel;
-  std::string registryEvidence;
-  std::string questionnaireEvidence;
+  std::string registryEvidenceSummary;
+  std::string questionnaireEvidenceSummary;
+  EvidenceSource registryEvidence;
+  EvidenceSource questionnaireEvidence;
   std::string notScreenedContext;  // the risk context of sites without population screening
   std::string calculatorFallbackContext;
   std::string sexExcludedReason;

@@ -93,7 +93,7 @@ struct QueueRow {
   DateText lastEvidenceOn;
   DateText lastEncounter;
   std::string_view riskContext;
-  std::span<const EvidenceSource> evidenceSources;
+  InlineList<const EvidenceSource*, 4> evidenceSources;  // shared constants, or arena entries
   const WhyDue* whyDue = nullptr;                            // absent when null
   const CalculatorDrilldown* calculatorDrilldown = nullptr;  // absent when null
   std::optional<std::string_view> naRegistryReason;          // absent when empty

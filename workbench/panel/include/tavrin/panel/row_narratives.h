@@ -19,9 +19,9 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
 
 std::string_view naReasonText(const ScreeningSite& site, char sex);
 
-std::span<const EvidenceSource> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                     const DateText& lastEvidenceOn,
-                                                     RandomStream& rowStream, TextArena& arena);
+InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                         const DateText& lastEvidenceOn,
+                                                         RandomStream& rowStream, TextArena& arena);
 
 const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
                           RandomStream& rowStream, TextArena& arena);

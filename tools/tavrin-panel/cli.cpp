@@ -1,0 +1,184 @@
+#include "cli.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "panel_json.h"
+#include "tavrin/queue/seed.h"
+#include "tavrin/queue/shown_rows.h"
+#include "text_output.h"
+
+namespace tavrin {
+
+const char* const usageText =
+    "usage: tavrin-panel <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  queue     the work queue as the workbench selects it\n"
+    "            [--seed S] [--status all|actionable|overdue|due|unknown|satisfied]\n"
+    "            [--site all|CODE] [--search TEXT] [--format table|csv|json] [--limit N]\n"
+    "  roster    the panel's patients in name order  [--seed S] [--format table|csv|json]\n"
+    "  panel     the whole panel as one JSON object   [--seed S]\n"
+    "  patients  the 1000 patients with their charts as JSON  [--seed S]\n"
+    "\n"
+    "The seed is read like the workbench's seed field: whole numbers 0 to 1000000000,\n"
+    "fractions cut off, anything unreadable is 0. --limit caps the rows written\n"
+    "(the table shows 200 unless told otherwise).\n";
+
+namespace {
+
+constexpr std::string_view queueStatuses[] = {"all", "actionable", "overdue", "due", "unknown", "satisfied"};
+
+CliParse fail(std::string message) { return {std::nullopt, std::move(message)}; }
+
+std::string_view statusLabel(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::satisfied: return "Satisfied";
+    case ScreeningStatus::due: return "Due";
+    case ScreeningStatus::overdue: return "Overdue";
+    case ScreeningStatus::unknown: return "Unknown";
+    case ScreeningStatus::ordered: return "Ordered";
+    case ScreeningStatus::na: return "N/A";
+  }
+  return statusText(s);
+}
+
+std::string str(std::string_view v) { return std::string(v); }
+
+int writeQueue(const CliCommand& c, std::ostream& out) {
+  const PanelPtr panel = buildPanel(c.seed);
+  const RowList rows = shownRows(*panel, c.search, c.status, c.site);
+  const std::size_t cap = c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size());
+  const std::size_t count = std::min(cap, rows.size());
+
+  if (c.format == OutputFormat::json) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < count; ++i) array.push_back(toJson(*rows[i]));
+    out << dumpJson(array) << '\n';
+    return 0;
+  }
+  if (c.format == OutputFormat::csv) {
+    out << csvRecord({"id", "patientName", "mrn", "age", "sex", "siteCode", "siteLabel", "status", "riskContext",
+                      "priorityScore"});
+    for (std::size_t i = 0; i < count; ++i) {
+      const QueueRow& r = *rows[i];
+      out << csvRecord({str(r.id), str(r.patientName()), str(r.mrn()), std::to_string(r.age), str(sexText(r.sex)),
+                        str(r.siteCode()), str(r.siteLabel()), str(statusText(r.status)), str(r.riskContext),
+                        std::to_string(r.priorityScore)});
+    }
+    return 0;
+  }
+  out << groupThousands(panelSize) << " patients \u00b7 " << groupThousands(static_cast<long long>(rows.size()))
+      << " rows shown\n\n";
+  if (rows.empty()) {
+    out << "No rows match your filters.\n";
+    return 0;
+  }
+  std::vector<std::vector<std::string>> cells;
+  for (std::size_t i = 0; i < count; ++i) {
+    const QueueRow& r = *rows[i];
+    cells.push_back({str(r.patientName()) + "  " + str(r.mrn()) + " \u00b7 " + std::to_string(r.age) + str(sexText(r.sex)),
+                     str(r.siteLabel()) + "  " + str(r.siteCode()), str(statusLabel(r.status)),
+                     std::to_string(r.priorityScore), str(r.riskContext)});
+  }
+  out << textTable({"PATIENT", "SITE", "STATUS", "PRIORITY", "RISK / ELIGIBILITY"}, cells);
+  if (count < rows.size())
+    out << "\nShowing first " << groupThousands(static_cast<long long>(count)) << " of "
+        << groupThousands(static_cast<long long>(rows.size())) << " rows.\n";
+  return 0;
+}
+
+int writeRoster(const CliCommand& c, std::ostream& out) {
+  const PanelPtr panel = buildPanel(c.seed);
+  const std::vector<RosterEntry> entries = rosterEntries(panel->allRows);
+  if (c.format == OutputFormat::json) {
+    Json array = Json::array();
+    for (const RosterEntry& e : entries) array.push_back(toJson(e));
+    out << dumpJson(array) << '\n';
+  } else if (c.format == OutputFormat::csv) {
+    out << csvRecord({"patientId", "name", "mrn", "age", "dept", "pcp"});
+    for (const RosterEntry& e : entries)
+      out << csvRecord({str(e.patientId), str(e.name), str(e.mrn), std::to_string(e.age), str(e.dept), str(e.pcp)});
+  } else {
+    out << groupThousands(static_cast<long long>(entries.size())) << " patients on the local panel\n\n";
+    std::vector<std::vector<std::string>> cells;
+    for (const RosterEntry& e : entries)
+      cells.push_back({str(e.name), str(e.mrn), std::to_string(e.age), str(e.dept), str(e.pcp)});
+    out << textTable({"NAME", "MRN", "AGE", "DEPARTMENT", "PCP"}, cells);
+  }
+  return 0;
+}
+
+}  // namespace
+
+CliParse parseArguments(const std::vector<std::string>& args) {
+  if (args.empty()) return fail("missing command");
+  CliCommand c;
+  c.name = args[0];
+  if (c.name == "--help" || c.name == "-h" || c.name == "help") {
+    c.name = "help";
+    return {c, {}};
+  }
+  if (c.name != "queue" && c.name != "roster" && c.name != "panel" && c.name != "patients")
+    return fail("unknown command '" + c.name + "'");
+
+  const bool isQueue = c.name == "queue";
+  const bool hasFormat = isQueue || c.name == "roster";
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option == "--help" || option == "-h") {
+      c.name = "help";
+      return {c, {}};
+    }
+    const bool known = option == "--seed" || (hasFormat && option == "--format") ||
+                       (isQueue && (option == "--status" || option == "--site" || option == "--search" ||
+                                    option == "--limit"));
+    if (!known) return fail("unknown option '" + option + "' for " + c.name);
+    if (i + 1 >= args.size()) return fail("missing value for " + option);
+    const std::string& value = args[++i];
+
+    if (option == "--seed") {
+      c.seed = sanitizeSeed(value);
+    } else if (option == "--format") {
+      if (value == "table") c.format = OutputFormat::table;
+      else if (value == "csv") c.format = OutputFormat::csv;
+      else if (value == "json") c.format = OutputFormat::json;
+      else return fail("unknown format '" + value + "' (table, csv or json)");
+    } else if (option == "--status") {
+      if (std::find(std::begin(queueStatuses), std::end(queueStatuses), value) == std::end(queueStatuses))
+        return fail("unknown status '" + value + "' (all, actionable, overdue, due, unknown or satisfied)");
+      c.status = value;
+    } else if (option == "--site") {
+      if (value != "all" && siteIndexOf(value) < 0) return fail("unknown site '" + value + "'");
+      c.site = value;
+    } else if (option == "--search") {
+      c.search = value;
+    } else if (option == "--limit") {
+      std::size_t n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size())
+        return fail("--limit takes a whole number of rows, not '" + value + "'");
+      c.limit = n;
+    }
+  }
+  return {c, {}};
+}
+
+int runCommand(const CliCommand& c, std::ostream& out) {
+  if (c.name == "help") {
+    out << usageText;
+    return 0;
+  }
+  if (c.name == "queue") return writeQueue(c, out);
+  if (c.name == "roster") return writeRoster(c, out);
+  if (c.name == "panel") {
+    out << dumpJson(panelJson(*buildPanel(c.seed))) << '\n';
+    return 0;
+  }
+  Json array = Json::array();
+  for (int i = 0; i < panelSize; ++i) array.push_back(toJson(synthesizePatient(i, c.seed)));
+  out << dumpJson(array) << '\n';
+  return 0;
+}
+
+}  // namespace tavrin

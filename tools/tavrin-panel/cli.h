@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+enum class OutputFormat { table, csv, json };
+
+struct CliCommand {
+  std::string name;  // "queue", "roster", "panel", "patients" or "help"
+  std::uint32_t seed = 0;
+  std::string status = "actionable";
+  std::string site = "all";
+  std::string search;
+  OutputFormat format = OutputFormat::table;
+  std::optional<std::size_t> limit;
+};
+
+struct CliParse {
+  std::optional<CliCommand> command;
+  std::string error;  // set when the arguments are not understood
+};
+
+CliParse parseArguments(const std::vector<std::string>& args);
+
+extern const char* const usageText;
+
+// Runs a parsed command, writing its output; returns the exit status.
+int runCommand(const CliCommand& command, std::ostream& out);
+
+}  // namespace tavrin
