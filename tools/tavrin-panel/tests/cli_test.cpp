@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli.h"
+#include "panel_json.h"
+#include "text_output.h"
+
+namespace tavrin {
+namespace {
+
+std::string run(const std::vector<std::string>& args) {
+  const CliParse parsed = parseArguments(args);
+  EXPECT_TRUE(parsed.command) << parsed.error;
+  std::ostringstream out;
+  if (parsed.command) {
+    EXPECT_EQ(runCommand(*parsed.command, out), 0);
+  }
+  return out.str();
+}
+
+TEST(CliParseTest, RejectsWhatItDoesNotUnderstand) {
+  const std::vector<std::vector<std::string>> bad{
+      {},
+      {"frobnicate"},
+      {"queue", "--colour", "red"},
+      {"queue", "--seed"},
+      {"queue", "--status", "ordered"},
+      {"queue", "--site", "ELBOW"},
+      {"queue", "--format", "xml"},
+      {"queue", "--limit", "-3"},
+      {"queue", "--limit", "12x"},
+      {"panel", "--format", "csv"},
+      {"patients", "--status", "due"},
+      {"roster", "--search", "chen"},
+  };
+  for (const auto& args : bad) {
+    const CliParse parsed = parseArguments(args);
+    EXPECT_FALSE(parsed.command) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+TEST(CliParseTest, SeedsAreSanitisedLikeTheSeedField) {
+  EXPECT_EQ(parseArguments({"queue", "--seed", "7.5"}).command->seed, 7u);
+  EXPECT_EQ(parseArguments({"queue", "--seed", "1e3"}).command->seed, 1000u);
+  EXPECT_EQ(parseArguments({"queue", "--seed", "abc"}).command->seed, 0u);
+  EXPECT_EQ(parseArguments({"roster", "--seed", "2000000000"}).command->seed, 1000000000u);
+  EXPECT_EQ(parseArguments({"panel", "--help"}).command->name, "help");
+}
+
+TEST(CliOutputTest, QueueTableStartsLikeTheWorkbench) {
+  const std::string table = run({"queue"});
+  EXPECT_EQ(table.rfind("1,000 patients \u00b7 3,602 rows shown\n", 0), 0u);
+  const std::size_t firstRow = table.find("Patel, Priya  300009 \u00b7 48F");
+  ASSERT_NE(firstRow, std::string::npos);
+  const std::string line = table.substr(firstRow, table.find('\n', firstRow) - firstRow);
+  EXPECT_NE(line.find("Breast cancer (screening)  BREAST"), std::string::npos);
+  EXPECT_NE(line.find("Overdue  98"), std::string::npos);
+  EXPECT_NE(table.find("Showing first 200 of 3,602 rows."), std::string::npos);
+
+  EXPECT_NE(run({"queue", "--search", "zzz"}).find("0 rows shown\n\nNo rows match your filters."), std::string::npos);
+  EXPECT_EQ(run({"queue", "--status", "all", "--limit", "3", "--format", "csv"}).size(),
+            run({"queue", "--status", "all", "--format", "csv", "--limit", "3"}).size());
+}
+
+TEST(CliOutputTest, CsvHasAHeaderAndOneRecordPerRow) {
+  const std::string csv = run({"queue", "--site", "LUNG", "--status", "due", "--format", "csv", "--limit", "5"});
+  EXPECT_EQ(csv.rfind("id,patientName,mrn,age,sex,siteCode,siteLabel,status,riskContext,priorityScore\r\n", 0), 0u);
+  std::size_t records = 0;
+  for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++records;
+  EXPECT_EQ(records, 6u);
+  EXPECT_NE(csv.find(",LUNG,"), std::string::npos);
+}
+
+TEST(CliOutputTest, CsvFieldsAreQuotedAndInert) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"},
+      {"Rivera, Ana", "\"Rivera, Ana\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"=SUM(A1)", "'=SUM(A1)"},
+      {"+1", "'+1"},
+      {"-1", "'-1"},
+      {"@cmd", "'@cmd"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"a\nb", "\"a\nb\""},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in), out) << in;
+  EXPECT_EQ(csvRecord({"a", "b,c"}), "a,\"b,c\"\r\n");
+}
+
+TEST(CliOutputTest, GroupsThousands) {
+  EXPECT_EQ(groupThousands(0), "0");
+  EXPECT_EQ(groupThousands(999), "999");
+  EXPECT_EQ(groupThousands(1000), "1,000");
+  EXPECT_EQ(groupThousands(4999), "4,999");
+  EXPECT_EQ(groupThousands(1234567), "1,234,567");
+}
+
+TEST(PanelJsonTest, RowFieldsInRecordOrderWithNullsAndAbsences) {
+  const PanelPtr panel = buildPanel(0);
+  const Json na = toJson(panel->allRows[0]);  // p-0001-BREAST, "na"
+  std::vector<std::string> keys;
+  for (const auto& item : na.items()) keys.push_back(item.key());
+  const std::vector<std::string> expected{
+      "id",          "patientId",     "patientName",     "mrn",          "age",
+      "sex",         "siteCode",      "siteLabel",       "guidelineRef", "uspstfGrade",
+      "uspstfYear",  "calculatorName", "calculatorOrganization", "calculatorUrl", "status",
+      "dueBy",       "lastEvidenceOn", "riskContext",    "priorityScore", "department",
+      "pcpName",     "lastEncounter", "evidenceSources", "naRegistryReason"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_TRUE(na["dueBy"].is_null());
+  EXPECT_FALSE(na.contains("whyDue"));
+
+  const Json due = toJson(panel->allRows[1]);  // p-0001-LEUKEMIA, "due"
+  EXPECT_EQ(due["dueBy"], "2026-05-23");
+  EXPECT_TRUE(due["uspstfGrade"].is_null());
+  EXPECT_TRUE(due.contains("whyDue"));
+  EXPECT_FALSE(due.contains("naRegistryReason"));
+}
+
+TEST(PanelJsonTest, PanelAndPatientsDocuments) {
+  const Json panel = Json::parse(run({"panel"}));
+  std::vector<std::string> keys;
+  for (const auto& item : panel.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"seed", "allRows", "actionableRowIds", "stats"}));
+  EXPECT_EQ(panel["allRows"].size(), 4999u);
+  EXPECT_EQ(panel["actionableRowIds"][0], "p-0009-BREAST");
+  EXPECT_EQ(panel["stats"].dump(), R"({"na":703,"due":1423,"overdue":1039,"satisfied":694,"ordered":441,"unknown":699})");
+
+  const Json patients = Json::parse(run({"patients", "--seed", "0"}));
+  ASSERT_EQ(patients.size(), 1000u);
+  EXPECT_EQ(patients[0]["birthDate"], "1947-11-20");
+  EXPECT_EQ(patients[0]["ehr"]["bmi"], 21.5);
+  EXPECT_FALSE(patients[0]["ehr"].contains("hepaticLabs"));
+  EXPECT_EQ(patients[8]["ehr"]["hepaticLabs"].dump(), R"({"astUPerL":117,"altUPerL":78,"platelets10e9PerL":96})");
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,11 @@
+# Runs the program with a missing option value; it must exit 2 and print the usage on standard error.
+execute_process(COMMAND ${PROGRAM} queue --seed RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "expected exit status 2, got ${status}")
+endif()
+if(NOT err MATCHES "missing value for --seed" OR NOT err MATCHES "usage: tavrin-panel")
+  message(FATAL_ERROR "unexpected standard error: ${err}")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "nothing belongs on standard output: ${out}")
+endif()
