@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 
 #include "tavrin/panel/identity.h"
 #include "tavrin/panel/patient.h"
@@ -12,7 +11,7 @@ constexpr std::uint32_t patientSalt = 11111;
 constexpr std::uint32_t chartSalt = 88777;
 
 bool containsIgnoringCase(std::string_view text, std::string_view needle) {
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
                      [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }

@@ -48,7 +48,8 @@ PanelPtr synthesizePanel(std::uint32_t seed) {
   actionable.reserve(panel->allRows.size());
   for (const QueueRow& row : panel->allRows)
     if (isActionable(row.status)) actionable.push_back(&row);
-  panel->actionableRows = sortByPriority(actionable);
+  // Collected in patient order, so a stable sort by score gives the full priority order.
+  panel->actionableRows = orderByScore(actionable);
   panel->stats = countByStatus(panel->allRows);
   return panel;
 }

@@ -1,6 +1,7 @@
 #include "tavrin/queue/queue_filter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "row_ref.h"
 #include "tavrin/queue/script_text.h"
@@ -12,10 +13,25 @@ bool inForce(const std::optional<std::string>& criterion) {
   return criterion && !criterion->empty() && *criterion != "all";
 }
 
+constexpr std::uint8_t unsearched = 0, matched = 1, missed = 2;
+
+// Names, ids and record numbers are ASCII, so lower-casing them is byte-wise.
+bool containsFolded(std::string_view hay, std::string_view needle) {
+  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+         }) != hay.end();
+}
+
+bool patientMatches(const QueueRow& row, std::string_view needle) {
+  return containsFolded(row.patientName(), needle) || row.mrn().find(needle) != std::string_view::npos ||
+         containsFolded(row.patientId(), needle);
+}
+
 template <typename Rows>
 RowList filterAny(const Rows& rows, const QueueFilter& f) {
   const std::string needle = normalizeSearchText(f.q);
   const bool searching = !needle.empty();
+  std::array<std::uint8_t, panelSize> searchVerdict{};
   const bool byStatus = inForce(f.status);
   const bool drift = byStatus && *f.status == "driftAffected";
   const bool driftIds = drift && f.driftAffectedRowIds && !f.driftAffectedRowIds->empty();
@@ -27,15 +43,10 @@ RowList filterAny(const Rows& rows, const QueueFilter& f) {
   for (const auto& item : rows) {
     const QueueRow& row = rowRef(item);
     if (searching) {
-      // Names, ids and record numbers are ASCII, so lower-casing them is byte-wise.
-      auto containsFolded = [&](std::string_view hay) {
-        return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
-                 return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-               }) != hay.end();
-      };
-      if (!containsFolded(row.patientName()) && row.mrn().find(needle) == std::string_view::npos &&
-          !containsFolded(row.patientId()))
-        continue;
+      // Name, id and record number belong to the patient, so each patient is searched once.
+      std::uint8_t& verdict = searchVerdict[static_cast<std::size_t>(row.patientIndex)];
+      if (verdict == unsearched) verdict = patientMatches(row, needle) ? matched : missed;
+      if (verdict == missed) continue;
     }
     if (driftIds) {
       if (!f.driftAffectedRowIds->contains(std::string(row.id))) continue;
@@ -56,10 +67,10 @@ RowList sortAny(const Rows& rows) {
   RowList out;
   out.reserve(std::size(rows));
   for (const auto& item : rows) out.push_back(&rowRef(item));
-  // Patient ids share one prefix and length, so byte order is the collation order.
+  // Patient ids are "p-" and four digits, so they collate as their patient indexes.
   std::stable_sort(out.begin(), out.end(), [](const QueueRow* a, const QueueRow* b) {
     if (a->priorityScore != b->priorityScore) return a->priorityScore > b->priorityScore;
-    return a->patientId() < b->patientId();
+    return a->patientIndex < b->patientIndex;
   });
   return out;
 }
@@ -101,6 +112,21 @@ RowList filterRows(std::span<const QueueRow* const> rows, const QueueFilter& fil
 
 RowList sortByPriority(std::span<const QueueRow> rows) { return sortAny(rows); }
 RowList sortByPriority(std::span<const QueueRow* const> rows) { return sortAny(rows); }
+
+RowList orderByScore(std::span<const QueueRow* const> rows) {
+  constexpr std::size_t scores = 256;
+  std::array<std::uint32_t, scores + 1> start{};
+  for (const QueueRow* row : rows) ++start[scores - row->priorityScore];
+  std::uint32_t total = 0;
+  for (std::uint32_t& slot : start) {
+    const std::uint32_t count = slot;
+    slot = total;
+    total += count;
+  }
+  RowList out(rows.size());
+  for (const QueueRow* row : rows) out[start[scores - row->priorityScore]++] = row;
+  return out;
+}
 
 RowList actionableView(std::span<const QueueRow> rows, const QueueFilter& filter,
                        std::optional<std::span<const QueueRow* const>> ready) {

@@ -1,7 +1,5 @@
 #include "tavrin/queue/shown_rows.h"
 
-#include <algorithm>
-
 namespace tavrin {
 
 RowList shownRows(const Panel& panel, std::string_view q, std::string_view status, std::string_view site) {
@@ -15,11 +13,8 @@ RowList shownRows(const Panel& panel, std::string_view q, std::string_view statu
     return actionableView(panel.allRows, filter, std::span<const QueueRow* const>(panel.actionableRows));
   }
   filter.status = std::string(status);
-  RowList rows = filterRows(panel.allRows, filter);
   // Score alone: rows of equal score keep panel order, which is already patient order.
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const QueueRow* a, const QueueRow* b) { return a->priorityScore > b->priorityScore; });
-  return rows;
+  return orderByScore(filterRows(panel.allRows, filter));
 }
 
 }  // namespace tavrin

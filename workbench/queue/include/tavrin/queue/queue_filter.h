@@ -35,6 +35,10 @@ RowList filterRows(std::span<const QueueRow* const> rows, const QueueFilter& fil
 RowList sortByPriority(std::span<const QueueRow> rows);
 RowList sortByPriority(std::span<const QueueRow* const> rows);
 
+// Stable sort by priority score alone, highest first (a counting sort: scores
+// are small integers). Rows given in patient order come out in priority order.
+RowList orderByScore(std::span<const QueueRow* const> rows);
+
 // Filters the ready actionable rows, or makes them from `rows` when none are given.
 RowList actionableView(std::span<const QueueRow> rows, const QueueFilter& filter,
                        std::optional<std::span<const QueueRow* const>> ready = std::nullopt);
