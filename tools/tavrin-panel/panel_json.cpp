@@ -1,5 +1,7 @@
 #include "panel_json.h"
 
+#include "tavrin/risk/chart_calculators.h"
+
 namespace tavrin {
 namespace {
 
@@ -25,6 +27,26 @@ Json toJson(const WhyDue& why) {
   j["criteriaMet"] = Json::array();
   for (std::string_view c : why.criteriaMet) j["criteriaMet"].push_back(c);
   j["guidelineCitation"] = why.guidelineCitation;
+  return j;
+}
+
+Json toJson(const CalculatorDrilldown& d) {
+  Json j = Json::object();
+  j["calculatorId"] = d.calculatorId;
+  j["version"] = d.version;
+  j["lastValidated"] = d.lastValidated;
+  if (d.licenseRequired) j["licenseRequired"] = *d.licenseRequired;
+  j["modelLabel"] = d.modelLabel;
+  j["organization"] = d.organization;
+  j["inputs"] = Json::array();
+  for (const DrilldownInput& input : d.inputs) j["inputs"].push_back({{"label", input.label}, {"value", input.value}});
+  if (d.numericScore) j["numericScore"] = *d.numericScore;
+  j["tierLabel"] = d.tierLabel;
+  if (d.percentileNote) j["percentileNote"] = *d.percentileNote;
+  j["rationale"] = d.rationale;
+  j["warnings"] = Json::array();
+  for (std::string_view w : d.warnings) j["warnings"].push_back(w);
+  j["display"] = d.display;
   return j;
 }
 
@@ -64,6 +86,7 @@ Json toJson(const QueueRow& row) {
   j["evidenceSources"] = Json::array();
   for (const EvidenceSource* source : row.evidenceSources) j["evidenceSources"].push_back(toJson(*source));
   if (row.whyDue) j["whyDue"] = toJson(*row.whyDue);
+  if (row.calculatorDrilldown) j["calculatorDrilldown"] = toJson(*row.calculatorDrilldown);
   if (row.naRegistryReason) j["naRegistryReason"] = *row.naRegistryReason;
   return j;
 }

@@ -5,7 +5,7 @@
 
 #include "site_texts.h"
 #include "tavrin/panel/row_synthesis.h"
-#include "tavrin/risk/risk_summary.h"
+#include "tavrin/risk/chart_calculators.h"
 
 namespace tavrin {
 namespace {

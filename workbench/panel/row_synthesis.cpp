@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "tavrin/panel/row_narratives.h"
+#include "tavrin/risk/chart_calculators.h"
 
 namespace tavrin {
 namespace {
@@ -107,6 +108,7 @@ QueueRow synthesizeRow(const Patient& patient, int index, int position, const Sc
   row.lastEvidenceOn = lastEvidenceDate(r, row.status);
   row.evidenceSources = buildEvidenceSources(site, row.status, row.lastEvidenceOn, r, arena);
   row.whyDue = buildWhyDue(site, patient, row.status, r, arena);
+  row.calculatorDrilldown = buildDrilldown(site, patient, row.status, seed, arena);
   if (row.status == ScreeningStatus::na) row.naRegistryReason = naReasonText(site, patient.sex);
   row.dueBy = dueByDate(r, row.status);
   row.riskContext = riskContextText(site, row.status, patient, r, seed, arena);

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "row_ref.h"
-#include "tavrin/queue/script_text.h"
+#include "tavrin/risk/script_text.h"
 
 namespace tavrin {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tavrin/queue/seed.h"
+#include "tavrin/risk/script_text.h"
 
 namespace tavrin {
 namespace {
@@ -41,6 +42,10 @@ TEST(SanitizeSeedTest, StringToNumberKeepsNotANumberApartFromZero) {
   EXPECT_EQ(stringToNumber(" "), 0.0);
   EXPECT_EQ(stringToNumber("-Infinity"), -INFINITY);
   EXPECT_EQ(stringToNumber("2.5e-1"), 0.25);
+  // Integers past 2^53 round once, to the nearest double.
+  EXPECT_EQ(stringToNumber("0x200000000000011"), 144115188075855904.0);  // 2^57 + 17 → 2^57 + 32
+  EXPECT_EQ(stringToNumber("0b1111"), 15.0);
+  EXPECT_EQ(stringToNumber("0o777"), 511.0);
 }
 
 }  // namespace

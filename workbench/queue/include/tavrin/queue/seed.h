@@ -11,7 +11,4 @@ inline constexpr std::uint32_t maxSeed = 1'000'000'000;
 // truncates toward zero and clamps to 0 … 1e9. Unreadable text gives 0.
 std::uint32_t sanitizeSeed(std::optional<std::string_view> text);
 
-// The script's string-to-number conversion: NaN for text that is no number.
-double stringToNumber(std::string_view text);
-
 }  // namespace tavrin
