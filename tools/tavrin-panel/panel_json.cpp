@@ -23,7 +23,7 @@ Json toJson(const EvidenceSource& source) {
 
 Json toJson(const WhyDue& why) {
   Json j = Json::object();
-  j["narrative"] = why.narrative;
+  j["narrative"] = why.narrative();
   j["criteriaMet"] = Json::array();
   for (std::string_view c : why.criteriaMet) j["criteriaMet"].push_back(c);
   j["guidelineCitation"] = why.guidelineCitation;

@@ -139,58 +139,95 @@ std::string_view actionabilityNote(const ScreeningSite& site, ScreeningStatus st
   return "Eligible interval has elapsed without qualifying negative screening documentation.";
 }
 
+namespace {
+
+// The closing parts of the LUNG, BREAST and CRC narratives, which follow the age.
+struct SiteNarrativeTails {
+  std::array<std::array<std::string, 3>, 2> lung;  // by sex, then smoking phrase
+  std::string breast;
+  std::array<std::string, 2> colorectal;  // by sex
+};
+
+constexpr std::array<std::string_view, 3> smokingPhrases{
+    "smoking history documented", "current smoker", "former smoker (quit within eligibility window)"};
+constexpr std::array<std::string_view, 3> smokingCriteria{
+    "Smoking history documented", "Current smoker", "Former smoker (quit within eligibility window)"};
+
+const SiteNarrativeTails& siteNarrativeTails() {
+  static const SiteNarrativeTails tails = [] {
+    SiteNarrativeTails t;
+    for (int sex = 0; sex < 2; ++sex) {
+      const std::string letter = sex == 0 ? "F" : "M";
+      for (std::size_t phrase = 0; phrase < smokingPhrases.size(); ++phrase)
+        t.lung[sex][phrase] = letter +
+                              " \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, " +
+                              std::string(smokingPhrases[phrase]) +
+                              ", age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
+                              "cross-system reconciliation.";
+      t.colorectal[sex] = letter +
+                          " \u2014 Colorectal cancer screening due. FIT / mt-sDNA / colonoscopy continuum not closed "
+                          "in consolidated evidence layer.";
+    }
+    t.breast =
+        "F \u2014 Breast cancer screening due. Biennial mammography interval recommendation not satisfied in "
+        "reconciled imaging results.";
+    return t;
+  }();
+  return tails;
+}
+
+int noteIndex(ScreeningStatus status) {
+  switch (status) {
+    case ScreeningStatus::unknown: return 0;
+    case ScreeningStatus::ordered: return 1;
+    case ScreeningStatus::due: return 2;
+    default: return 3;
+  }
+}
+
+constexpr std::array<std::string_view, 3> breastCriteria{
+    "Female average-risk pathway per USPSTF 2024 framing (demo)", "No qualifying mammogram after computed due date",
+    "Tyrer\u2013Cuzick used contextually where documented"};
+constexpr std::array<std::string_view, 2> colorectalCriteria{
+    "Interval elapsed per ruleset v2026.1", "PREMM5 / genetics cues reviewed when family history triggers (demo)"};
+
+}  // namespace
+
 const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
                           RandomStream& rowStream, TextArena& arena) {
   if (!isActionable(status)) return nullptr;
 
   const char initial[2] = {patient.familyName.empty() ? ' ' : patient.familyName.front(), '.'};
-  const std::string_view initialText(initial, 2);
   const IntText age(patient.age);
-  const std::string_view sex = sexLetter(patient.sex);
+  const int sex = patient.sex == 'F' ? 0 : 1;
   const std::string_view code = site.code;
+  const SiteNarrativeTails& tails = siteNarrativeTails();
   WhyDue why;
+  why.narrativeHead =
+      arena.concat({patient.givenName, " ", std::string_view(initial, 2), ", ", age.view()});
 
   if (code == "LUNG") {
     const ChartRecord& chart = patient.ehr;
     const int packYears = chart.packYears ? *chart.packYears : 20 + rowStream.nextBelow(30);
-    std::string_view phrase = "smoking history documented";
-    std::string_view phraseCapitalised = "Smoking history documented";
-    if (chart.smokingStatus == "current") {
-      phrase = "current smoker";
-      phraseCapitalised = "Current smoker";
-    } else if (chart.smokingStatus == "former") {
-      phrase = "former smoker (quit within eligibility window)";
-      phraseCapitalised = "Former smoker (quit within eligibility window)";
-    }
-    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex,
-                                  " \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, ", phrase,
-                                  ", age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
-                                  "cross-system reconciliation."});
-    why.criteriaMet.push_back(arena.concat({IntText(packYears).view(), " pack-years (structured EHR tobacco hx)"}));
-    why.criteriaMet.push_back(phraseCapitalised);
-    why.criteriaMet.push_back(arena.concat({"Age ", age.view(), " within demo cohort screening band (50\u201380y)"}));
+    const std::size_t phrase = chart.smokingStatus == "current" ? 1 : chart.smokingStatus == "former" ? 2 : 0;
+    why.narrativeTail = tails.lung[sex][phrase];
+    const std::array<std::string_view, 3> criteria{
+        arena.concat({IntText(packYears).view(), " pack-years (structured EHR tobacco hx)"}), smokingCriteria[phrase],
+        arena.concat({"Age ", age.view(), " within demo cohort screening band (50\u201380y)"})};
+    why.criteriaMet = arena.copy(std::span<const std::string_view>(criteria));
     why.guidelineCitation = "USPSTF lung cancer screening \u2014 final recommendation statement 2021 (Grade B).";
   } else if (code == "BREAST") {
-    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(),
-                                  "F \u2014 Breast cancer screening due. Biennial mammography interval recommendation "
-                                  "not satisfied in reconciled imaging results."});
-    why.criteriaMet.push_back("Female average-risk pathway per USPSTF 2024 framing (demo)");
-    why.criteriaMet.push_back("No qualifying mammogram after computed due date");
-    why.criteriaMet.push_back("Tyrer\u2013Cuzick used contextually where documented");
+    why.narrativeTail = tails.breast;
+    why.criteriaMet = breastCriteria;
     why.guidelineCitation = "USPSTF breast cancer screening \u2014 final 2024 recommendation.";
   } else if (code == "CRC") {
-    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex,
-                                  " \u2014 Colorectal cancer screening due. FIT / mt-sDNA / colonoscopy continuum not "
-                                  "closed in consolidated evidence layer."});
-    why.criteriaMet.push_back("Interval elapsed per ruleset v2026.1");
-    why.criteriaMet.push_back("PREMM5 / genetics cues reviewed when family history triggers (demo)");
+    why.narrativeTail = tails.colorectal[sex];
+    why.criteriaMet = colorectalCriteria;
     why.guidelineCitation = "USPSTF colorectal cancer screening \u2014 final 2021.";
   } else {
-    why.narrative = arena.concat({patient.givenName, " ", initialText, ", ", age.view(), sex, " \u2014 ", site.shortLabel,
-                                  " pathway actionable under registry rules: ",
-                                  actionabilityNote(site, status, patient.sex)});
-    why.criteriaMet.push_back(siteTexts(site).anchorCriterion);
-    why.criteriaMet.push_back("Incomplete structured documentation or conflicting external results");
+    const SiteTexts& texts = siteTexts(site);
+    why.narrativeTail = texts.genericNarrativeTails[sex][noteIndex(status)];
+    why.criteriaMet = texts.genericCriteria;
     why.guidelineCitation = site.evidenceAnchor;
   }
   return arena.make(why);

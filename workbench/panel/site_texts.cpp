@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "tavrin/panel/queue_row.h"
+#include "tavrin/panel/row_narratives.h"
 #include "tavrin/panel/row_synthesis.h"
 
 namespace tavrin {
@@ -40,6 +41,13 @@ SiteTexts compose(const ScreeningSite& s) {
   t.notApplicableReason =
       join({"N/A \u2014 ", s.shortLabel, ": pathway not applicable for this patient per registry rules (demo)."});
   t.anchorCriterion = join({"Active guideline anchor: ", s.evidenceAnchor});
+  constexpr ScreeningStatus noteStatuses[4] = {ScreeningStatus::unknown, ScreeningStatus::ordered,
+                                               ScreeningStatus::due, ScreeningStatus::overdue};
+  for (int sex = 0; sex < 2; ++sex)
+    for (int note = 0; note < 4; ++note)
+      t.genericNarrativeTails[sex][note] =
+          join({sex == 0 ? "F" : "M", " \u2014 ", s.shortLabel, " pathway actionable under registry rules: ",
+                actionabilityNote(s, noteStatuses[note], sex == 0 ? 'F' : 'M')});
   return t;
 }
 
@@ -55,6 +63,8 @@ const SiteTexts& siteTexts(const ScreeningSite& site) {
                                  makeDateText(2026, 5, 1)};
       out[i].questionnaireEvidence = {EvidenceConfidence::patientReported, out[i].questionnaireEvidenceSummary,
                                       std::nullopt, makeDateText(2025, 11, 18)};
+      out[i].genericCriteria = {out[i].anchorCriterion,
+                                "Incomplete structured documentation or conflicting external results"};
     }
     return out;
   }();

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct SiteTexts {
   std::string noPathwayReason;
   std::string notApplicableReason;
   std::string anchorCriterion;
+  std::array<std::string_view, 2> genericCriteria;
+  // " — {shortLabel} pathway actionable under registry rules: {note}" after
+  // the sex letter, by sex (F, M) and actionability note.
+  std::array<std::array<std::string, 4>, 2> genericNarrativeTails;
 };
 
 const SiteTexts& siteTexts(const ScreeningSite& site);

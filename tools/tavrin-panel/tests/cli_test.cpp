@@ -138,5 +138,18 @@ TEST(PanelJsonTest, PanelAndPatientsDocuments) {
   EXPECT_EQ(patients[8]["ehr"]["hepaticLabs"].dump(), R"({"astUPerL":117,"altUPerL":78,"platelets10e9PerL":96})");
 }
 
+// FNV-1a over the whole document: any drifted draw or changed character anywhere shows.
+std::uint64_t digest(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+TEST(PanelJsonTest, SeedZeroDocumentsAreUnchanged) {
+  // Values taken from output whose rows were checked field by field against the worked examples.
+  EXPECT_EQ(digest(run({"panel", "--seed", "0"})), 3849247104018069997ull);
+  EXPECT_EQ(digest(run({"patients", "--seed", "0"})), 1145786708939911992ull);
+}
+
 }  // namespace
 }  // namespace tavrin

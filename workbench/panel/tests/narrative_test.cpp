@@ -137,7 +137,7 @@ TEST_F(SeedZeroNarrativeTest, LeukemiaRowTracksDocumentationOnly) {
             "factors\u2014not a screening completion.");
   EXPECT_FALSE(r.naRegistryReason.has_value());
   ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative,
+  EXPECT_EQ(r.whyDue->narrative(),
             "Ana R., 79M \u2014 Leukemia pathway actionable under registry rules: No population screening test to "
             "complete; capture shared decision and risk documentation.");
   EXPECT_EQ(criteria(*r.whyDue),
@@ -148,7 +148,7 @@ TEST_F(SeedZeroNarrativeTest, LeukemiaRowTracksDocumentationOnly) {
 TEST_F(SeedZeroNarrativeTest, NeverSmokerLungRowDrawsPackYears) {
   const QueueRow& r = row(3, "LUNG");
   ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative,
+  EXPECT_EQ(r.whyDue->narrative(),
             "James M., 55M \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, smoking history "
             "documented, age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
             "cross-system reconciliation.");
@@ -164,7 +164,7 @@ TEST_F(SeedZeroNarrativeTest, SkinRowCountsSunburnEpisodes) {
   const QueueRow& r = row(5, "SKIN");
   EXPECT_EQ(r.riskContext, "QSkin / skin exam cadence \u00b7 sunburn episodes 1 (structured history, demo).");
   ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative,
+  EXPECT_EQ(r.whyDue->narrative(),
             "Wei B., 27F \u2014 Melanoma / skin pathway actionable under registry rules: Eligible interval has elapsed "
             "without qualifying negative screening documentation.");
 }
@@ -320,7 +320,7 @@ TEST_F(WhyDueTest, LungUsesChartPackYearsWithoutDrawing) {
   const WhyDue* why = build("LUNG", ana, S::overdue, r);
   ASSERT_NE(why, nullptr);
   EXPECT_EQ(r.state(), before);
-  EXPECT_EQ(why->narrative,
+  EXPECT_EQ(why->narrative(),
             "Ana R., 79M \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, former smoker (quit "
             "within eligibility window), age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record "
             "after cross-system reconciliation.");
@@ -334,7 +334,7 @@ TEST_F(WhyDueTest, LungUsesChartPackYearsWithoutDrawing) {
   current.ehr.yearsSinceQuit.reset();
   why = build("LUNG", current, S::unknown, r);
   ASSERT_NE(why, nullptr);
-  EXPECT_NE(why->narrative.find("pack-year history, current smoker, age within"), std::string_view::npos);
+  EXPECT_NE(why->narrative().find("pack-year history, current smoker, age within"), std::string_view::npos);
   EXPECT_EQ(criteria(*why)[0], "30 pack-years (structured EHR tobacco hx)");
   EXPECT_EQ(criteria(*why)[1], "Current smoker");
 }
@@ -361,7 +361,7 @@ TEST_F(WhyDueTest, BreastCrcAndGenericTexts) {
 
   const WhyDue* breast = build("BREAST", wei, S::due, r);
   ASSERT_NE(breast, nullptr);
-  EXPECT_EQ(breast->narrative,
+  EXPECT_EQ(breast->narrative(),
             "Wei B., 27F \u2014 Breast cancer screening due. Biennial mammography interval recommendation not "
             "satisfied in reconciled imaging results.");
   EXPECT_EQ(criteria(*breast), (Strings{"Female average-risk pathway per USPSTF 2024 framing (demo)",
@@ -371,7 +371,7 @@ TEST_F(WhyDueTest, BreastCrcAndGenericTexts) {
 
   const WhyDue* crc = build("CRC", ana, S::overdue, r);
   ASSERT_NE(crc, nullptr);
-  EXPECT_EQ(crc->narrative,
+  EXPECT_EQ(crc->narrative(),
             "Ana R., 79M \u2014 Colorectal cancer screening due. FIT / mt-sDNA / colonoscopy continuum not closed in "
             "consolidated evidence layer.");
   EXPECT_EQ(criteria(*crc), (Strings{"Interval elapsed per ruleset v2026.1",
@@ -380,7 +380,7 @@ TEST_F(WhyDueTest, BreastCrcAndGenericTexts) {
 
   const WhyDue* oral = build("ORAL", ana, S::ordered, r);
   ASSERT_NE(oral, nullptr);
-  EXPECT_EQ(oral->narrative,
+  EXPECT_EQ(oral->narrative(),
             "Ana R., 79M \u2014 Oral cavity pathway actionable under registry rules: Order exists; await result or "
             "document completion to clear the gap.");
   const std::string_view oralAnchor = "ADA / NCCN supportive of structured oral exam in high\u2011risk adults";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "tavrin/panel/identity.h"
@@ -72,10 +73,19 @@ struct EvidenceSource {
   DateText observedOn;
 };
 
+// The narrative is kept in two parts: the patient's own opening ("Ana R., 79")
+// and a closing shared by every row of the same site, sex and reason.
 struct WhyDue {
-  std::string_view narrative;
-  InlineList<std::string_view, 3> criteriaMet;
+  std::string_view narrativeHead;
+  std::string_view narrativeTail;
+  std::span<const std::string_view> criteriaMet;
   std::string_view guidelineCitation;
+
+  std::string narrative() const {
+    std::string text;
+    text.reserve(narrativeHead.size() + narrativeTail.size());
+    return text.append(narrativeHead).append(narrativeTail);
+  }
 };
 
 // One patient × site row. Texts that only depend on the patient index or the
