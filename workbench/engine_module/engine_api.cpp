@@ -1,0 +1,161 @@
+#include "tavrin/engine_module/engine_api.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/panel/patient.h"
+#include "tavrin/queue/panel.h"
+#include "tavrin/queue/seed.h"
+#include "tavrin/queue/shown_rows.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char fieldSeparator = '\x1f';
+constexpr char recordSeparator = '\x1e';
+
+std::vector<std::uint8_t> input;
+std::string output;
+std::vector<PanelPtr> heldPanels;  // by handle; an empty slot is free
+
+const Panel* held(std::int32_t handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= heldPanels.size()) return nullptr;
+  return heldPanels[static_cast<std::size_t>(handle)].get();
+}
+
+std::string_view inputText(std::uint32_t offset, std::uint32_t length) {
+  if (static_cast<std::size_t>(offset) + length > input.size()) return {};
+  return {reinterpret_cast<const char*>(input.data()) + offset, length};
+}
+
+void field(std::string_view text) {
+  output.append(text);
+  output += fieldSeparator;
+}
+
+void field(long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  field(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// Closes the record: its last field separator becomes the record separator.
+void endRecord() {
+  if (!output.empty() && output.back() == fieldSeparator) output.back() = recordSeparator;
+  else output += recordSeparator;
+}
+
+std::uint32_t finish() { return static_cast<std::uint32_t>(output.size()); }
+
+}  // namespace
+}  // namespace tavrin
+
+using namespace tavrin;
+
+extern "C" {
+
+std::uint8_t* tavrin_input(std::uint32_t size) {
+  if (input.size() < size) input.resize(size);
+  return input.data();
+}
+
+const char* tavrin_output() { return output.data(); }
+
+std::uint32_t tavrin_sanitize_seed(std::uint32_t length) { return sanitizeSeed(inputText(0, length)); }
+
+std::int32_t tavrin_open_panel(std::uint32_t seed) {
+  PanelPtr panel = buildPanel(seed > maxSeed ? maxSeed : seed);
+  for (std::size_t i = 0; i < heldPanels.size(); ++i)
+    if (!heldPanels[i]) {
+      heldPanels[i] = std::move(panel);
+      return static_cast<std::int32_t>(i);
+    }
+  heldPanels.push_back(std::move(panel));
+  return static_cast<std::int32_t>(heldPanels.size() - 1);
+}
+
+void tavrin_close_panel(std::int32_t handle) {
+  if (held(handle)) heldPanels[static_cast<std::size_t>(handle)].reset();
+}
+
+std::uint32_t tavrin_status_counts(std::int32_t handle) {
+  output.clear();
+  if (const Panel* panel = held(handle))
+    for (const StatusCount& s : panel->stats) {
+      field(statusText(s.status));
+      field(s.count);
+      endRecord();
+    }
+  return finish();
+}
+
+std::uint32_t tavrin_site_options(std::int32_t handle) {
+  output.clear();
+  const Panel* panel = held(handle);
+  if (!panel) return finish();
+  // Registry codes are few; collect the ones present, then order them by character codes.
+  std::vector<std::string_view> codes;
+  for (const QueueRow& row : panel->allRows)
+    if (std::find(codes.begin(), codes.end(), row.siteCode()) == codes.end()) codes.push_back(row.siteCode());
+  std::sort(codes.begin(), codes.end());
+  for (std::string_view code : codes) {
+    field(code);
+    endRecord();
+  }
+  return finish();
+}
+
+std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                std::uint32_t siteLength, std::uint32_t limit) {
+  output.clear();
+  const Panel* panel = held(handle);
+  if (!panel) return finish();
+  const std::string_view q = inputText(0, qLength);
+  const std::string_view status = inputText(qLength, statusLength);
+  const std::string_view site = inputText(qLength + statusLength, siteLength);
+  const RowList rows = shownRows(*panel, q, status, site);
+  field(static_cast<long long>(rows.size()));
+  endRecord();
+  const std::size_t count = std::min<std::size_t>(limit, rows.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const QueueRow& r = *rows[i];
+    field(r.id);
+    field(r.patientName());
+    field(r.mrn());
+    field(r.age);
+    field(sexText(r.sex));
+    field(r.siteCode());
+    field(r.siteLabel());
+    field(statusText(r.status));
+    field(r.riskContext);
+    field(r.priorityScore);
+    endRecord();
+  }
+  return finish();
+}
+
+std::uint32_t tavrin_roster(std::int32_t handle) {
+  output.clear();
+  const Panel* panel = held(handle);
+  if (!panel) return finish();
+  int lastPatient = -1;
+  for (const QueueRow& row : panel->allRows) {
+    // A patient's rows are contiguous, so the first row of each run stands for the patient.
+    if (row.patientIndex == lastPatient) continue;
+    lastPatient = row.patientIndex;
+    field(row.patientId());
+    field(row.patientName());
+    field(row.mrn());
+    field(row.age);
+    field(row.department());
+    field(row.pcpName());
+    endRecord();
+  }
+  return finish();
+}
+
+}  // extern "C"
+

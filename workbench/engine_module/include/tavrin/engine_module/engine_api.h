@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+
+// The narrow C interface through which the workbench document drives the
+// engine (compiled to WebAssembly). Texts cross as UTF-8: the caller writes
+// its arguments into the input buffer, each call that produces text returns
+// its length in bytes and leaves it at tavrin_output(). Records are separated
+// by U+001E and fields by U+001F, characters no engine text contains.
+//
+// Imports: the C library's error path (a message to standard error before an
+// abort) references three WASI calls, fd_write, fd_seek and fd_close. The
+// page supplies them as stubs that answer ENOSYS; the engine never writes.
+
+#if defined(__wasm__)
+#define TAVRIN_EXPORT(name) __attribute__((export_name(name)))
+#else
+#define TAVRIN_EXPORT(name)
+#endif
+
+extern "C" {
+
+// A buffer of at least `size` bytes for the next call's arguments.
+TAVRIN_EXPORT("tavrin_input") std::uint8_t* tavrin_input(std::uint32_t size);
+TAVRIN_EXPORT("tavrin_output") const char* tavrin_output();
+
+// The seed of the seed field's text (the first `length` input bytes).
+TAVRIN_EXPORT("tavrin_sanitize_seed") std::uint32_t tavrin_sanitize_seed(std::uint32_t length);
+
+// Holds the seed's panel (from the cache, or built) for the page and returns
+// its handle. A held panel stays valid after the cache evicts it, until closed.
+TAVRIN_EXPORT("tavrin_open_panel") std::int32_t tavrin_open_panel(std::uint32_t seed);
+TAVRIN_EXPORT("tavrin_close_panel") void tavrin_close_panel(std::int32_t handle);
+
+// Status counts in order of first occurrence: status, count; one record each.
+TAVRIN_EXPORT("tavrin_status_counts") std::uint32_t tavrin_status_counts(std::int32_t handle);
+
+// The distinct site codes of the panel's rows in character-code order, one record each.
+TAVRIN_EXPORT("tavrin_site_options") std::uint32_t tavrin_site_options(std::int32_t handle);
+
+// The work queue's rows for a choice. The input holds the search text, the
+// status choice and the site choice, of the lengths given, one after another.
+// The first record is the full count; then at most `limit` rows with the
+// fields id, patientName, mrn, age, sex, siteCode, siteLabel, status,
+// riskContext, priorityScore.
+TAVRIN_EXPORT("tavrin_shown_rows")
+std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                std::uint32_t siteLength, std::uint32_t limit);
+
+// One record per patient in order of first appearance in the panel's rows:
+// patientId, name, mrn, age, dept, pcp. The page sorts by name with its own collation.
+TAVRIN_EXPORT("tavrin_roster") std::uint32_t tavrin_roster(std::int32_t handle);
+}

@@ -1,0 +1,169 @@
+// The C++ engine, compiled to WebAssembly, behind a typed interface. Every
+// call is synchronous; texts cross as UTF-8 with U+001E between records and
+// U+001F between fields.
+
+export interface StatusCount {
+  status: string;
+  count: number;
+}
+
+export interface ShownRow {
+  id: string;
+  patientName: string;
+  mrn: string;
+  age: number;
+  sex: string;
+  siteCode: string;
+  siteLabel: string;
+  status: string;
+  riskContext: string;
+  priorityScore: number;
+}
+
+export interface ShownRows {
+  total: number; // every selected row, also those beyond the handed-over ones
+  rows: ShownRow[];
+}
+
+export interface RosterEntry {
+  patientId: string;
+  name: string;
+  mrn: string;
+  age: number;
+  dept: string;
+  pcp: string;
+}
+
+// A panel the page holds. The engine keeps it alive until `close`, even when
+// its cache of recent seeds has moved on.
+export interface PanelHandle {
+  readonly seed: number;
+  readonly handle: number;
+}
+
+export interface Engine {
+  sanitizeSeed(text: string | null): number;
+  openPanel(seed: number): PanelHandle;
+  closePanel(panel: PanelHandle): void;
+  statusCounts(panel: PanelHandle): StatusCount[];
+  siteOptions(panel: PanelHandle): string[];
+  shownRows(panel: PanelHandle, q: string, status: string, site: string, limit: number): ShownRows;
+  // One entry per patient in panel order; the caller sorts by name.
+  roster(panel: PanelHandle): RosterEntry[];
+}
+
+interface Exports {
+  memory: WebAssembly.Memory;
+  _initialize(): void;
+  tavrin_input(size: number): number;
+  tavrin_output(): number;
+  tavrin_sanitize_seed(length: number): number;
+  tavrin_open_panel(seed: number): number;
+  tavrin_close_panel(handle: number): void;
+  tavrin_status_counts(handle: number): number;
+  tavrin_site_options(handle: number): number;
+  tavrin_shown_rows(handle: number, qLength: number, statusLength: number, siteLength: number, limit: number): number;
+  tavrin_roster(handle: number): number;
+}
+
+// The C library's error path refers to these three; the engine never writes.
+const ENOSYS = 52;
+const wasiStubs = {
+  fd_write: () => ENOSYS,
+  fd_seek: () => ENOSYS,
+  fd_close: () => ENOSYS,
+};
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+function records(text: string): string[][] {
+  if (text === "") return [];
+  return text.slice(0, -1).split("\x1e").map((record) => record.split("\x1f"));
+}
+
+function makeEngine(x: Exports): Engine {
+  // Writes the texts one after another into the engine's input buffer; returns their byte lengths.
+  const pass = (...texts: string[]): number[] => {
+    const bytes = texts.map((t) => encoder.encode(t));
+    const size = bytes.reduce((n, b) => n + b.length, 0);
+    const at = x.tavrin_input(Math.max(size, 1));
+    const view = new Uint8Array(x.memory.buffer, at, size);
+    let offset = 0;
+    for (const b of bytes) {
+      view.set(b, offset);
+      offset += b.length;
+    }
+    return bytes.map((b) => b.length);
+  };
+  const read = (length: number): string[][] =>
+    records(decoder.decode(new Uint8Array(x.memory.buffer, x.tavrin_output(), length)));
+
+  return {
+    sanitizeSeed(text) {
+      if (text === null) return 0;
+      const [length] = pass(text);
+      return x.tavrin_sanitize_seed(length) >>> 0;
+    },
+    openPanel(seed) {
+      return { seed, handle: x.tavrin_open_panel(seed) };
+    },
+    closePanel(panel) {
+      x.tavrin_close_panel(panel.handle);
+    },
+    statusCounts(panel) {
+      return read(x.tavrin_status_counts(panel.handle)).map(([status, count]) => ({ status, count: Number(count) }));
+    },
+    siteOptions(panel) {
+      return read(x.tavrin_site_options(panel.handle)).map(([code]) => code);
+    },
+    shownRows(panel, q, status, site, limit) {
+      const [qLength, statusLength, siteLength] = pass(q, status, site);
+      const [[total], ...rows] = read(x.tavrin_shown_rows(panel.handle, qLength, statusLength, siteLength, limit));
+      return {
+        total: Number(total),
+        rows: rows.map(([id, patientName, mrn, age, sex, siteCode, siteLabel, rowStatus, riskContext, score]) => ({
+          id,
+          patientName,
+          mrn,
+          age: Number(age),
+          sex,
+          siteCode,
+          siteLabel,
+          status: rowStatus,
+          riskContext,
+          priorityScore: Number(score),
+        })),
+      };
+    },
+    roster(panel) {
+      return read(x.tavrin_roster(panel.handle)).map(([patientId, name, mrn, age, dept, pcp]) => ({
+        patientId,
+        name,
+        mrn,
+        age: Number(age),
+        dept,
+        pcp,
+      }));
+    },
+  };
+}
+
+let loaded: Engine | undefined;
+
+// Fetches, compiles and starts the engine module once.
+export async function loadEngine(moduleUrl: string): Promise<Engine> {
+  if (loaded) return loaded;
+  const response = await fetch(moduleUrl);
+  const { instance } = await WebAssembly.instantiateStreaming(response, { wasi_snapshot_preview1: wasiStubs });
+  const x = instance.exports as unknown as Exports;
+  x._initialize();
+  loaded = makeEngine(x);
+  return loaded;
+}
+
+// The engine once loadEngine has finished; views are mounted only after that.
+export function engine(): Engine {
+  if (!loaded) throw new Error("engine not loaded");
+  return loaded;
+}
