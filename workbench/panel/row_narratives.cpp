@@ -20,8 +20,6 @@ struct IntText {
   std::string_view view() const { return {buffer, length}; }
 };
 
-constexpr std::string_view sexLetter(char sex) { return sex == 'F' ? "F" : "M"; }
-
 }  // namespace
 
 std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
