@@ -1,0 +1,38 @@
+import type { StatusCount } from "./engine";
+import { BrandBlock } from "./BrandBlock";
+import { NavButton } from "./NavButton";
+
+export type View = "worklist" | "roster";
+
+export interface SidebarProps {
+  view: View;
+  onViewChange: (view: View) => void;
+  stats: StatusCount[];
+}
+
+// The badge never shows more than one digit: nine or more overdue rows read "9".
+const badgeCap = 9;
+
+export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
+  const overdue = stats.find((entry) => entry.status === "overdue")?.count ?? 0;
+  const badge = overdue > 0 ? String(Math.min(badgeCap, overdue)) : undefined;
+  return (
+    <aside class="sidebar">
+      <BrandBlock />
+      <nav class="nav" aria-label="Views">
+        <NavButton
+          active={view === "worklist"}
+          onClick={() => onViewChange("worklist")}
+          label="Work queue"
+          badge={badge}
+        />
+        <NavButton active={view === "roster"} onClick={() => onViewChange("roster")} label="Panel roster" />
+      </nav>
+      <div class="connector">
+        <div class="connector-title">Connector</div>
+        <div class="connector-mode">Local panel · offline rules</div>
+        <div class="connector-sync">EHR sync when configured</div>
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,52 @@
+// Texts and colours of the queue's status select and status chips.
+
+export interface StatusOption {
+  value: string;
+  label: string;
+}
+
+// The status select, in the order it lists its choices. "ordered" and "na"
+// have no choice of their own: they show under "All statuses" (and "ordered"
+// under "Actionable only").
+export const statusOptions: readonly StatusOption[] = [
+  { value: "all", label: "All statuses" },
+  { value: "actionable", label: "Actionable only" },
+  { value: "overdue", label: "Overdue" },
+  { value: "due", label: "Due" },
+  { value: "unknown", label: "Unknown" },
+  { value: "satisfied", label: "Satisfied" },
+];
+
+const labels: Readonly<Record<string, string>> = {
+  satisfied: "Satisfied",
+  due: "Due",
+  overdue: "Overdue",
+  unknown: "Unknown",
+  ordered: "Ordered",
+  na: "N/A",
+};
+
+// The chip text of a row status; a status without a label shows as itself.
+export function statusLabel(status: string): string {
+  return Object.hasOwn(labels, status) ? labels[status] : status;
+}
+
+// Style sheet classes of a chip's background and text colour.
+export interface ChipColors {
+  background: string;
+  text: string;
+}
+
+const chipColors: Readonly<Record<string, ChipColors>> = {
+  overdue: { background: "bg-red-100", text: "text-red-900" },
+  due: { background: "bg-amber-100", text: "text-amber-950" },
+  satisfied: { background: "bg-emerald-100", text: "text-emerald-900" },
+  unknown: { background: "bg-slate-100", text: "text-slate-800" },
+};
+
+// "ordered", "na" and any status not listed above share the slate chip.
+const otherChipColors: ChipColors = { background: "bg-slate-100", text: "text-slate-700" };
+
+export function statusChipColors(status: string): ChipColors {
+  return Object.hasOwn(chipColors, status) ? chipColors[status] : otherChipColors;
+}
