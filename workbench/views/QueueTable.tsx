@@ -32,10 +32,12 @@ export function QueueTable({ rows, total, statusLabel }: QueueTableProps) {
           </tr>
         </thead>
         <tbody>
-          {rows.slice(0, queueTableCap).map((row) => {
+          {rows.slice(0, queueTableCap).map((row, position) => {
             const chip = statusChipColors(row.status);
+            // Keyed by position: a new selection rewrites the texts of the rows
+            // already drawn instead of replacing them, which keeps typing fast.
             return (
-              <tr key={row.id}>
+              <tr key={position} data-row-id={row.id}>
                 <td>
                   <div class="cell-strong">{row.patientName}</div>
                   <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>

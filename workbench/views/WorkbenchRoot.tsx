@@ -20,15 +20,23 @@ export function WorkbenchRoot() {
   const [status, setStatus] = useState("actionable");
   const [site, setSite] = useState("all");
 
-  const panel = useMemo(() => engine().openPanel(seed), [seed]);
+  // Timing marks let the page benchmark tell engine work from drawing.
+  const panel = useMemo(() => {
+    performance.mark("panel-start");
+    const opened = engine().openPanel(seed);
+    performance.measure("panel", "panel-start");
+    return opened;
+  }, [seed]);
   // Lets go of a panel once a new seed's panel has replaced it.
   useEffect(() => () => engine().closePanel(panel), [panel]);
   const statusCounts = useMemo(() => engine().statusCounts(panel), [panel]);
   const siteOptions = useMemo(() => engine().siteOptions(panel), [panel]);
-  const shownRows = useMemo(
-    () => engine().shownRows(panel, q, status, site, queueTableCap),
-    [panel, q, status, site],
-  );
+  const shownRows = useMemo(() => {
+    performance.mark("shown-rows-start");
+    const selected = engine().shownRows(panel, q, status, site, queueTableCap);
+    performance.measure("shown-rows", "shown-rows-start");
+    return selected;
+  }, [panel, q, status, site]);
 
   return (
     <WorkbenchFrame view={view} onViewChange={setView} stats={statusCounts} onSeedChange={setSeed}>

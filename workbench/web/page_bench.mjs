@@ -61,10 +61,12 @@ try {
       const text = word.slice(0, (i % word.length) + 1);
       keystrokes.push(await time("search-keystroke", () => setField(search, text)));
     }
-    return { seeds, keystrokes };
+    const engineTimes = (name) => performance.getEntriesByName(name, "measure").map((m) => m.duration);
+    return { seeds, keystrokes, panels: engineTimes("panel"), selections: engineTimes("shown-rows") };
   }, runs);
   console.log(`new seed to painted table (cold panel build): median ${median(timings.seeds).toFixed(2)} ms over ${runs}`);
   console.log(`search keystroke to painted table: median ${median(timings.keystrokes).toFixed(2)} ms over ${runs}`);
+  console.log(`  of which engine: cold panel build ${median(timings.panels).toFixed(2)} ms, row selection ${median(timings.selections).toFixed(2)} ms (medians)`);
   if (problems.length) console.log(`page problems: ${problems.join("; ")}`);
 } finally {
   await browser.close();
