@@ -9,6 +9,8 @@ debian_packages=(
   nlohmann-json3-dev
   clang-16 lld-16 libc++-16-dev-wasm32 libclang-rt-16-dev-wasm32 wasi-libc
   chromium brotli
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libpcre2-dev libpng-dev
+  xvfb xauth bubblewrap xdg-dbus-proxy
 )
 
 missing=()

@@ -1,0 +1,198 @@
+#include "bridge/command_router.h"
+
+#include <functional>
+#include <map>
+
+#include "bridge/permissions.h"
+#include "bridge/url_validation.h"
+
+namespace tavrin::desktop {
+namespace {
+
+using Json = nlohmann::json;
+
+struct Call {
+  const Json& args;
+  const AppConfig& config;
+  HostQueries& host;
+
+  // A text argument, or nothing when it is missing or not a text.
+  std::optional<std::string> text(const char* key) const {
+    if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
+    return args[key].get<std::string>();
+  }
+};
+
+BridgeReply ok(Json value) { return {true, std::move(value)}; }
+BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
+
+Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
+Json positionJson(Position p) { return {{"x", p.x}, {"y", p.y}}; }
+Json monitorJson(const MonitorInfo& m) {
+  return {{"name", m.name}, {"position", positionJson(m.position)}, {"size", sizeJson(m.size)},
+          {"scaleFactor", m.scaleFactor}};
+}
+
+// POSIX path helpers on texts; nothing touches the file system.
+std::string dirnameOf(const std::string& path) {
+  const std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return path.empty() ? "." : "/";
+  const std::size_t slash = path.rfind('/', end);
+  if (slash == std::string::npos) return ".";
+  const std::size_t keep = path.find_last_not_of('/', slash);
+  return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
+}
+
+std::string basenameOf(const std::string& path) {
+  const std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return path.empty() ? "" : "/";
+  const std::size_t slash = path.rfind('/', end);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+}
+
+std::string normalizePath(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    const std::size_t next = std::min(path.find('/', at), path.size());
+    const std::string part = path.substr(at, next - at);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = next + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
+using Handler = std::function<BridgeReply(const Call&)>;
+
+const std::map<std::string, Handler, std::less<>>& handlers() {
+  static const std::map<std::string, Handler, std::less<>> table{
+      {"plugin:app|name", [](const Call& c) { return ok(std::string(c.config.identity.productName)); }},
+      {"plugin:app|identifier", [](const Call& c) { return ok(std::string(c.config.identity.identifier)); }},
+      {"plugin:app|version", [](const Call& c) { return ok(std::string(c.config.identity.version)); }},
+
+      {"plugin:window|title", [](const Call& c) { return ok(c.host.windowTitle()); }},
+      {"plugin:window|inner_size", [](const Call& c) { return ok(sizeJson(c.host.innerSize())); }},
+      {"plugin:window|outer_size", [](const Call& c) { return ok(sizeJson(c.host.outerSize())); }},
+      {"plugin:window|inner_position", [](const Call& c) { return ok(positionJson(c.host.innerPosition())); }},
+      {"plugin:window|outer_position", [](const Call& c) { return ok(positionJson(c.host.outerPosition())); }},
+      {"plugin:window|scale_factor", [](const Call& c) { return ok(c.host.scaleFactor()); }},
+      {"plugin:window|is_maximized", [](const Call& c) { return ok(c.host.isMaximized()); }},
+      {"plugin:window|is_minimized", [](const Call& c) { return ok(c.host.isMinimized()); }},
+      {"plugin:window|is_fullscreen", [](const Call& c) { return ok(c.host.isFullscreen()); }},
+      {"plugin:window|is_focused", [](const Call& c) { return ok(c.host.isFocused()); }},
+      {"plugin:window|is_visible", [](const Call& c) { return ok(c.host.isVisible()); }},
+      {"plugin:window|is_decorated", [](const Call& c) { return ok(c.config.windows[0].decorations); }},
+      {"plugin:window|is_resizable", [](const Call& c) { return ok(c.config.windows[0].resizable); }},
+      {"plugin:window|is_maximizable", [](const Call& c) { return ok(c.config.windows[0].maximizable); }},
+      {"plugin:window|is_minimizable", [](const Call& c) { return ok(c.config.windows[0].minimizable); }},
+      {"plugin:window|is_closable", [](const Call& c) { return ok(c.config.windows[0].closable); }},
+      {"plugin:window|is_always_on_top", [](const Call& c) { return ok(c.config.windows[0].alwaysOnTop); }},
+      {"plugin:window|is_enabled", [](const Call&) { return ok(true); }},
+      {"plugin:window|get_all_windows",
+       [](const Call& c) { return ok(Json::array({std::string(c.config.windows[0].label)})); }},
+      {"plugin:window|available_monitors",
+       [](const Call& c) {
+         Json list = Json::array();
+         for (const MonitorInfo& m : c.host.monitors()) list.push_back(monitorJson(m));
+         return ok(std::move(list));
+       }},
+      {"plugin:window|primary_monitor",
+       [](const Call& c) {
+         const std::vector<MonitorInfo> all = c.host.monitors();
+         return ok(all.empty() ? Json(nullptr) : monitorJson(all.front()));
+       }},
+      {"plugin:window|current_monitor",
+       [](const Call& c) {
+         const std::optional<MonitorInfo> m = c.host.currentMonitor();
+         return ok(m ? monitorJson(*m) : Json(nullptr));
+       }},
+
+      {"plugin:webview|get_all_webviews",
+       [](const Call& c) {
+         const std::string label(c.config.windows[0].label);
+         return ok(Json::array({{{"windowLabel", label}, {"label", label}}}));
+       }},
+      {"plugin:webview|webview_size", [](const Call& c) { return ok(sizeJson(c.host.innerSize())); }},
+      {"plugin:webview|webview_position", [](const Call&) { return ok(positionJson({0, 0})); }},
+
+      {"plugin:path|basename",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         if (!path) return fail("missing path");
+         std::string base = basenameOf(*path);
+         if (const auto ext = c.text("ext"); ext && base.size() > ext->size() && base.ends_with(*ext))
+           base.resize(base.size() - ext->size());
+         return ok(base);
+       }},
+      {"plugin:path|dirname",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         return path ? ok(dirnameOf(*path)) : fail("missing path");
+       }},
+      {"plugin:path|extname",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         if (!path) return fail("missing path");
+         const std::string base = basenameOf(*path);
+         const std::size_t dot = base.rfind('.');
+         if (dot == std::string::npos || dot == 0) return fail("path has no extension");
+         return ok(base.substr(dot + 1));
+       }},
+      {"plugin:path|is_absolute",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         return path ? ok(!path->empty() && (*path)[0] == '/') : fail("missing path");
+       }},
+      {"plugin:path|normalize",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         return path ? ok(normalizePath(*path)) : fail("missing path");
+       }},
+      {"plugin:path|join",
+       [](const Call& c) -> BridgeReply {
+         if (!c.args.is_object() || !c.args.contains("paths") || !c.args["paths"].is_array())
+           return fail("missing paths");
+         std::string joined;
+         for (const Json& part : c.args["paths"]) {
+           if (!part.is_string()) return fail("paths must be texts");
+           const std::string p = part.get<std::string>();
+           joined = (!p.empty() && p[0] == '/') || joined.empty() ? p : joined + "/" + p;
+         }
+         return ok(normalizePath(joined));
+       }},
+
+      {"plugin:shell|open",
+       [](const Call& c) -> BridgeReply {
+         const auto path = c.text("path");
+         if (!path || !matchesOpenPattern(*path)) return fail(openValidationFailure());
+         // Starting a named program would let a page run programs; only the default handler is offered.
+         if (c.args.contains("with") && !c.args["with"].is_null())
+           return fail("Scoped shell IO error: opening with a named program is not available");
+         if (const auto error = c.host.openWithDefaultHandler(*path)) return fail("Scoped shell IO error: " + *error);
+         return ok(nullptr);
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
+                             bool fromPrivateOrigin, const AppConfig& config, HostQueries& host) {
+  const CallCheck check = checkCall(command, windowLabel, fromPrivateOrigin);
+  if (check != CallCheck::allowed) return fail(refusalText(command, check));
+  const auto& table = handlers();
+  const auto handler = table.find(command);
+  if (handler == table.end()) return fail(refusalText(command, CallCheck::notFound));
+  return handler->second(Call{args, config, host});
+}
+
+}  // namespace tavrin::desktop

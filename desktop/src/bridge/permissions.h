@@ -1,0 +1,29 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tavrin::desktop {
+
+// A granted command, written on the bridge as "plugin:" + family + "|" + name.
+struct GrantedCommand {
+  std::string_view family;
+  std::string_view name;
+};
+
+// The permission set of the capability "default": granted to the window
+// "main" for the private origin only. Nothing that changes, creates or closes
+// a window or web view, and nothing that runs a program, is in it.
+inline constexpr std::string_view grantedWindow = "main";
+extern const std::array<GrantedCommand, 93> grantedCommands;
+
+enum class CallCheck { allowed, notAllowed, notFound };
+
+// Decides a bridge call by the command as called, the calling window's label
+// and whether the page is the private origin's.
+CallCheck checkCall(std::string_view command, std::string_view windowLabel, bool fromPrivateOrigin);
+
+// "Command {command} not allowed by ACL" / "Command {command} not found".
+std::string refusalText(std::string_view command, CallCheck check);
+
+}  // namespace tavrin::desktop

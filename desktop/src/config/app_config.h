@@ -1,0 +1,72 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tavrin::desktop {
+
+class DocumentStore;
+
+struct Identity {
+  std::string_view productName = "Tavrin Health";
+  std::string_view identifier = "health.tavrin.desktop";  // also names the web view's profile folder
+  std::string_view version = "0.1.0";
+  std::string_view packageName = "tavrin-health-desktop";
+  std::string_view packageDescription = "Tavrin Health desktop workbench";
+};
+
+// The one window. Sizes are logical pixels; the window system places it.
+struct WindowSettings {
+  std::string_view label = "main";
+  std::string_view url = "index.html";
+  std::string_view title = "Tavrin Health";
+  int width = 1440;
+  int height = 900;
+  int minWidth = 1024;
+  int minHeight = 640;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool fullscreen = false;
+  bool maximized = false;
+  bool visible = true;
+  bool focus = true;
+  bool decorations = true;
+  bool transparent = false;
+  bool alwaysOnTop = false;
+  bool fileDropHandledByHost = true;  // dropped files go to the host, not the page
+  bool zoomHotkeys = false;
+  bool incognito = false;  // the profile persists between runs
+  bool autofill = true;
+  bool devtools = false;
+};
+
+struct SecuritySettings {
+  // The page's policy; 'wasm-unsafe-eval' lets the page compile the engine
+  // module and allows no script evaluation.
+  std::string_view contentSecurityPolicy =
+      "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'";
+  std::string_view capability = "default";
+  bool freezePrototype = false;
+};
+
+// The private origin that the content protocol answers.
+inline constexpr std::string_view privateScheme = "tavrin";
+inline constexpr std::string_view privateOrigin = "tavrin://app";
+
+inline constexpr int windowIconSize = 32;
+
+struct AppConfig {
+  Identity identity;
+  std::array<WindowSettings, 1> windows;
+  SecuritySettings security;
+  const DocumentStore* store = nullptr;
+  std::span<const std::uint8_t> windowIcon;  // 32 × 32 RGBA, rows from the top
+};
+
+// The constant configuration with the embedded store and window icon.
+AppConfig buildAppConfig();
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "bridge/bridge_scripts.h"
+#include "bridge/command_router.h"
+
+namespace tavrin::desktop {
+namespace {
+
+class FakeHost : public HostQueries {
+ public:
+  std::vector<std::string> opened;
+  std::optional<std::string> openError;
+  std::string windowTitle() override { return "Tavrin Health"; }
+  Size innerSize() override { return {1440, 900}; }
+  Size outerSize() override { return {1440, 937}; }
+  Position innerPosition() override { return {10, 47}; }
+  Position outerPosition() override { return {10, 10}; }
+  double scaleFactor() override { return 1.5; }
+  bool isMaximized() override { return false; }
+  bool isMinimized() override { return false; }
+  bool isFullscreen() override { return false; }
+  bool isFocused() override { return true; }
+  bool isVisible() override { return true; }
+  std::vector<MonitorInfo> monitors() override { return {{"screen", {0, 0}, {1920, 1080}, 1}}; }
+  std::optional<MonitorInfo> currentMonitor() override { return monitors().front(); }
+  std::optional<std::string> openWithDefaultHandler(std::string_view address) override {
+    opened.emplace_back(address);
+    return openError;
+  }
+};
+
+class CommandRouterTest : public ::testing::Test {
+ protected:
+  AppConfig config;
+  FakeHost host;
+  BridgeReply call(std::string_view command, const nlohmann::json& args = nlohmann::json::object(),
+                   bool privateOrigin = true) {
+    return handleBridgeCall(command, args, "main", privateOrigin, config, host);
+  }
+};
+
+TEST_F(CommandRouterTest, AnswersApplicationAndWindowQueries) {
+  EXPECT_EQ(call("plugin:app|name").value, "Tavrin Health");
+  EXPECT_EQ(call("plugin:app|identifier").value, "health.tavrin.desktop");
+  EXPECT_EQ(call("plugin:app|version").value, "0.1.0");
+  EXPECT_EQ(call("plugin:window|title").value, "Tavrin Health");
+  EXPECT_EQ(call("plugin:window|inner_size").value.dump(), R"({"height":900,"width":1440})");
+  EXPECT_EQ(call("plugin:window|scale_factor").value, 1.5);
+  EXPECT_EQ(call("plugin:window|get_all_windows").value.dump(), R"(["main"])");
+  EXPECT_EQ(call("plugin:window|primary_monitor").value["size"]["width"], 1920);
+}
+
+TEST_F(CommandRouterTest, RefusesWhatIsNotGrantedOrHasNoHandler) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"plugin:window|set_title", "Command plugin:window|set_title not allowed by ACL"},
+      {"plugin:shell|execute", "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:menu|new", "Command plugin:menu|new not found"},  // granted, but no handler here
+      {"greet", "Command greet not found"},
+  };
+  for (const auto& [command, text] : refused) {
+    const BridgeReply reply = call(command, {{"value", "x"}});
+    EXPECT_FALSE(reply.ok) << command;
+    EXPECT_EQ(reply.value, text);
+  }
+  const BridgeReply foreign = call("plugin:app|name", nlohmann::json::object(), false);
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_EQ(foreign.value, "Command plugin:app|name not allowed by ACL");
+}
+
+TEST_F(CommandRouterTest, OpenValidatesAndUsesTheDefaultHandlerOnly) {
+  EXPECT_TRUE(call("plugin:shell|open", {{"path", "https://example.org"}}).ok);
+  EXPECT_EQ(host.opened, std::vector<std::string>{"https://example.org"});
+
+  const BridgeReply invalid = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
+  EXPECT_FALSE(invalid.ok);
+  EXPECT_TRUE(invalid.value.get<std::string>().starts_with("Scoped command argument at position 0"));
+  EXPECT_FALSE(call("plugin:shell|open", nlohmann::json::object()).ok);
+  EXPECT_FALSE(call("plugin:shell|open", {{"path", "https://example.org"}, {"with", "firefox"}}).ok);
+  EXPECT_EQ(host.opened.size(), 1u);
+
+  host.openError = "no handler";
+  EXPECT_EQ(call("plugin:shell|open", {{"path", "mailto:ab"}}).value, "Scoped shell IO error: no handler");
+}
+
+TEST_F(CommandRouterTest, PathHelpers) {
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+    nlohmann::json expected;
+  };
+  const Case cases[] = {
+      {"plugin:path|basename", {{"path", "/a/b/c.txt"}}, "c.txt"},
+      {"plugin:path|basename", {{"path", "/a/b/c.txt"}, {"ext", ".txt"}}, "c"},
+      {"plugin:path|dirname", {{"path", "/a/b/c.txt"}}, "/a/b"},
+      {"plugin:path|dirname", {{"path", "c.txt"}}, "."},
+      {"plugin:path|extname", {{"path", "/a/b/c.tar.gz"}}, "gz"},
+      {"plugin:path|is_absolute", {{"path", "/a"}}, true},
+      {"plugin:path|is_absolute", {{"path", "a"}}, false},
+      {"plugin:path|normalize", {{"path", "/a/./b/../c//d/"}}, "/a/c/d"},
+      {"plugin:path|normalize", {{"path", "../x/./y"}}, "../x/y"},
+      {"plugin:path|join", {{"paths", {"a", "b", "../c"}}}, "a/c"},
+      {"plugin:path|join", {{"paths", {"a", "/b"}}}, "/b"},
+  };
+  for (const Case& c : cases) {
+    const BridgeReply reply = call(c.command, c.args);
+    EXPECT_TRUE(reply.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(reply.value, c.expected) << c.command << " " << c.args.dump();
+  }
+  EXPECT_FALSE(call("plugin:path|extname", {{"path", "/a/b"}}).ok);
+}
+
+TEST(BridgeScriptsTest, ScriptsCarryTheKeyAndSettleCalls) {
+  const std::string script = bridgeScript("0123abcd");
+  EXPECT_NE(script.find("\"0123abcd\""), std::string::npos);
+  EXPECT_NE(script.find("messageHandlers.tavrinBridge"), std::string::npos);
+  EXPECT_NE(script.find("plugin:shell|open"), std::string::npos);
+  EXPECT_EQ(bridgeReplyScript(7, false, "\"Command x not found\""),
+            "window.__TAVRIN__ && window.__TAVRIN__.settle(7, false, \"Command x not found\");");
+}
+
+}  // namespace
+}  // namespace tavrin::desktop

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "bridge/permissions.h"
+
+namespace tavrin::desktop {
+namespace {
+
+TEST(PermissionsTest, GrantsNinetyThreeDistinctCommandsInTenFamilies) {
+  std::set<std::string> names;
+  std::map<std::string, int> perFamily;
+  for (const GrantedCommand& c : grantedCommands) {
+    names.insert(std::string(c.family) + "|" + std::string(c.name));
+    ++perFamily[std::string(c.family)];
+  }
+  EXPECT_EQ(names.size(), 93u);
+  const std::map<std::string, int> expected{{"app", 8},  {"event", 4},     {"image", 5}, {"menu", 22},
+                                            {"path", 8}, {"resources", 1}, {"shell", 1}, {"tray", 12},
+                                            {"webview", 4}, {"window", 28}};
+  EXPECT_EQ(perFamily, expected);
+  for (const GrantedCommand& c : grantedCommands) {
+    // Nothing that changes a window or web view, and nothing that runs a program.
+    EXPECT_FALSE(c.family == "window" && c.name.starts_with("set_")) << c.name;
+    EXPECT_FALSE(c.family == "shell" && c.name != "open") << c.name;
+  }
+}
+
+TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
+  struct Case {
+    const char* command;
+    const char* window;
+    bool privateOrigin;
+    CallCheck expected;
+  };
+  const Case cases[] = {
+      {"plugin:app|name", "main", true, CallCheck::allowed},
+      {"plugin:shell|open", "main", true, CallCheck::allowed},
+      {"plugin:window|inner_size", "main", true, CallCheck::allowed},
+      {"plugin:window|set_title", "main", true, CallCheck::notAllowed},
+      {"plugin:window|close", "main", true, CallCheck::notAllowed},
+      {"plugin:webview|create_webview_window", "main", true, CallCheck::notAllowed},
+      {"plugin:shell|execute", "main", true, CallCheck::notAllowed},
+      {"plugin:shell|spawn", "main", true, CallCheck::notAllowed},
+      {"plugin:app|app_hide", "main", true, CallCheck::notAllowed},
+      {"plugin:app|name", "other", true, CallCheck::notAllowed},
+      {"plugin:app|name", "main", false, CallCheck::notAllowed},
+      {"plugin:fs|read_file", "main", true, CallCheck::notFound},
+      {"greet", "main", true, CallCheck::notFound},
+      {"plugin:app", "main", true, CallCheck::notFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.privateOrigin), c.expected) << c.command;
+
+  EXPECT_EQ(refusalText("plugin:window|set_title", CallCheck::notAllowed),
+            "Command plugin:window|set_title not allowed by ACL");
+  EXPECT_EQ(refusalText("greet", CallCheck::notFound), "Command greet not found");
+}
+
+}  // namespace
+}  // namespace tavrin::desktop
