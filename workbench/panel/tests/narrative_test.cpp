@@ -9,30 +9,20 @@
 
 #include "tavrin/panel/row_narratives.h"
 #include "tavrin/panel/row_synthesis.h"
+#include "stream_fixtures.h"
 
 namespace tavrin {
 namespace {
 
+using testing::siteFor;
+using testing::stateAfter;
+using testing::streamWhere;
+
 using S = ScreeningStatus;
 using Strings = std::vector<std::string>;
 
-const ScreeningSite& siteFor(std::string_view code) {
-  const int index = siteIndexOf(code);
-  EXPECT_GE(index, 0) << code;
-  return siteRegistry.at(static_cast<std::size_t>(index < 0 ? 0 : index));
-}
 
-RandomStream streamWhere(const std::function<bool(RandomStream&)>& accept) {
-  for (std::uint32_t s = 0;; ++s) {
-    RandomStream probe(s);
-    if (accept(probe)) return RandomStream(s);
-  }
-}
 
-std::uint32_t stateAfter(RandomStream r, int draws) {
-  for (int i = 0; i < draws; ++i) r.nextBits();
-  return r.state();
-}
 
 std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
 

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "tavrin/panel/row_synthesis.h"
+#include "stream_fixtures.h"
 
 namespace tavrin {
 namespace {
+
+using testing::siteFor;
+using testing::stateAfter;
+using testing::streamWhere;
 
 std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
 
@@ -23,25 +28,8 @@ std::vector<std::string_view> codesOf(const InlineList<const ScreeningSite*, sit
   return out;
 }
 
-const ScreeningSite& siteFor(std::string_view code) {
-  const int index = siteIndexOf(code);
-  EXPECT_GE(index, 0) << code;
-  return siteRegistry.at(static_cast<std::size_t>(index < 0 ? 0 : index));
-}
 
-// The first stream state whose draws satisfy `accept` (which may draw as often as it likes).
-RandomStream streamWhere(const std::function<bool(RandomStream&)>& accept) {
-  for (std::uint32_t s = 0;; ++s) {
-    RandomStream probe(s);
-    if (accept(probe)) return RandomStream(s);
-  }
-}
 
-// The state a stream has after `draws` more draws.
-std::uint32_t stateAfter(RandomStream r, int draws) {
-  for (int i = 0; i < draws; ++i) r.nextBits();
-  return r.state();
-}
 
 struct RowPanel {
   std::uint32_t seed;
