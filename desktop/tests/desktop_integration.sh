@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Integration tests of the desktop host against the real binaries on a
+# virtual display.
+#
+#   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR
+#
+# CASE is one of: window, content_policy, bridge, no_display. The probe is the
+# test build of the host; it reports one JSON line once the work queue shows.
+set -euo pipefail
+
+case_name=$1
+probe=$2
+program=$3
+artifacts=$4
+checks="$(cd "$(dirname "$0")" && pwd)/page_checks"
+
+# A private runtime folder and a temporary data home, so that the web view's
+# profile and the engine's sockets stay inside this test.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -m 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$scratch/data"
+export XDG_CACHE_HOME="$scratch/cache"
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the probe on a virtual display with the given arguments; prints its report.
+probe_report() {
+  local out="$scratch/report.json" status=0
+  # The page groups numbers by the web view's locale: en-US gives "1,000".
+  LANG=en_US.UTF-8 timeout 90 xvfb-run -a -s "-screen 0 1920x1080x24" "$probe" "$@" >"$out" 2>"$scratch/stderr" ||
+    status=$?
+  if ((status != 0)); then
+    cat "$scratch/stderr" >&2
+    fail "probe exited with status $status"
+  fi
+  [ -s "$out" ] || { cat "$scratch/stderr" >&2; fail "probe reported nothing"; }
+  cat "$out"
+}
+
+# Checks that the report holds this exact JSON fragment.
+expect() {
+  local report=$1 fragment=$2
+  [[ "$report" == *"$fragment"* ]] || fail "expected $fragment in $report"
+}
+
+case "$case_name" in
+  window)
+    mkdir -p "$artifacts"
+    png="$artifacts/desktop.png"
+    rm -f "$png"
+    report=$(probe_report --script "$checks/workbench_shown.js" --screenshot "$png")
+    echo "$report"
+    expect "$report" '"title":"Tavrin Health"'
+    expect "$report" '"width":1440'
+    expect "$report" '"height":900'
+    expect "$report" '"countLine":"1,000 patients · 3,602 rows shown"'
+    expect "$report" '"queueRows":200'
+    expect "$report" '"screenshot":true'
+    expect "$report" '"webProcessSandboxed":true'
+    # A blank 1440 × 900 capture compresses to a few kilobytes; the drawn
+    # work queue with its text does not.
+    size=$(stat -c %s "$png")
+    ((size > 40000)) || fail "screenshot $png is only $size bytes"
+    ;;
+  content_policy)
+    report=$(probe_report --script "$checks/content_policy.js")
+    echo "$report"
+    expect "$report" '"scriptResult":{"failures":[]}'
+    ;;
+  bridge)
+    report=$(probe_report --script "$checks/bridge_calls.js")
+    echo "$report"
+    expect "$report" '"setTitle":{"error":"Command plugin:window|set_title not allowed by ACL"}'
+    expect "$report" '"shellExecute":{"error":"Command plugin:shell|execute not allowed by ACL"}'
+    expect "$report" '"appName":{"value":"Tavrin Health"}'
+    # The title as it stands after the refused call.
+    expect "$report" '"title":"Tavrin Health"'
+    ;;
+  no_display)
+    set +e
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$program" ignored --arguments >"$scratch/stdout" 2>"$scratch/stderr"
+    status=$?
+    set -e
+    cat "$scratch/stderr"
+    ((status == 101)) || fail "exit status $status, expected 101"
+    prefix="error while running Tavrin Health desktop: "
+    [[ "$(head -c ${#prefix} "$scratch/stderr")" == "$prefix" ]] || fail "standard error does not start with: $prefix"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
