@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +57,9 @@ bool sameKey(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-// The page shows the work queue once its table exists; the timer after the
-// next animation frame runs once that frame has been painted.
+// Settles once the page has painted the work queue: the table is looked for
+// at every animation frame; the frame that first holds it has been painted
+// by the time the next frame's callback and the timer after it run.
 constexpr std::string_view workQueueShownScript = R"(
 await new Promise((resolve) => {
   const check = () => {
@@ -200,8 +202,8 @@ WebKitWebContext* GtkWebViewHost::createContext(const std::string& profile) {
   return context;
 }
 
-// The bridge's message channel and its script, in the top frame only and
-// before the page's own scripts.
+// The bridge's message channel and its script: in the top frame only, in
+// pages of the private origin only, and before the page's own scripts.
 WebKitUserContentManager* GtkWebViewHost::createUserContent() {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string handler(bridgeMessageHandler);
@@ -210,8 +212,10 @@ WebKitUserContentManager* GtkWebViewHost::createUserContent() {
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
 
   const std::string source = bridgeScript(bridgeKey_);
+  const std::string privatePages = appPrefix_ + "*";
+  const gchar* const allowed[] = {privatePages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   return content;
