@@ -190,6 +190,13 @@ WebKitWebContext* GtkWebViewHost::createContext(const std::string& profile) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   // One local document: no memory or disk cache is worth keeping.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Under the plain C locale the page would group no numbers ("1000"); the
+  // workbench then speaks English (United States). Any real locale is kept.
+  const gchar* const* languages = g_get_language_names();
+  if (!languages[0] || g_str_equal(languages[0], "C") || g_str_equal(languages[0], "POSIX")) {
+    const gchar* const english[] = {"en-US", nullptr};
+    webkit_web_context_set_preferred_languages(context, english);
+  }
 
   // The private origin: every request under it is answered from the store.
   // As a secure, CORS-enabled scheme it serves module scripts, fetches and

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -28,7 +29,7 @@ class TextArena {
     char* out = static_cast<char*>(raw(length, 1));
     char* cursor = out;
     for (std::string_view p : parts) {
-      if (!p.empty()) __builtin_memcpy(cursor, p.data(), p.size());
+      if (!p.empty()) std::memcpy(cursor, p.data(), p.size());
       cursor += p.size();
     }
     return {out, length};
