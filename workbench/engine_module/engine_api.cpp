@@ -8,6 +8,7 @@
 
 #include "tavrin/panel/patient.h"
 #include "tavrin/queue/panel.h"
+#include "tavrin/queue/roster.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_rows.h"
 
@@ -141,17 +142,13 @@ std::uint32_t tavrin_roster(std::int32_t handle) {
   output.clear();
   const Panel* panel = held(handle);
   if (!panel) return finish();
-  int lastPatient = -1;
-  for (const QueueRow& row : panel->allRows) {
-    // A patient's rows are contiguous, so the first row of each run stands for the patient.
-    if (row.patientIndex == lastPatient) continue;
-    lastPatient = row.patientIndex;
-    field(row.patientId());
-    field(row.patientName());
-    field(row.mrn());
-    field(row.age);
-    field(row.department());
-    field(row.pcpName());
+  for (const RosterEntry& e : rosterPatients(panel->allRows)) {
+    field(e.patientId);
+    field(e.name);
+    field(e.mrn);
+    field(e.age);
+    field(e.dept);
+    field(e.pcp);
     endRecord();
   }
   return finish();

@@ -21,13 +21,18 @@ bool nameLess(std::string_view a, std::string_view b) {
   return a > b;
 }
 
-std::vector<RosterEntry> rosterEntries(std::span<const QueueRow> allRows) {
+std::vector<RosterEntry> rosterPatients(std::span<const QueueRow> allRows) {
   std::vector<RosterEntry> entries;
   std::unordered_set<std::string_view> seen;
   for (const QueueRow& row : allRows) {
     if (!seen.insert(row.patientId()).second) continue;
     entries.push_back({row.patientId(), row.patientName(), row.mrn(), row.age, row.department(), row.pcpName()});
   }
+  return entries;
+}
+
+std::vector<RosterEntry> rosterEntries(std::span<const QueueRow> allRows) {
+  std::vector<RosterEntry> entries = rosterPatients(allRows);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const RosterEntry& x, const RosterEntry& y) { return nameLess(x.name, y.name); });
   return entries;

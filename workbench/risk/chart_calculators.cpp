@@ -21,12 +21,17 @@ namespace {
 
 char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+template <typename List>
+bool anyMatches(const List& entries, Pattern pattern) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](std::string_view entry) { return matchesPattern(entry, pattern); });
+}
+
 // The same patient with the labs that the liver calculator reads filled in.
 Patient withFilledLabs(const Patient& patient, std::uint32_t seed) {
   Patient copy;
   copy.age = patient.age;
   copy.sex = patient.sex;
-  copy.ehr.comorbidities = patient.ehr.comorbidities;
   copy.ehr.hepaticLabs = filledHepaticLabs(patient.ehr, seed);
   return copy;
 }
@@ -57,15 +62,9 @@ int countFamilyHistory(const Patient& patient, Pattern pattern) {
                                         [&](const std::string& entry) { return matchesPattern(entry, pattern); }));
 }
 
-bool hasComorbidity(const Patient& patient, Pattern pattern) {
-  return std::any_of(patient.ehr.comorbidities.begin(), patient.ehr.comorbidities.end(),
-                     [&](std::string_view entry) { return matchesPattern(entry, pattern); });
-}
+bool hasComorbidity(const Patient& patient, Pattern pattern) { return anyMatches(patient.ehr.comorbidities, pattern); }
 
-bool hasRiskNote(const Patient& patient, Pattern pattern) {
-  return std::any_of(patient.ehr.personalRiskNotes.begin(), patient.ehr.personalRiskNotes.end(),
-                     [&](std::string_view entry) { return matchesPattern(entry, pattern); });
-}
+bool hasRiskNote(const Patient& patient, Pattern pattern) { return anyMatches(patient.ehr.personalRiskNotes, pattern); }
 
 std::optional<CalculatorInputs> calculatorInputs(std::string_view siteCode, const Patient& patient) {
   const ChartRecord& chart = patient.ehr;
@@ -123,9 +122,7 @@ std::optional<CalculatorInputs> calculatorInputs(std::string_view siteCode, cons
 HepaticLabs filledHepaticLabs(const ChartRecord& chart, std::uint32_t seed) {
   if (chart.hepaticLabs) return *chart.hepaticLabs;
   const double r = static_cast<double>(seed % 1000) / 1000;
-  Patient probe;
-  probe.ehr.comorbidities = chart.comorbidities;
-  const bool cirrhotic = hasComorbidity(probe, {"cirrhosis", "hepatitis"});
+  const bool cirrhotic = anyMatches(chart.comorbidities, {"cirrhosis", "hepatitis"});
   const auto scaled = [r](int m) { return static_cast<int>(r * m); };  // non-negative, so truncation floors
   if (cirrhotic) return {55 + scaled(80), 48 + scaled(60), 90 + scaled(60)};
   return {22 + scaled(25), 20 + scaled(30), 180 + scaled(120)};

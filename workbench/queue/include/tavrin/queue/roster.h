@@ -21,7 +21,10 @@ struct RosterEntry {
 // compared without case first, spaces and punctuation before letters.
 bool nameLess(std::string_view a, std::string_view b);
 
-// One entry per patient in order of first appearance, then stably sorted by name.
+// One entry per patient, in order of first appearance in the rows.
+std::vector<RosterEntry> rosterPatients(std::span<const QueueRow> allRows);
+
+// The same entries stably sorted by name.
 std::vector<RosterEntry> rosterEntries(std::span<const QueueRow> allRows);
 
 }  // namespace tavrin
