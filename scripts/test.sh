@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything (tests and benchmarks included)
 # and runs every test: the document (engine module and dist/, which the
 # desktop host embeds), the native release build with the desktop host's
-# integration tests, the sanitizer build, then the browser tests.
+# integration tests, the sanitizer build, the engine tests built for a CPU
+# with fused multiply-add, then the browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,19 @@ for preset in release debug; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# The risk models and every text built from them must not change on a CPU
+# whose compiler may fuse a multiply and an add.
+if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
+  echo "== engine tests built for x86-64-v3 (fused multiply-add)" >&2
+  cmake --preset fma >/dev/null
+  cmake --build --preset fma
+  for suite in workbench/risk/risk_tests workbench/rows/rows_tests tools/tavrin-panel/cli_tests; do
+    "build/fma/$suite" --gtest_brief=1
+  done
+else
+  echo "== no fused multiply-add on this CPU: x86-64-v3 engine tests skipped" >&2
+fi
 
 echo "== browser tests" >&2
 npm test

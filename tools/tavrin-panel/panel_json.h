@@ -1,7 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "tavrin/panel/patient.h"
+#include "tavrin/patients/patient.h"
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/roster.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/panel/patient.h"
+#include "tavrin/patients/patient.h"
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/roster.h"
 #include "tavrin/queue/seed.h"

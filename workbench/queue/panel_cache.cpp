@@ -2,7 +2,7 @@
 
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/queue_filter.h"
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/rows/row_synthesis.h"
 #include "row_ref.h"
 
 namespace tavrin {

@@ -4,7 +4,8 @@
 #include <array>
 
 #include "row_ref.h"
-#include "tavrin/risk/script_text.h"
+#include "tavrin/base/ascii_case.h"
+#include "tavrin/base/script_text.h"
 
 namespace tavrin {
 namespace {
@@ -15,16 +16,9 @@ bool inForce(const std::optional<std::string>& criterion) {
 
 constexpr std::uint8_t unsearched = 0, matched = 1, missed = 2;
 
-// Names, ids and record numbers are ASCII, so lower-casing them is byte-wise.
-bool containsFolded(std::string_view hay, std::string_view needle) {
-  return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-         }) != hay.end();
-}
-
 bool patientMatches(const QueueRow& row, std::string_view needle) {
-  return containsFolded(row.patientName(), needle) || row.mrn().find(needle) != std::string_view::npos ||
-         containsFolded(row.patientId(), needle);
+  return containsIgnoringAsciiCase(row.patientName(), needle) || row.mrn().find(needle) != std::string_view::npos ||
+         containsIgnoringAsciiCase(row.patientId(), needle);
 }
 
 template <typename Rows>
@@ -100,7 +94,7 @@ std::string normalizeSearchText(std::string_view q) {
     }
     // Other non-ASCII text keeps non-ASCII bytes when lower-cased, so it still
     // cannot match the ASCII fields; its exact lower case does not matter here.
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    out += toLowerAscii(c);
   }
   return out;
 }

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "tavrin/base/ascii_case.h"
+
 namespace tavrin {
-namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 bool nameLess(std::string_view a, std::string_view b) {
-  const auto folded = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                   [](char x, char y) { return fold(x) < fold(y); });
-  if (folded) return true;
-  const auto foldedReverse = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                          [](char x, char y) { return fold(x) < fold(y); });
-  if (foldedReverse) return false;
+  if (lessIgnoringAsciiCase(a, b)) return true;
+  if (lessIgnoringAsciiCase(b, a)) return false;
   // Equal without case: lower case sorts first, as in the usual tertiary rule.
   return a > b;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "tavrin/panel/queue_row.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tavrin/risk/script_text.h"
+#include "tavrin/base/script_text.h"
 
 namespace tavrin {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tavrin/base/ascii_case.h"
+
 namespace tavrin {
 
 const std::array<SiteCalculators, 4> calculatorRegistry{{
@@ -18,8 +20,6 @@ const SiteCalculators* calculatorsFor(std::string_view siteCode) {
 }
 
 namespace {
-
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 template <typename List>
 bool anyMatches(const List& entries, Pattern pattern) {
@@ -48,12 +48,8 @@ std::string_view joinWarnings(const CalculatorResult& result, TextArena& arena) 
 }  // namespace
 
 bool matchesPattern(std::string_view text, Pattern pattern) {
-  for (std::string_view alternative : pattern) {
-    const auto hit = std::search(text.begin(), text.end(), alternative.begin(), alternative.end(),
-                                 [](char a, char b) { return foldAscii(a) == foldAscii(b); });
-    if (hit != text.end() || alternative.empty()) return true;
-  }
-  return false;
+  return std::any_of(pattern.begin(), pattern.end(),
+                     [&](std::string_view alternative) { return containsIgnoringAsciiCase(text, alternative); });
 }
 
 int countFamilyHistory(const Patient& patient, Pattern pattern) {

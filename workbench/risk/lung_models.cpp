@@ -7,11 +7,6 @@
 namespace tavrin {
 namespace {
 
-// One model step: the product is rounded on its own before the sum, so that
-// no compiler fuses the two into one operation.
-double plus(double sum, double product) { return sum + product; }
-double minus(double sum, double product) { return sum - product; }
-
 // The inputs of PLCOm2012 as the model reads them.
 struct LungInputs {
   double age;
@@ -57,9 +52,9 @@ constexpr std::array<RaceTerm, 4> raceTerms{{
 
 double linearPredictor(const LungInputs& in) {
   double lp = -4.532506;
-  lp = plus(lp, 0.0778868 * (in.age - 62));
-  lp = plus(lp, 0.0309845 * (in.educationLevel - 4));
-  lp = minus(lp, 0.0812744 * (in.bmi - 27));
+  lp = lp + 0.0778868 * (in.age - 62);
+  lp = lp + 0.0309845 * (in.educationLevel - 4);
+  lp = lp - 0.0812744 * (in.bmi - 27);
   if (in.chronicBronchitis) lp = lp + 0.0330055;
   if (in.personalCancerHistory) lp = lp + 0.2956462;
   if (in.familyLungCancer) lp = lp + 0.2031393;
@@ -73,11 +68,11 @@ double linearPredictor(const LungInputs& in) {
   }
   if (in.smokingStatus == "current") {
     lp = lp + 0.3566333;
-    lp = plus(lp, 0.0344322 * (in.packYears - 40));
+    lp = lp + 0.0344322 * (in.packYears - 40);
   } else if (in.smokingStatus == "former") {
     lp = lp + 0.2937648;
-    lp = minus(lp, 0.0319501 * (in.yearsSinceQuit - 10));
-    lp = plus(lp, 0.0344322 * (in.packYears - 40));
+    lp = lp - 0.0319501 * (in.yearsSinceQuit - 10);
+    lp = lp + 0.0344322 * (in.packYears - 40);
   }
   return lp;
 }

@@ -9,10 +9,6 @@
 namespace tavrin {
 namespace {
 
-// One model step: the product is rounded on its own before the sum, so that
-// no compiler fuses the two into one operation.
-double plus(double sum, double product) { return sum + product; }
-
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // The smaller / larger of the two, NaN when either is NaN.
@@ -83,13 +79,13 @@ double premmProbability(const CalculatorInputs& inputs) {
   const InputValue sex = inputs.get("sex");
   const bool male = sex.kind == InputValue::Kind::text && sex.text == "M";
   double sum = -3.85;
-  sum = plus(sum, 0.028 * age);
+  sum = sum + 0.028 * age;
   if (male) sum = sum - 0.35;
   if (toFlag(inputs.get("personalColorectalCancer"))) sum = sum + 1.25;
   if (toFlag(inputs.get("personalEndometrialCancer"))) sum = sum + 1.4;
-  sum = plus(sum, 0.62 * minOf(toNumber(inputs.get("fdrColorectalCount")), 3));
-  sum = plus(sum, 0.78 * minOf(toNumber(inputs.get("fdrEndometrialCount")), 2));
-  sum = plus(sum, 0.45 * minOf(toNumber(inputs.get("fdrOtherLynchCount")), 2));
+  sum = sum + 0.62 * minOf(toNumber(inputs.get("fdrColorectalCount")), 3);
+  sum = sum + 0.78 * minOf(toNumber(inputs.get("fdrEndometrialCount")), 2);
+  sum = sum + 0.45 * minOf(toNumber(inputs.get("fdrOtherLynchCount")), 2);
   return logistic(sum);
 }
 

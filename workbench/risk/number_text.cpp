@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "tavrin/risk/script_text.h"
+#include "tavrin/base/script_text.h"
 
 namespace tavrin {
 namespace {

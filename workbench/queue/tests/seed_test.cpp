@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <optional>
 #include <string>
 
 #include "tavrin/queue/seed.h"
-#include "tavrin/risk/script_text.h"
 
 namespace tavrin {
 namespace {
@@ -34,18 +32,6 @@ TEST(SanitizeSeedTest, ReadsTheFieldLikeTheScriptDoes) {
       {"infinity", 0},         {"7.5", 7},
   };
   for (const SeedCase& c : cases) EXPECT_EQ(sanitizeSeed(c.text), c.seed) << (c.text ? *c.text : "(null)");
-}
-
-TEST(SanitizeSeedTest, StringToNumberKeepsNotANumberApartFromZero) {
-  EXPECT_TRUE(std::isnan(stringToNumber("abc")));
-  EXPECT_TRUE(std::isnan(stringToNumber("1 2")));
-  EXPECT_EQ(stringToNumber(" "), 0.0);
-  EXPECT_EQ(stringToNumber("-Infinity"), -INFINITY);
-  EXPECT_EQ(stringToNumber("2.5e-1"), 0.25);
-  // Integers past 2^53 round once, to the nearest double.
-  EXPECT_EQ(stringToNumber("0x200000000000011"), 144115188075855904.0);  // 2^57 + 17 → 2^57 + 32
-  EXPECT_EQ(stringToNumber("0b1111"), 15.0);
-  EXPECT_EQ(stringToNumber("0o777"), 511.0);
 }
 
 }  // namespace

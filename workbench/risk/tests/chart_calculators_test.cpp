@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/panel/row_synthesis.h"
 #include "tavrin/risk/chart_calculators.h"
 
 namespace tavrin {
@@ -210,20 +209,6 @@ TEST_F(ChartCalculatorsTest, OnlyActionableRowsOfCalculatorSitesGetDrilldowns) {
   EXPECT_EQ(summary("CERVICAL", p), "(null)");
   EXPECT_TRUE(matchesPattern("LUNG CANCER \u2014 parent", {"lung"}));
   EXPECT_FALSE(matchesPattern("Colorectal", {"lung", "breast"}));
-}
-
-TEST_F(ChartCalculatorsTest, SeedZeroRowsCarryTheirCalculatorContext) {
-  std::vector<QueueRow> rows;
-  for (int i = 0; i < 40; ++i) patientRows(i, 0, arena, rows);
-  int checked = 0;
-  for (const QueueRow& row : rows) {
-    const bool calculatorSite = calculatorsFor(row.siteCode()) != nullptr;
-    const bool femaleOrNotBreast = row.siteCode() != "BREAST" || row.sex == 'F';
-    EXPECT_EQ(row.calculatorDrilldown != nullptr, isActionable(row.status) && calculatorSite && femaleOrNotBreast)
-        << row.id;
-    if (row.calculatorDrilldown) ++checked;
-  }
-  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tavrin/panel/inline_list.h"
-#include "tavrin/panel/queue_row.h"
-#include "tavrin/panel/text_arena.h"
+#include "tavrin/base/inline_list.h"
+#include "tavrin/rows/queue_row.h"
+#include "tavrin/base/text_arena.h"
 
 namespace tavrin {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tavrin/panel/queue_row.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 

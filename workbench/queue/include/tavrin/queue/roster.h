@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/panel/queue_row.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tavrin/panel/inline_list.h"
+#include "tavrin/base/inline_list.h"
 #include "tavrin/risk/number_text.h"
 
 namespace tavrin {

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/panel/patient.h"
-#include "tavrin/panel/queue_row.h"
-#include "tavrin/panel/text_arena.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/base/text_arena.h"
+#include "tavrin/registry/screening_status.h"
+#include "tavrin/registry/site_registry.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {

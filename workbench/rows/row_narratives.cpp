@@ -1,10 +1,10 @@
-#include "tavrin/panel/row_narratives.h"
+#include "tavrin/rows/row_narratives.h"
 
 #include <charconv>
 #include <cctype>
 
 #include "site_texts.h"
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/rows/row_synthesis.h"
 #include "tavrin/risk/chart_calculators.h"
 
 namespace tavrin {

@@ -1,8 +1,9 @@
 #include <algorithm>
 
-#include "tavrin/panel/identity.h"
-#include "tavrin/panel/patient.h"
-#include "tavrin/panel/random_stream.h"
+#include "tavrin/base/ascii_case.h"
+#include "tavrin/patients/identity.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/patients/random_stream.h"
 
 namespace tavrin {
 namespace {
@@ -10,16 +11,10 @@ namespace {
 constexpr std::uint32_t patientSalt = 11111;
 constexpr std::uint32_t chartSalt = 88777;
 
-bool containsIgnoringCase(std::string_view text, std::string_view needle) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
-}
-
 bool anyContains(const ChartRecord& chart, std::initializer_list<std::string_view> needles) {
   for (std::string_view entry : chart.comorbidities)
     for (std::string_view needle : needles)
-      if (containsIgnoringCase(entry, needle)) return true;
+      if (containsIgnoringAsciiCase(entry, needle)) return true;
   return false;
 }
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "tavrin/panel/row_narratives.h"
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/rows/row_narratives.h"
+#include "tavrin/rows/row_synthesis.h"
 #include "stream_fixtures.h"
 
 namespace tavrin {

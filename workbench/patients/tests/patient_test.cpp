@@ -1,4 +1,4 @@
-#include "tavrin/panel/patient.h"
+#include "tavrin/patients/patient.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/panel/identity.h"
+#include "tavrin/patients/identity.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/panel/inline_list.h"
+#include "tavrin/base/inline_list.h"
 
 namespace tavrin {
 

@@ -1,11 +1,11 @@
 #include "site_texts.h"
 
 #include <array>
-#include <cctype>
+#include "tavrin/base/ascii_case.h"
 
-#include "tavrin/panel/queue_row.h"
-#include "tavrin/panel/row_narratives.h"
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/rows/queue_row.h"
+#include "tavrin/rows/row_narratives.h"
+#include "tavrin/rows/row_synthesis.h"
 
 namespace tavrin {
 namespace {
@@ -21,7 +21,7 @@ SiteTexts compose(const ScreeningSite& s) {
   t.guidelineRef = s.uspstfGrade ? join({"USPSTF Grade ", *s.uspstfGrade, " (", std::to_string(*s.uspstfYear),
                                          ") \u2014 ", *s.uspstfRecommendation})
                                  : std::string(s.evidenceAnchor);
-  for (char c : s.shortLabel) t.lowerShortLabel += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  t.lowerShortLabel = toLowerAscii(s.shortLabel);
   t.registryEvidenceSummary = join({"Registry ruleset \u00b7 ", s.shortLabel,
                              " eligibility evaluated against Epic problem list, orders, and Tavrin reconciliation "
                              "index (demo)."});

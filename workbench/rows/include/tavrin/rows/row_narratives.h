@@ -4,10 +4,10 @@
 #include <span>
 #include <string_view>
 
-#include "tavrin/panel/patient.h"
-#include "tavrin/panel/queue_row.h"
-#include "tavrin/panel/random_stream.h"
-#include "tavrin/panel/text_arena.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/rows/queue_row.h"
+#include "tavrin/patients/random_stream.h"
+#include "tavrin/base/text_arena.h"
 
 namespace tavrin {
 

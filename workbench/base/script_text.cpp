@@ -1,4 +1,4 @@
-#include "tavrin/risk/script_text.h"
+#include "tavrin/base/script_text.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/risk/chart_calculators.h"
+#include "tavrin/rows/row_synthesis.h"
 #include "stream_fixtures.h"
 
 namespace tavrin {
@@ -211,6 +212,21 @@ TEST(RowTest, CopiesPatientAndSiteFields) {
   ASSERT_EQ(later.size(), 5u);
   EXPECT_EQ(later[0].department(), "Community Clinic");  // entry 13 mod 5 = 3
   EXPECT_EQ(later[0].pcpName(), "Dr. Grant Whitby");     // entry 13 mod 7 = 6
+}
+
+TEST(RowTest, ActionableRowsOfCalculatorSitesCarryDrilldowns) {
+  TextArena arena;
+  std::vector<QueueRow> rows;
+  for (int i = 0; i < 40; ++i) patientRows(i, 0, arena, rows);
+  int checked = 0;
+  for (const QueueRow& row : rows) {
+    const bool calculatorSite = calculatorsFor(row.siteCode()) != nullptr;
+    const bool femaleOrNotBreast = row.siteCode() != "BREAST" || row.sex == 'F';
+    EXPECT_EQ(row.calculatorDrilldown != nullptr, isActionable(row.status) && calculatorSite && femaleOrNotBreast)
+        << row.id;
+    if (row.calculatorDrilldown) ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(RowTest, SeedZeroStatusTotals) {

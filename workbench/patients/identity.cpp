@@ -1,4 +1,4 @@
-#include "tavrin/panel/identity.h"
+#include "tavrin/patients/identity.h"
 
 #include <cassert>
 

@@ -6,42 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/panel/identity.h"
-#include "tavrin/panel/inline_list.h"
+#include "tavrin/patients/identity.h"
+#include "tavrin/base/inline_list.h"
+#include "tavrin/registry/screening_status.h"
 #include "tavrin/registry/site_registry.h"
 
 namespace tavrin {
 
 struct CalculatorDrilldown;  // built by the risk layer
-
-enum class ScreeningStatus : std::uint8_t { satisfied, due, overdue, unknown, ordered, na };
-
-inline constexpr std::array<ScreeningStatus, 6> allStatuses{
-    ScreeningStatus::satisfied, ScreeningStatus::due,     ScreeningStatus::overdue,
-    ScreeningStatus::unknown,   ScreeningStatus::ordered, ScreeningStatus::na};
-
-constexpr std::string_view statusText(ScreeningStatus s) {
-  switch (s) {
-    case ScreeningStatus::satisfied: return "satisfied";
-    case ScreeningStatus::due: return "due";
-    case ScreeningStatus::overdue: return "overdue";
-    case ScreeningStatus::unknown: return "unknown";
-    case ScreeningStatus::ordered: return "ordered";
-    case ScreeningStatus::na: return "na";
-  }
-  return {};
-}
-
-constexpr std::optional<ScreeningStatus> statusFromText(std::string_view text) {
-  for (ScreeningStatus s : allStatuses)
-    if (statusText(s) == text) return s;
-  return std::nullopt;
-}
-
-// Actionable rows are the ones the queue works on: neither satisfied nor n/a.
-constexpr bool isActionable(ScreeningStatus s) {
-  return s != ScreeningStatus::satisfied && s != ScreeningStatus::na;
-}
 
 // A year-month-day text kept in place; an empty value stands for null.
 struct DateText {

@@ -1,4 +1,4 @@
-#include "tavrin/panel/random_stream.h"
+#include "tavrin/patients/random_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tavrin/panel/identity.h"
+#include "tavrin/patients/identity.h"
 
 namespace tavrin {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/panel/queue_row.h"
+#include "tavrin/rows/queue_row.h"
 #include "tavrin/registry/site_registry.h"
 
 namespace tavrin {

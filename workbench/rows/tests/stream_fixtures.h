@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "tavrin/panel/random_stream.h"
+#include "tavrin/patients/random_stream.h"
 #include "tavrin/registry/site_registry.h"
 
 namespace tavrin::testing {

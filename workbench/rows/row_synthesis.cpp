@@ -1,9 +1,9 @@
-#include "tavrin/panel/row_synthesis.h"
+#include "tavrin/rows/row_synthesis.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "tavrin/panel/row_narratives.h"
+#include "tavrin/rows/row_narratives.h"
 #include "tavrin/risk/chart_calculators.h"
 
 namespace tavrin {

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavrin/panel/inline_list.h"
-#include "tavrin/panel/patient.h"
-#include "tavrin/panel/queue_row.h"
-#include "tavrin/panel/random_stream.h"
-#include "tavrin/panel/text_arena.h"
+#include "tavrin/base/inline_list.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/rows/queue_row.h"
+#include "tavrin/patients/random_stream.h"
+#include "tavrin/base/text_arena.h"
 
 namespace tavrin {
 
