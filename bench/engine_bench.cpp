@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/queue/shown_rows.h"
 

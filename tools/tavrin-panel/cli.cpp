@@ -5,6 +5,8 @@
 
 #include "panel_json.h"
 #include "tavrin/queue/seed.h"
+#include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "text_output.h"
 
@@ -58,13 +60,15 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
     return 0;
   }
   if (c.format == OutputFormat::csv) {
-    out << csvRecord({"id", "patientName", "mrn", "age", "sex", "siteCode", "siteLabel", "status", "riskContext",
-                      "priorityScore"});
+    std::vector<std::string> record;
+    for (const ShownRowField& field : shownRowFields) record.push_back(str(field.name));
+    out << csvRecord(record);
     for (std::size_t i = 0; i < count; ++i) {
-      const QueueRow& r = *rows[i];
-      out << csvRecord({str(r.id), str(r.patientName()), str(r.mrn()), std::to_string(r.age), str(sexText(r.sex)),
-                        str(r.siteCode()), str(r.siteLabel()), str(statusText(r.status)), str(r.riskContext),
-                        std::to_string(r.priorityScore)});
+      record.clear();
+      for (const ShownRowField& field : shownRowFields)
+        record.push_back(field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(*rows[i]))
+                                                                     : str(field.text(*rows[i])));
+      out << csvRecord(record);
     }
     return 0;
   }

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/patients/patient.h"
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/roster.h"
 #include "tavrin/queue/seed.h"
+#include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
+#include "tavrin/queue/site_options.h"
 
 namespace tavrin {
 namespace {
@@ -97,15 +98,19 @@ std::uint32_t tavrin_site_options(std::int32_t handle) {
   output.clear();
   const Panel* panel = held(handle);
   if (!panel) return finish();
-  // Registry codes are few; collect the ones present, then order them by character codes.
-  std::vector<std::string_view> codes;
-  for (const QueueRow& row : panel->allRows)
-    if (std::find(codes.begin(), codes.end(), row.siteCode()) == codes.end()) codes.push_back(row.siteCode());
-  std::sort(codes.begin(), codes.end());
-  for (std::string_view code : codes) {
+  for (std::string_view code : siteOptions(*panel)) {
     field(code);
     endRecord();
   }
+  return finish();
+}
+
+std::uint32_t tavrin_shown_row_fields() {
+  output.clear();
+  for (const ShownRowField& f : shownRowFields) field(f.name);
+  endRecord();
+  for (const ShownRowField& f : shownRowFields) field(shownRowFieldKindText(f.kind));
+  endRecord();
   return finish();
 }
 
@@ -122,17 +127,10 @@ std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std:
   endRecord();
   const std::size_t count = std::min<std::size_t>(limit, rows.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const QueueRow& r = *rows[i];
-    field(r.id);
-    field(r.patientName());
-    field(r.mrn());
-    field(r.age);
-    field(sexText(r.sex));
-    field(r.siteCode());
-    field(r.siteLabel());
-    field(statusText(r.status));
-    field(r.riskContext);
-    field(r.priorityScore);
+    for (const ShownRowField& f : shownRowFields) {
+      if (f.kind == ShownRowField::Kind::integer) field(f.integer(*rows[i]));
+      else field(f.text(*rows[i]));
+    }
     endRecord();
   }
   return finish();

@@ -20,6 +20,21 @@ export interface ShownRow {
   priorityScore: number;
 }
 
+// The fields the views read of a shown row. The engine names its fields once;
+// at load they are checked against these, and rows are read by name.
+const shownRowKinds: { [K in keyof ShownRow]: ShownRow[K] extends number ? "integer" : "text" } = {
+  id: "text",
+  patientName: "text",
+  mrn: "text",
+  age: "integer",
+  sex: "text",
+  siteCode: "text",
+  siteLabel: "text",
+  status: "text",
+  riskContext: "text",
+  priorityScore: "integer",
+};
+
 export interface ShownRows {
   total: number; // every selected row, also those beyond the handed-over ones
   rows: ShownRow[];
@@ -62,6 +77,7 @@ interface Exports {
   tavrin_close_panel(handle: number): void;
   tavrin_status_counts(handle: number): number;
   tavrin_site_options(handle: number): number;
+  tavrin_shown_row_fields(): number;
   tavrin_shown_rows(handle: number, qLength: number, statusLength: number, siteLength: number, limit: number): number;
   tavrin_roster(handle: number): number;
 }
@@ -82,6 +98,22 @@ function records(text: string): string[][] {
   return text.slice(0, -1).split("\x1e").map((record) => record.split("\x1f"));
 }
 
+// Turns the engine's field names and kinds into a reader of one row record.
+// A module whose fields are not exactly the ones the views read is refused.
+function shownRowReader([names = [], kinds = []]: string[][]): (record: string[]) => ShownRow {
+  const describe = (pairs: [string, string][]) => pairs.map(([name, kind]) => `${name}:${kind}`).sort().join();
+  const expected = describe(Object.entries(shownRowKinds));
+  const given = describe(names.map((name, at) => [name, kinds[at] ?? "?"]));
+  if (given !== expected || new Set(names).size !== names.length)
+    throw new Error(`the engine module's shown-row fields (${given}) are not the views' (${expected})`);
+  const fields = names.map((name, at) => ({ name, at, integer: kinds[at] === "integer" }));
+  return (record) => {
+    const row: Record<string, string | number> = {};
+    for (const f of fields) row[f.name] = f.integer ? Number(record[f.at]) : record[f.at];
+    return row as unknown as ShownRow;
+  };
+}
+
 function makeEngine(x: Exports): Engine {
   // Writes the texts one after another into the engine's input buffer; returns their byte lengths.
   const pass = (...texts: string[]): number[] => {
@@ -98,6 +130,7 @@ function makeEngine(x: Exports): Engine {
   };
   const read = (length: number): string[][] =>
     records(decoder.decode(new Uint8Array(x.memory.buffer, x.tavrin_output(), length)));
+  const toShownRow = shownRowReader(read(x.tavrin_shown_row_fields()));
 
   return {
     sanitizeSeed(text) {
@@ -120,21 +153,7 @@ function makeEngine(x: Exports): Engine {
     shownRows(panel, q, status, site, limit) {
       const [qLength, statusLength, siteLength] = pass(q, status, site);
       const [[total], ...rows] = read(x.tavrin_shown_rows(panel.handle, qLength, statusLength, siteLength, limit));
-      return {
-        total: Number(total),
-        rows: rows.map(([id, patientName, mrn, age, sex, siteCode, siteLabel, rowStatus, riskContext, score]) => ({
-          id,
-          patientName,
-          mrn,
-          age: Number(age),
-          sex,
-          siteCode,
-          siteLabel,
-          status: rowStatus,
-          riskContext,
-          priorityScore: Number(score),
-        })),
-      };
+      return { total: Number(total), rows: rows.map(toShownRow) };
     },
     roster(panel) {
       return read(x.tavrin_roster(panel.handle)).map(([patientId, name, mrn, age, dept, pcp]) => ({

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "panel_json.h"
+#include "tavrin/queue/panel_cache.h"
 #include "text_output.h"
 
 namespace tavrin {

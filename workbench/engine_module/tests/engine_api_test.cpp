@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tavrin/engine_module/engine_api.h"
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 
 namespace {
 
@@ -59,6 +59,12 @@ TEST(EngineApiTest, SeedZeroQueueCountsAndOptions) {
   ASSERT_EQ(sites.size(), 23u);
   EXPECT_EQ(sites.front()[0], "BLADDER");
   EXPECT_EQ(sites.back()[0], "THYROID");
+
+  const Records fields = output(tavrin_shown_row_fields());
+  const Records expectedFields{
+      {"id", "patientName", "mrn", "age", "sex", "siteCode", "siteLabel", "status", "riskContext", "priorityScore"},
+      {"text", "text", "text", "integer", "text", "text", "text", "text", "text", "integer"}};
+  EXPECT_EQ(fields, expectedFields);
 
   const auto lengths = pass({"", "actionable", "all"});
   const Records rows = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 200));

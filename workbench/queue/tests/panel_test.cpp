@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 
 namespace tavrin {
 namespace {

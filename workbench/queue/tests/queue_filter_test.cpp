@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/queue/shown_rows.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tavrin/queue/panel.h"
+#include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/roster.h"
 
 namespace tavrin {

@@ -37,11 +37,14 @@ TAVRIN_EXPORT("tavrin_status_counts") std::uint32_t tavrin_status_counts(std::in
 // The distinct site codes of the panel's rows in character-code order, one record each.
 TAVRIN_EXPORT("tavrin_site_options") std::uint32_t tavrin_site_options(std::int32_t handle);
 
+// The fields of a shown row, in the order tavrin_shown_rows writes them: one
+// record of names, then one record of their kinds ("text" or "integer").
+TAVRIN_EXPORT("tavrin_shown_row_fields") std::uint32_t tavrin_shown_row_fields();
+
 // The work queue's rows for a choice. The input holds the search text, the
 // status choice and the site choice, of the lengths given, one after another.
-// The first record is the full count; then at most `limit` rows with the
-// fields id, patientName, mrn, age, sex, siteCode, siteLabel, status,
-// riskContext, priorityScore.
+// The first record is the full count; then at most `limit` rows, each with the
+// fields of tavrin_shown_row_fields.
 TAVRIN_EXPORT("tavrin_shown_rows")
 std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
                                 std::uint32_t siteLength, std::uint32_t limit);
