@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (tests and benchmarks included)
-# and runs every test: the document (engine module and dist/, which the
-# desktop host embeds), the native release build with the desktop host's
-# integration tests, the sanitizer build, the engine tests built for a CPU
-# with fused multiply-add, then the browser tests.
+# Installs what is missing, checks the source format, builds everything
+# (tests and benchmarks included) and runs every test: the document (engine
+# module and dist/, which the desktop host embeds), the native release build
+# with the desktop host's integration tests, the sanitizer build, the engine
+# tests built for a CPU with fused multiply-add, then the browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+echo "== source format" >&2
+bash scripts/check-format.sh
 
 echo "== document build" >&2
 bash scripts/build-document.sh
