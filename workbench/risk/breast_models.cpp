@@ -1,8 +1,10 @@
+// The BREAST site: Tyrer–Cuzick (a stub) and NCI BCRAT, their coefficients, and how the site reads a chart.
 #include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "site_chart_use.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -12,31 +14,58 @@ namespace {
 constexpr std::array<double, 9> gailBaselineByBucket{0.00088, 0.00145, 0.00233, 0.00368, 0.00566,
                                                      0.0083,  0.0117,  0.0159,  0.0208};
 
+// Relative risks of the Gail factors by category; every other category has relative risk 1.
+struct GailRelativeRisks {
+  double menarcheBefore12;
+  double menarcheAt14OrLater;
+  double noFirstBirth;  // no children, or no age at first birth
+  double firstBirthAt30OrLater;
+  double firstBirthBefore20;
+  double oneRelative;
+  double twoOrMoreRelatives;
+  double atypicalHyperplasia;  // whatever the number of biopsies
+  double twoOrMoreBiopsies;
+  double oneBiopsy;
+};
+
+constexpr GailRelativeRisks gailRelativeRisks{
+    .menarcheBefore12 = 1.21,
+    .menarcheAt14OrLater = 0.93,
+    .noFirstBirth = 1.1,
+    .firstBirthAt30OrLater = 1.31,
+    .firstBirthBefore20 = 0.89,
+    .oneRelative = 1.8,
+    .twoOrMoreRelatives = 2.5,
+    .atypicalHyperplasia = 4.2,
+    .twoOrMoreBiopsies = 1.7,
+    .oneBiopsy = 1.69,
+};
+
 double menarcheFactor(double ageMenarche) {
-  if (ageMenarche < 12) return 1.21;
-  if (ageMenarche >= 14) return 0.93;
+  if (ageMenarche < 12) return gailRelativeRisks.menarcheBefore12;
+  if (ageMenarche >= 14) return gailRelativeRisks.menarcheAt14OrLater;
   return 1;
 }
 
 // A missing ageFirstBirth (absent or null) counts like having no children.
 double firstBirthFactor(bool hasChildren, const InputValue& ageFirstBirth) {
-  if (!hasChildren || ageFirstBirth.isMissing()) return 1.1;
+  if (!hasChildren || ageFirstBirth.isMissing()) return gailRelativeRisks.noFirstBirth;
   const double age = toNumber(ageFirstBirth);
-  if (age >= 30) return 1.31;
-  if (age < 20) return 0.89;
+  if (age >= 30) return gailRelativeRisks.firstBirthAt30OrLater;
+  if (age < 20) return gailRelativeRisks.firstBirthBefore20;
   return 1;
 }
 
 double relativesFactor(double firstDegreeRelatives) {
   if (firstDegreeRelatives <= 0) return 1;
-  if (firstDegreeRelatives == 1) return 1.8;
-  return 2.5;
+  if (firstDegreeRelatives == 1) return gailRelativeRisks.oneRelative;
+  return gailRelativeRisks.twoOrMoreRelatives;
 }
 
 double biopsiesFactor(double biopsies, bool atypicalHyperplasia) {
-  if (atypicalHyperplasia) return 4.2;
-  if (biopsies >= 2) return 1.7;
-  if (biopsies == 1) return 1.69;
+  if (atypicalHyperplasia) return gailRelativeRisks.atypicalHyperplasia;
+  if (biopsies >= 2) return gailRelativeRisks.twoOrMoreBiopsies;
+  if (biopsies == 1) return gailRelativeRisks.oneBiopsy;
   return 1;
 }
 
@@ -68,15 +97,35 @@ constexpr std::array<InputField, 4> nciBcratFields{{
     {"biopsies", "Prior breast biopsies", "number", std::nullopt, {}},
 }};
 
+// The stub's terms, in percent of lifetime risk.
+struct TyrerCuzickStubTerms {
+  double base;
+  double perYearOfAge;
+  double perRelative;  // per breast or ovarian cancer in the family
+  double obesity;      // when the BMI is above obesityBmi
+  double obesityBmi;
+  double cap;
+};
+
+constexpr TyrerCuzickStubTerms tyrerCuzickTerms{
+    .base = 12,
+    .perYearOfAge = 0.25,
+    .perRelative = 4,
+    .obesity = 3,
+    .obesityBmi = 30,
+    .cap = 45,
+};
+
 CalculatorResult evaluateTyrerCuzick(const CalculatorInputs& inputs) {
+  const TyrerCuzickStubTerms& t = tyrerCuzickTerms;
   const double age = toNumber(inputs.get("age"));
   const double bmi = toNumber(inputs.get("bmi"), 25);
   const double familyBreastCount = toNumber(inputs.get("familyBreastCount"));
-  const double ageTerm = age * 0.25;
-  const double familyTerm = familyBreastCount * 4;
-  const double bmiTerm = bmi > 30 ? 3 : 0;
-  const double sum = 12 + ageTerm + familyTerm + bmiTerm;
-  const double v = std::isnan(sum) || sum < 45 ? sum : 45;
+  const double ageTerm = age * t.perYearOfAge;
+  const double familyTerm = familyBreastCount * t.perRelative;
+  const double bmiTerm = bmi > t.obesityBmi ? t.obesity : 0;
+  const double sum = t.base + ageTerm + familyTerm + bmiTerm;
+  const double v = std::isnan(sum) || sum < t.cap ? sum : t.cap;
   CalculatorResult result;
   result.raw.push_back(RawValue::ofNumber("lifetimeRiskPct", v));
   result.raw.push_back(RawValue::ofBool("licensed", false));
@@ -123,6 +172,7 @@ constinit const Calculator nciBcrat{
     .licenseRequired = std::nullopt,
     .inputsSchema = {nciBcratFields},
     .evaluate = evaluateNciBcrat,
+    .rationaleOpening = "Gail-based 5-year absolute risk supports shared decision for screening intensity. ",
 };
 
 constinit const Calculator tyrerCuzickIbis{
@@ -134,6 +184,42 @@ constinit const Calculator tyrerCuzickIbis{
     .licenseRequired = true,
     .inputsSchema = {tyrerCuzickFields},
     .evaluate = evaluateTyrerCuzick,
+    .rationaleOpening = "Lifetime breast cancer risk models guide supplemental MRI discussions in high-risk programs. ",
 };
+
+// Female patients only.
+std::optional<CalculatorInputs> breastChartInputs(const Patient& patient) {
+  if (patient.sex != 'F') return std::nullopt;
+  const int breastFamily = countFamilyHistory(patient, {"breast", "ovarian"});
+  CalculatorInputs in;
+  in.set("age", InputValue::of(patient.age));
+  in.set("ageMenarche", InputValue::of(12));
+  in.set("ageFirstBirth", InputValue::of(25));
+  in.set("hasChildren", InputValue::of(true));
+  in.set("firstDegreeRelatives", InputValue::of(breastFamily));
+  in.set("biopsies", InputValue::of(hasRiskNote(patient, {"biopsy", "adenoma"}) ? 1 : 0));
+  in.set("atypicalHyperplasia", InputValue::of(false));
+  in.set("bmi", InputValue::of(patient.ehr.bmi));
+  in.set("familyBreastCount", InputValue::of(breastFamily));
+  return in;
+}
+
+std::optional<std::string_view> breastSummary(const Patient& patient, TextArena& arena) {
+  const std::optional<CalculatorInputs> inputs = breastChartInputs(patient);
+  if (!inputs) return std::nullopt;
+  const CalculatorResult tc = tyrerCuzickIbis.evaluate(*inputs);
+  const CalculatorResult gail = nciBcrat.evaluate(*inputs);
+  const std::optional<double> risk5y = gail.rawNumber("risk5y");
+  const std::string gailFigure = risk5y ? formatPercent(*risk5y) : "\u2014";
+  const std::string_view familyNote =
+      countFamilyHistory(patient, {"breast"}) > 0 ? " \u00b7 FH breast CA documented" : "";
+  return arena.concat({"USPSTF biennial screening window \u00b7 TC lifetime ~",
+                       formatFixed(tc.primaryValue.value_or(0), 1), "% \u00b7 BCRAT 5y ", gailFigure, familyNote});
+}
+
+// The Gail figure goes in the percentile note; the Tyrer–Cuzick warnings stay in their own list.
+void refineBreastDrilldown(CalculatorDrilldown& drill, const CalculatorInputs& inputs, TextArena& arena) {
+  drill.percentileNote = arena.concat({"BCRAT: ", nciBcrat.evaluate(inputs).display});
+}
 
 }  // namespace tavrin

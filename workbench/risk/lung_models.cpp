@@ -1,7 +1,9 @@
+// The LUNG site: PLCOm2012 and USPSTF LDCT eligibility, their coefficients, and how the site reads a chart.
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "site_chart_use.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -38,41 +40,85 @@ LungInputs readLungInputs(const CalculatorInputs& in) {
   };
 }
 
-// Race terms; compared exactly, case included, and only with text values.
+// A race term; the race is compared exactly, case included, and only with text values.
 struct RaceTerm {
   std::string_view race;
-  double coefficient;
+  double beta;
 };
-constexpr std::array<RaceTerm, 4> raceTerms{{
-    {"black", 0.3944778},
-    {"native", 0.0259171},
-    {"asian", -0.3574443},
-    {"hispanic", -0.3997762},
-}};
 
+// beta × (value − centre).
+struct CentredTerm {
+  double beta;
+  double centre;
+};
+
+// The PLCOm2012 betas on the logit scale, signed as published. A negative beta is
+// added: adding −b is the same IEEE operation as subtracting b, so the sum rounds
+// exactly as the written-out formula does.
+struct PlcomCoefficients {
+  double intercept;
+  CentredTerm age;
+  CentredTerm educationLevel;
+  CentredTerm bmi;
+  double chronicBronchitis;
+  double personalCancerHistory;
+  double familyLungCancer;
+  double copd;
+  std::array<RaceTerm, 4> race;  // "white" and any other race add nothing
+  double currentSmoker;
+  double formerSmoker;
+  CentredTerm yearsSinceQuit;  // former smokers
+  CentredTerm packYears;       // current and former smokers
+};
+
+constexpr PlcomCoefficients plcomBetas{
+    .intercept = -4.532506,
+    .age = {0.0778868, 62},
+    .educationLevel = {0.0309845, 4},
+    .bmi = {-0.0812744, 27},
+    .chronicBronchitis = 0.0330055,
+    .personalCancerHistory = 0.2956462,
+    .familyLungCancer = 0.2031393,
+    .copd = 0.2964794,
+    .race = {{
+        {"black", 0.3944778},
+        {"native", 0.0259171},
+        {"asian", -0.3574443},
+        {"hispanic", -0.3997762},
+    }},
+    .currentSmoker = 0.3566333,
+    .formerSmoker = 0.2937648,
+    .yearsSinceQuit = {-0.0319501, 10},
+    .packYears = {0.0344322, 40},
+};
+
+double termOf(const CentredTerm& term, double value) { return term.beta * (value - term.centre); }
+
+// Each step adds one term to the running sum, in this order.
 double linearPredictor(const LungInputs& in) {
-  double lp = -4.532506;
-  lp = lp + 0.0778868 * (in.age - 62);
-  lp = lp + 0.0309845 * (in.educationLevel - 4);
-  lp = lp - 0.0812744 * (in.bmi - 27);
-  if (in.chronicBronchitis) lp = lp + 0.0330055;
-  if (in.personalCancerHistory) lp = lp + 0.2956462;
-  if (in.familyLungCancer) lp = lp + 0.2031393;
-  if (in.copd) lp = lp + 0.2964794;
+  const PlcomCoefficients& b = plcomBetas;
+  double lp = b.intercept;
+  lp = lp + termOf(b.age, in.age);
+  lp = lp + termOf(b.educationLevel, in.educationLevel);
+  lp = lp + termOf(b.bmi, in.bmi);
+  if (in.chronicBronchitis) lp = lp + b.chronicBronchitis;
+  if (in.personalCancerHistory) lp = lp + b.personalCancerHistory;
+  if (in.familyLungCancer) lp = lp + b.familyLungCancer;
+  if (in.copd) lp = lp + b.copd;
   if (in.race.kind == InputValue::Kind::text) {
-    for (const RaceTerm& term : raceTerms) {
+    for (const RaceTerm& term : b.race) {
       if (in.race.text != term.race) continue;
-      lp = lp + term.coefficient;  // adding a negative coefficient is the same operation as subtracting it
+      lp = lp + term.beta;
       break;
     }
   }
   if (in.smokingStatus == "current") {
-    lp = lp + 0.3566333;
-    lp = lp + 0.0344322 * (in.packYears - 40);
+    lp = lp + b.currentSmoker;
+    lp = lp + termOf(b.packYears, in.packYears);
   } else if (in.smokingStatus == "former") {
-    lp = lp + 0.2937648;
-    lp = lp - 0.0319501 * (in.yearsSinceQuit - 10);
-    lp = lp + 0.0344322 * (in.packYears - 40);
+    lp = lp + b.formerSmoker;
+    lp = lp + termOf(b.yearsSinceQuit, in.yearsSinceQuit);
+    lp = lp + termOf(b.packYears, in.packYears);
   }
   return lp;
 }
@@ -163,6 +209,8 @@ constinit const Calculator plcom2012{
     .licenseRequired = std::nullopt,
     .inputsSchema = {plcomFields},
     .evaluate = evaluatePlcom2012,
+    .rationaleOpening = "PLCOm2012 6-year probability informs LDCT counseling intensity alongside USPSTF eligibility. "
+                        "Current output: ",
 };
 
 constinit const Calculator uspstfLdctEligibility{
@@ -174,6 +222,61 @@ constinit const Calculator uspstfLdctEligibility{
     .licenseRequired = std::nullopt,
     .inputsSchema = {ldctFields},
     .evaluate = evaluateUspstfLdct,
+    .rationaleOpening = "USPSTF Grade B criteria are rule-based (age, pack-years, quit time). ",
 };
+
+std::optional<CalculatorInputs> lungChartInputs(const Patient& patient) {
+  const ChartRecord& chart = patient.ehr;
+  CalculatorInputs in;
+  in.set("age", InputValue::of(patient.age));
+  in.set("bmi", InputValue::of(chart.bmi));
+  in.set("packYears", InputValue::of(chart.packYears.value_or(0)));
+  in.set("smokingStatus", InputValue::of(chart.smokingStatus.empty() ? "never" : chart.smokingStatus));
+  in.set("yearsSinceQuit", InputValue::of(chart.yearsSinceQuit.value_or(0)));
+  in.set("educationLevel", InputValue::of(4));
+  in.set("race", InputValue::of("white"));
+  in.set("chronicBronchitis", InputValue::of(hasComorbidity(patient, {"copd", "bronchitis"})));
+  in.set("personalCancerHistory", InputValue::of(hasRiskNote(patient, {"cancer"})));
+  in.set("familyLungCancer", InputValue::of(countFamilyHistory(patient, {"lung"}) > 0));
+  in.set("copd", InputValue::of(hasComorbidity(patient, {"copd"})));
+  return in;
+}
+
+std::optional<std::string_view> lungSummary(const Patient& patient, TextArena& arena) {
+  const ChartRecord& chart = patient.ehr;
+  std::string smoking;
+  if (chart.smokingStatus == "never") {
+    smoking = "never smoker (structured social hx)";
+  } else if (chart.smokingStatus == "former") {
+    smoking = "former smoker \u00b7 quit ~";
+    smoking += chart.yearsSinceQuit ? formatNumber(*chart.yearsSinceQuit) : "?";
+    smoking += "y ago";
+  } else {
+    smoking = "current smoker (structured social hx)";
+  }
+  if (chart.smokingStatus == "never")
+    return arena.concat({"PLCOm2012 N/A (never smoker) \u00b7 USPSTF LDCT not eligible \u00b7 ", smoking});
+
+  const CalculatorInputs inputs = *lungChartInputs(patient);
+  const CalculatorResult plco = plcom2012.evaluate(inputs);
+  const CalculatorResult ldct = uspstfLdctEligibility.evaluate(inputs);
+  const std::string percent = formatPercent(plco.rawNumber("risk6y").value_or(0));
+  const std::string packYears = formatNumber(chart.packYears.value_or(0));
+  if (patient.age < 50)
+    return arena.concat({"Below USPSTF 50\u201380 band \u00b7 PLCOm2012 6y ", percent, " \u00b7 ", packYears,
+                         " pack-years \u00b7 ", smoking});
+  const std::string_view verdict = ldct.tier == RiskTier::eligible ? "LDCT eligible" : "LDCT not eligible";
+  return arena.concat({"PLCOm2012 6y ", percent, " \u00b7 ", verdict, " \u00b7 ", packYears, " pack-years \u00b7 ",
+                       smoking});
+}
+
+// The eligibility verdict joins the rationale, and an eligible patient's tier label.
+void refineLungDrilldown(CalculatorDrilldown& drill, const CalculatorInputs& inputs, TextArena& arena) {
+  // Only the verdict's display is shown, so it is evaluated without a drill-down of its own.
+  const std::string ldct = uspstfLdctEligibility.evaluate(inputs).display;
+  drill.rationale = arena.concat({drill.rationale, " ", ldct, "."});
+  if (ldct.find("Eligible") != std::string::npos)
+    drill.tierLabel = arena.concat({drill.tierLabel, " \u00b7 LDCT eligible"});
+}
 
 }  // namespace tavrin

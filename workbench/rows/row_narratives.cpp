@@ -1,5 +1,6 @@
 #include "tavrin/rows/row_narratives.h"
 
+#include <array>
 #include <charconv>
 #include <cctype>
 
@@ -28,23 +29,18 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
     return "Not applicable for this patient profile per registry sex / anatomy rules.";
   if (site.category == SiteCategory::notPopulationScreening) return siteTexts(site).notScreenedContext;
 
-  const std::string_view code = site.code;
-  auto summary = [&]() -> std::optional<std::string_view> {
-    std::optional<std::string_view> text = riskSummary(code, patient, seed, arena);
-    if (text && text->empty()) return std::nullopt;
-    return text;
-  };
-  const bool satisfied = status == ScreeningStatus::satisfied;
+  // A site with calculators shows its summary, unless its record says otherwise.
+  if (const SiteCalculators* calculators = calculatorsFor(site.code)) {
+    if (status == ScreeningStatus::satisfied && !calculators->satisfiedContext.empty())
+      return calculators->satisfiedContext;
+    const std::optional<std::string_view> summary = riskSummary(site.code, patient, seed, arena);
+    if (summary && !summary->empty()) return *summary;
+    if (!calculators->noSummaryContext.empty()) return calculators->noSummaryContext;
+    return siteTexts(site).calculatorFallbackContext;
+  }
 
-  if (code == "BREAST") {
-    if (satisfied) return "Mammography on file within guideline interval \u00b7 Tyrer\u2013Cuzick context archived.";
-    if (auto text = summary()) return *text;
-  } else if (code == "LUNG") {
-    if (auto text = summary()) return *text;
-  } else if (code == "CRC") {
-    if (satisfied) return "Colonoscopy or FIT documented within interval \u00b7 average / Lynch tier per chart.";
-    if (auto text = summary()) return *text;
-  } else if (code == "CERVICAL") {
+  const std::string_view code = site.code;
+  if (code == "CERVICAL") {
     if (status == ScreeningStatus::unknown)
       return "Hysterectomy or prior excision history not coded; ASCCP pathway pending clarification.";
     return "Primary HPV / cytology screening interval per USPSTF 2018 \u00b7 ASCCP management tables in chart (demo).";
@@ -54,9 +50,6 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
     const IntText episodes(1 + rowStream.nextBelow(6));
     return arena.concat({"QSkin / skin exam cadence \u00b7 sunburn episodes ", episodes.view(),
                          " (structured history, demo)."});
-  } else if (code == "LIVER") {
-    if (auto text = summary()) return *text;
-    return "FIB\u20114 unavailable \u00b7 HCV RNA / cirrhosis surveillance where indicated";
   } else if (code == "ENDOMETRIAL") {
     return "Lynch\u2011spectrum documentation \u00b7 PREMM5 probability referenced in genetics note (demo).";
   } else if (code == "OVARIAN") {
@@ -66,7 +59,6 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
   } else if (code == "GASTRIC") {
     return "H pylori test-and-treat where indicated \u00b7 OLGA staging referenced if EGD exists (demo).";
   }
-  // BREAST, LUNG and CRC rows without a summary fall through to the generic text.
   return siteTexts(site).calculatorFallbackContext;
 }
 
@@ -77,22 +69,42 @@ std::string_view naReasonText(const ScreeningSite& site, char sex) {
   return texts.notApplicableReason;
 }
 
+namespace {
+
+// A site's own evidence entry, listed when its draw passes the threshold.
+struct SiteEvidence {
+  std::string_view siteCode;
+  double threshold;
+  EvidenceSource entry;
+};
+
+const SiteEvidence* siteEvidenceFor(std::string_view siteCode) {
+  static const std::array<SiteEvidence, 3> table{{
+      {"BREAST", 0.22,
+       {EvidenceConfidence::structured,
+        "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast mammography "
+        "composite), final read on file (demo).",
+        "24606-6", makeDateText(2023, 8, 14)}},
+      {"LUNG", 0.28,
+       {EvidenceConfidence::structured,
+        "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete coding "
+        "(demo).",
+        std::nullopt, makeDateText(2022, 5, 10)}},
+      {"CRC", 0.25,
+       {EvidenceConfidence::structured,
+        "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed (demo).",
+        "29771-3", makeDateText(2024, 1, 22)}},
+  }};
+  for (const SiteEvidence& evidence : table)
+    if (evidence.siteCode == siteCode) return &evidence;
+  return nullptr;
+}
+
+}  // namespace
+
 InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
                                                          const DateText& lastEvidenceOn,
                                                          RandomStream& rowStream, TextArena& arena) {
-  static const EvidenceSource mammography{
-      EvidenceConfidence::structured,
-      "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast mammography "
-      "composite), final read on file (demo).",
-      "24606-6", makeDateText(2023, 8, 14)};
-  static const EvidenceSource ldct{
-      EvidenceConfidence::structured,
-      "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete coding (demo).",
-      std::nullopt, makeDateText(2022, 5, 10)};
-  static const EvidenceSource fit{
-      EvidenceConfidence::structured,
-      "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed (demo).",
-      "29771-3", makeDateText(2024, 1, 22)};
   static const EvidenceSource scannedReport{
       EvidenceConfidence::unknown,
       "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
@@ -115,14 +127,9 @@ InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& s
     }
   }
 
-  const std::string_view code = site.code;
-  if (code == "BREAST") {
-    if (rowStream.next() > 0.22) list.push_back(&mammography);
-  } else if (code == "LUNG") {
-    if (rowStream.next() > 0.28) list.push_back(&ldct);
-  } else if (code == "CRC") {
-    if (rowStream.next() > 0.25) list.push_back(&fit);
-  }
+  // Only a site with its own entry draws for it.
+  if (const SiteEvidence* own = siteEvidenceFor(site.code))
+    if (rowStream.next() > own->threshold) list.push_back(&own->entry);
 
   if (rowStream.next() > 0.55) list.push_back(&scannedReport);
   return list;

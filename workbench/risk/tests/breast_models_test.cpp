@@ -4,10 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "chart_fixtures.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
 namespace {
+
+using testing::ChartTest;
+using testing::colonicAdenoma;
+using testing::patientWith;
+using testing::site;
 
 std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
 
@@ -201,6 +207,40 @@ TEST(BreastModelsTest, CalculatorRecords) {
   EXPECT_EQ(tyrerCuzickIbis.inputsSchema.fields[2].label, "FH breast/ovarian");
   EXPECT_EQ(tyrerCuzickIbis.inputsSchema.fields[0].required, true);
   EXPECT_FALSE(tyrerCuzickIbis.inputsSchema.fields[1].required.has_value());
+}
+
+// How the site's calculators read a chart: inputs, drill-down and summary.
+class BreastChartTest : public ChartTest {};
+
+TEST_F(BreastChartTest, BreastDrilldownAndSummary) {
+  const Patient p = patientWith({.age = 45, .sex = 'F', .bmi = 31.5,
+                                 .family = {"Breast cancer \u2014 mother, dx age 52",
+                                            "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
+                                 .notes = {colonicAdenoma}});
+  const CalculatorInputs in = *calculatorInputs("BREAST", p);
+  EXPECT_EQ(in.get("firstDegreeRelatives").number, 2);
+  EXPECT_EQ(in.get("familyBreastCount").number, 2);
+  EXPECT_EQ(in.get("biopsies").number, 1);
+
+  const CalculatorDrilldown* d = buildDrilldown(site("BREAST"), p, ScreeningStatus::due, 0, arena);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->calculatorId, "tyrer_cuzick_ibis");
+  EXPECT_EQ(d->licenseRequired, true);
+  EXPECT_EQ(d->numericScore, 34.3);
+  EXPECT_EQ(d->tierLabel, "Illustrative lifetime risk ~34.3% (stub \u2014 license required for IBIS)");
+  EXPECT_EQ(d->percentileNote, "BCRAT: 5-year breast cancer risk 0.98% (Gail-based, white female reference cohort)");
+  EXPECT_EQ(d->warnings.size(), 2u);  // the Tyrer–Cuzick warnings stay in their own list
+  EXPECT_EQ(summary("BREAST", p), "USPSTF biennial screening window \u00b7 TC lifetime ~34.3% \u00b7 BCRAT 5y 0.98% "
+                                  "\u00b7 FH breast CA documented");
+
+  const Patient young = patientWith({.age = 30, .sex = 'F', .bmi = 24.5});
+  EXPECT_EQ(buildDrilldown(site("BREAST"), young, ScreeningStatus::due, 0, arena)->percentileNote,
+            "BCRAT: BCRAT validated for ages ~35\u201390");
+  EXPECT_EQ(summary("BREAST", young), "USPSTF biennial screening window \u00b7 TC lifetime ~19.5% \u00b7 BCRAT 5y \u2014");
+
+  const Patient male = patientWith({.age = 60});
+  EXPECT_EQ(buildDrilldown(site("BREAST"), male, ScreeningStatus::due, 0, arena), nullptr);
+  EXPECT_EQ(summary("BREAST", male), "(null)");
 }
 
 }  // namespace

@@ -6,10 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "chart_fixtures.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
 namespace {
+
+using testing::ChartTest;
+using testing::inputsOf;
+using testing::patientWith;
+using testing::site;
 
 std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
 
@@ -216,6 +222,73 @@ TEST(LungModelsTest, CalculatorRecords) {
   ASSERT_EQ(ldct[2].enumValues.size(), 3u);
   EXPECT_EQ(ldct[2].enumValues[0], "never");
   EXPECT_TRUE(ldct[3].enumValues.empty());
+}
+
+// How the site's calculators read a chart: inputs, drill-down and summary.
+class LungChartTest : public ChartTest {};
+
+TEST_F(LungChartTest, EligibleFormerSmokerLungDrilldown) {
+  const Patient p = patientWith({.age = 67, .smoking = "former", .packYears = 30, .yearsSinceQuit = 12, .bmi = 28.5,
+                                 .family = {"Lung cancer \u2014 parent, smoker"},
+                                 .comorbidities = {"COPD \u2014 on inhaler therapy"}});
+  const CalculatorDrilldown* d = buildDrilldown(site("LUNG"), p, ScreeningStatus::due, 0, arena);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->calculatorId, "plcom2012");
+  EXPECT_EQ(d->organization, "NCI Division of Cancer Prevention");
+  EXPECT_FALSE(d->licenseRequired);
+  const std::vector<std::pair<std::string, std::string>> inputs{
+      {"Age", "67"},  {"BMI", "28.5"},    {"Pack-years", "30"},          {"Smoking status", "former"},
+      {"Years since quit", "12"}, {"COPD", "true"}, {"Family lung cancer", "true"}};
+  EXPECT_EQ(inputsOf(*d), inputs);
+  EXPECT_EQ(d->numericScore, 2.1);
+  EXPECT_EQ(d->tierLabel, "6-year lung cancer risk 2.09% \u00b7 LDCT eligible");
+  EXPECT_EQ(d->display, "6-year lung cancer risk 2.09%");
+  EXPECT_FALSE(d->percentileNote);
+  EXPECT_EQ(d->rationale,
+            "PLCOm2012 6-year probability informs LDCT counseling intensity alongside USPSTF eligibility. Current "
+            "output: 6-year lung cancer risk 2.09%. Eligible for annual LDCT shared decision / screening (USPSTF 2021 "
+            "Grade B).");
+  EXPECT_EQ(summary("LUNG", p), "PLCOm2012 6y 2.09% \u00b7 LDCT eligible \u00b7 30 pack-years \u00b7 former smoker "
+                                "\u00b7 quit ~12y ago");
+}
+
+TEST_F(LungChartTest, LungSummariesAcrossSmokingHistories) {
+  const Patient quitLongAgo =
+      patientWith({.age = 70, .smoking = "former", .packYears = 35, .yearsSinceQuit = 20, .bmi = 24.5});
+  const CalculatorDrilldown* d = buildDrilldown(site("LUNG"), quitLongAgo, ScreeningStatus::overdue, 0, arena);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->tierLabel, "6-year lung cancer risk 1.98%");
+  EXPECT_TRUE(std::string_view(d->rationale)
+                  .ends_with("Current output: 6-year lung cancer risk 1.98%. Not eligible for routine LDCT under "
+                             "USPSTF 2021 criteria."));
+  EXPECT_EQ(summary("LUNG", quitLongAgo),
+            "PLCOm2012 6y 1.98% \u00b7 LDCT not eligible \u00b7 35 pack-years \u00b7 former smoker \u00b7 quit ~20y ago");
+
+  EXPECT_EQ(summary("LUNG", patientWith({.age = 82, .smoking = "current", .packYears = 45, .bmi = 24.5})),
+            "PLCOm2012 6y 9.60% \u00b7 LDCT not eligible \u00b7 45 pack-years \u00b7 current smoker (structured social "
+            "hx)");
+
+  const Patient young = patientWith({.age = 45, .smoking = "current", .packYears = 22, .bmi = 31.5});
+  EXPECT_EQ(summary("LUNG", young), "Below USPSTF 50\u201380 band \u00b7 PLCOm2012 6y 0.15% \u00b7 22 pack-years "
+                                    "\u00b7 current smoker (structured social hx)");
+  const CalculatorDrilldown* youngDrill = buildDrilldown(site("LUNG"), young, ScreeningStatus::due, 0, arena);
+  ASSERT_NE(youngDrill, nullptr);
+  EXPECT_EQ(youngDrill->inputs[4].value, "0");  // a current smoker's missing quit time shows as 0
+
+  const Patient never = patientWith({.age = 55});
+  const CalculatorDrilldown* nd = buildDrilldown(site("LUNG"), never, ScreeningStatus::unknown, 0, arena);
+  ASSERT_NE(nd, nullptr);
+  EXPECT_EQ(nd->inputs[2].value, "0");
+  EXPECT_EQ(nd->inputs[3].value, "never");
+  EXPECT_EQ(nd->inputs[4].value, "0");
+  EXPECT_EQ(nd->numericScore, 0.0);
+  EXPECT_EQ(nd->tierLabel, "Not applicable \u2014 PLCOm2012 is for ever-smokers");
+  EXPECT_EQ(nd->percentileNote, "Patient is a never-smoker; model not applicable.");
+  EXPECT_TRUE(std::string_view(nd->rationale)
+                  .ends_with("Current output: Not applicable \u2014 PLCOm2012 is for ever-smokers. Not eligible \u2014 "
+                             "never smoker per USPSTF LDCT criteria."));
+  EXPECT_EQ(summary("LUNG", never),
+            "PLCOm2012 N/A (never smoker) \u00b7 USPSTF LDCT not eligible \u00b7 never smoker (structured social hx)");
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ struct Calculator {
   std::optional<bool> licenseRequired;
   InputsSchema inputsSchema;
   CalculatorResult (*evaluate)(const CalculatorInputs& inputs);
+  // Why a clinician sees this model; a drill-down's rationale is this text, the display and a full stop.
+  std::string_view rationaleOpening;
 };
 
 // The six models; constant records shared by everyone.

@@ -11,6 +11,7 @@
 #include "tavrin/registry/screening_status.h"
 #include "tavrin/registry/site_registry.h"
 #include "tavrin/risk/calculator.h"
+#include "tavrin/risk/calculator_registry.h"
 
 namespace tavrin {
 
@@ -37,16 +38,6 @@ struct CalculatorDrilldown {
   std::string_view display;
 };
 
-// The calculators of a site: the primary one gives the drill-down.
-struct SiteCalculators {
-  std::string_view siteCode;
-  const Calculator* primary;
-  const Calculator* secondary;  // null when the site has one calculator
-};
-
-extern const std::array<SiteCalculators, 4> calculatorRegistry;
-const SiteCalculators* calculatorsFor(std::string_view siteCode);
-
 // Pattern tests: a text matches when it contains one of the alternatives,
 // ASCII letters compared without case.
 using Pattern = std::initializer_list<std::string_view>;
@@ -70,7 +61,7 @@ CalculatorDrilldown runCalculator(const Calculator& calculator, const Calculator
 const CalculatorDrilldown* buildDrilldown(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
                                           std::uint32_t seed, TextArena& arena);
 
-// One-line calculator summary for LUNG, BREAST (female patients), CRC and LIVER; null otherwise.
+// The one-line summary of a site in calculatorRegistry when its chart gives the inputs; null otherwise.
 std::optional<std::string_view> riskSummary(std::string_view siteCode, const Patient& patient, std::uint32_t seed,
                                             TextArena& arena);
 
