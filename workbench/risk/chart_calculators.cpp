@@ -18,16 +18,8 @@ bool anyMatches(const List& entries, Pattern pattern) {
 template <typename Use>
 auto withSiteChart(const SiteCalculators& site, const Patient& patient, std::uint32_t seed, Use use) {
   if (!site.fillsHepaticLabs) return use(patient);
-  // Field by field, so that the chart is copied once.
-  const Patient filled{.id = patient.id,
-                       .givenName = patient.givenName,
-                       .familyName = patient.familyName,
-                       .mrn = patient.mrn,
-                       .birthDate = patient.birthDate,
-                       .age = patient.age,
-                       .sex = patient.sex,
-                       .pcpName = patient.pcpName,
-                       .ehr = fillHepaticLabs(patient.ehr, seed)};
+  Patient filled = patient;
+  filled.ehr = fillHepaticLabs(patient.ehr, seed);
   return use(filled);
 }
 
