@@ -21,7 +21,7 @@
 #include "bridge/bridge_scripts.h"
 #include "bridge/command_router.h"
 #include "platform/web_view_host.h"
-#include "protocol/content_protocol.h"
+#include "protocol/response.h"
 #include "store/document_store.h"
 
 namespace tavrin::desktop {
