@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// The document the store was built from: dist/ at the top of the source tree.
-const fs::path distDir = fs::path(__FILE__).parent_path() / ".." / ".." / "dist";
+// The document the store was built from.
+const fs::path distDir = TAVRIN_DIST_DIR;
 
 Bytes readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -138,6 +138,8 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const Ho
   hooks_ = &hooks;
   appPrefix_ = std::string(privateOrigin) + "/";
 
+  if (!config.store) return "the configuration holds no document store";
+
   // Without a display GTK says nothing; the failure is reported here.
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open display";
 
@@ -297,8 +299,7 @@ void GtkWebViewHost::onPrivateRequest(WebKitURISchemeRequest* request, gpointer 
 
 void GtkWebViewHost::answerRequest(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const DocumentStore& store = config_->store ? *config_->store : embeddedStore();
-  Response response = respond(store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy);
+  Response response = respond(*config_->store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy);
 
   auto* body = new std::vector<std::uint8_t>(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
