@@ -4,10 +4,8 @@
 // lives in the toolkit-free parts; this file only wires them to the toolkit.
 #include <cairo.h>
 #include <gtk/gtk.h>
-#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -18,44 +16,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_endpoint.h"
+#include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
-#include "bridge/command_router.h"
+#include "bridge/page_origin.h"
+#include "platform/gtk/gtk_host_queries.h"
 #include "platform/web_view_host.h"
 #include "protocol/response.h"
 #include "store/document_store.h"
 
 namespace tavrin::desktop {
 namespace {
-
-// A key drawn for each run from the system's secure random source; the
-// bridge script tags its messages with it, so a message without it is not
-// the bridge's.
-std::optional<std::string> drawBridgeKey() {
-  std::array<unsigned char, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key.push_back(digits[b >> 4]);
-    key.push_back(digits[b & 15]);
-  }
-  return key;
-}
-
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 // Settles once the page has painted the work queue: the table is looked for
 // at every animation frame; the frame that first holds it has been painted
@@ -70,27 +41,12 @@ await new Promise((resolve) => {
 });
 return true;)";
 
-class GtkWebViewHost final : public WebViewHost, public HostQueries, public HostControl {
+class GtkWebViewHost final : public WebViewHost, public HostControl {
  public:
   std::optional<std::string> run(const AppConfig& config, const HostHooks& hooks) override;
 
-  // HostQueries and HostControl
-  std::string windowTitle() override;
-  Size innerSize() override;
-  Size outerSize() override;
-  Position innerPosition() override;
-  Position outerPosition() override;
-  double scaleFactor() override;
-  bool isMaximized() override;
-  bool isMinimized() override;
-  bool isFullscreen() override;
-  bool isFocused() override;
-  bool isVisible() override;
-  std::vector<MonitorInfo> monitors() override;
-  std::optional<MonitorInfo> currentMonitor() override;
-  std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
-
   // HostControl
+  std::string windowTitle() override;
   void runScript(const std::string& script, std::function<void(std::string json)> done) override;
   void screenshot(const std::string& pngPath, std::function<void(bool ok)> done) override;
   int innerWidth() override;
@@ -104,12 +60,9 @@ class GtkWebViewHost final : public WebViewHost, public HostQueries, public Host
   WebKitSettings* createSettings();
   void createWindow();
 
-  bool showsPrivateOrigin();
   void answerRequest(WebKitURISchemeRequest* request);
-  void handleBridgeMessage(JSCValue* value);
+  void answerBridgeMessage(JSCValue* value);
   void waitForWorkQueue();
-  GdkWindow* gdkWindow();
-  int scale();
 
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
@@ -123,8 +76,9 @@ class GtkWebViewHost final : public WebViewHost, public HostQueries, public Host
 
   const AppConfig* config_ = nullptr;
   const HostHooks* hooks_ = nullptr;
-  std::string bridgeKey_;
   std::string appPrefix_;  // "tavrin://app/"
+  std::optional<BridgeEndpoint> bridge_;
+  GtkHostQueries queries_;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
@@ -145,7 +99,7 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const Ho
 
   std::optional<std::string> key = drawBridgeKey();
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
-  bridgeKey_ = std::move(*key);
+  bridge_.emplace(std::move(*key), config, queries_);
 
   std::optional<std::string> profile = createProfileFolder();
   if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
@@ -220,7 +174,7 @@ WebKitUserContentManager* GtkWebViewHost::createUserContent() {
   g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkWebViewHost::onBridgeMessage), this);
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
 
-  const std::string source = bridgeScript(bridgeKey_);
+  const std::string source = bridge_->pageScript();
   const std::string privatePages = appPrefix_ + "*";
   const gchar* const allowed[] = {privatePages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -289,6 +243,7 @@ void GtkWebViewHost::createWindow() {
 
   gtk_container_add(GTK_CONTAINER(window_), view);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWebViewHost::onDestroy), this);
+  queries_.setWindow(window_, webView_);
 }
 
 // ---- the private origin ----
@@ -322,48 +277,19 @@ void GtkWebViewHost::answerRequest(WebKitURISchemeRequest* request) {
 
 // ---- the script bridge ----
 
-// The page in the web view is the private origin's. Bridge messages carry no
-// frame, so the top document's address decides; the bridge script exists in
-// the top frame only.
-bool GtkWebViewHost::showsPrivateOrigin() {
-  if (!webView_) return false;
-  const char* uri = webkit_web_view_get_uri(webView_);
-  if (!uri) return false;
-  std::string_view address(uri);
-  return address == privateOrigin || address.starts_with(appPrefix_);
-}
-
 void GtkWebViewHost::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  static_cast<GtkWebViewHost*>(self)->handleBridgeMessage(webkit_javascript_result_get_js_value(result));
+  static_cast<GtkWebViewHost*>(self)->answerBridgeMessage(webkit_javascript_result_get_js_value(result));
 }
 
-// A message is JSON text {"key", "id", "cmd", "args"}. Anything else, a wrong
-// key, or a page of another origin gets no answer at all.
-void GtkWebViewHost::handleBridgeMessage(JSCValue* value) {
-  if (!showsPrivateOrigin() || !jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
-  nlohmann::json message = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  if (!message.is_object()) return;
-  auto key = message.find("key");
-  auto id = message.find("id");
-  auto cmd = message.find("cmd");
-  if (key == message.end() || !key->is_string() || !sameKey(key->get_ref<const std::string&>(), bridgeKey_)) return;
-  if (id == message.end() || !id->is_number_unsigned()) return;
-  if (cmd == message.end() || !cmd->is_string()) return;
-  nlohmann::json args = nlohmann::json::object();
-  if (auto a = message.find("args"); a != message.end() && a->is_object()) args = *a;
-
-  BridgeReply reply;
-  try {
-    reply = handleBridgeCall(cmd->get_ref<const std::string&>(), args, config_->windows[0].label, true, *config_,
-                             *this);
-  } catch (const std::exception& e) {
-    reply = BridgeReply{false, e.what()};
-  }
-  const std::string json = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const std::string script = bridgeReplyScript(id->get<std::uint64_t>(), reply.ok, json);
-  webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+// Only text messages are the bridge's; the endpoint decides the rest.
+void GtkWebViewHost::answerBridgeMessage(JSCValue* value) {
+  if (!webView_ || !jsc_value_is_string(value)) return;
+  const char* uri = webkit_web_view_get_uri(webView_);
+  const PageOrigin origin = uri ? pageOriginOf(uri) : PageOrigin::other;
+  std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
+  const std::optional<std::string> reply = bridge_->answer(text ? text.get() : "", origin);
+  if (!reply) return;
+  webkit_web_view_evaluate_javascript(webView_, reply->c_str(), static_cast<gssize>(reply->size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 
@@ -404,6 +330,7 @@ void GtkWebViewHost::onDestroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<GtkWebViewHost*>(self);
   host->window_ = nullptr;
   host->webView_ = nullptr;
+  host->queries_.setWindow(nullptr, nullptr);
   gtk_main_quit();
 }
 
@@ -480,106 +407,7 @@ void GtkWebViewHost::quit() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-// ---- HostQueries ----
-
-GdkWindow* GtkWebViewHost::gdkWindow() { return window_ ? gtk_widget_get_window(window_) : nullptr; }
-
-int GtkWebViewHost::scale() { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
-
-std::string GtkWebViewHost::windowTitle() {
-  const gchar* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
-  return title ? title : "";
-}
-
-Size GtkWebViewHost::innerSize() { return {innerWidth() * scale(), innerHeight() * scale()}; }
-
-Size GtkWebViewHost::outerSize() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return innerSize();
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(window, &frame);
-  return {frame.width * scale(), frame.height * scale()};
-}
-
-Position GtkWebViewHost::innerPosition() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return {};
-  int x = 0, y = 0;
-  gdk_window_get_origin(window, &x, &y);
-  return {x * scale(), y * scale()};
-}
-
-Position GtkWebViewHost::outerPosition() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return {};
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(window, &frame);
-  return {frame.x * scale(), frame.y * scale()};
-}
-
-double GtkWebViewHost::scaleFactor() { return scale(); }
-
-bool GtkWebViewHost::isMaximized() { return window_ && gtk_window_is_maximized(GTK_WINDOW(window_)); }
-
-bool GtkWebViewHost::isMinimized() {
-  GdkWindow* window = gdkWindow();
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
-bool GtkWebViewHost::isFullscreen() {
-  GdkWindow* window = gdkWindow();
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN);
-}
-
-bool GtkWebViewHost::isFocused() { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
-
-bool GtkWebViewHost::isVisible() { return window_ && gtk_widget_get_visible(window_); }
-
-MonitorInfo describeMonitor(GdkMonitor* monitor) {
-  MonitorInfo info;
-  const char* model = gdk_monitor_get_model(monitor);
-  info.name = model ? model : "";
-  GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
-  const int factor = gdk_monitor_get_scale_factor(monitor);
-  info.position = {area.x * factor, area.y * factor};
-  info.size = {area.width * factor, area.height * factor};
-  info.scaleFactor = factor;
-  return info;
-}
-
-std::vector<MonitorInfo> GtkWebViewHost::monitors() {
-  std::vector<MonitorInfo> found;
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return found;
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  if (primary) found.push_back(describeMonitor(primary));
-  const int count = gdk_display_get_n_monitors(display);
-  for (int i = 0; i < count; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    if (monitor && monitor != primary) found.push_back(describeMonitor(monitor));
-  }
-  return found;
-}
-
-std::optional<MonitorInfo> GtkWebViewHost::currentMonitor() {
-  GdkWindow* window = gdkWindow();
-  GdkDisplay* display = gdk_display_get_default();
-  if (!window || !display) return std::nullopt;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
-  if (!monitor) return std::nullopt;
-  return describeMonitor(monitor);
-}
-
-// The desktop's default handler for the address kind, started without a shell.
-std::optional<std::string> GtkWebViewHost::openWithDefaultHandler(std::string_view address) {
-  GError* error = nullptr;
-  const std::string uri(address);
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
-  std::string description = error ? error->message : "unknown error";
-  g_clear_error(&error);
-  return description;
-}
+std::string GtkWebViewHost::windowTitle() { return queries_.windowTitle(); }
 
 }  // namespace
 
