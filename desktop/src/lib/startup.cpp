@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/app_config.h"
+#include "platform/web_view_host.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -58,12 +59,12 @@ std::optional<AppConfig> buildConfigOnStartupThread() {
 
 }  // namespace
 
-int runDesktop(const HostHooks& hooks) {
+int runDesktop(HostExtension* extension) {
   std::optional<AppConfig> config = buildConfigOnStartupThread();
   if (!config) return failureStatus;
 
-  std::unique_ptr<WebViewHost> host = makeWebViewHost();
-  if (std::optional<std::string> failure = host->run(*config, hooks)) {
+  std::unique_ptr<WebViewHost> host = makeWebViewHost(extension);
+  if (std::optional<std::string> failure = host->run(*config)) {
     writeLine("error while running Tavrin Health desktop: " + *failure);
     return failureStatus;
   }

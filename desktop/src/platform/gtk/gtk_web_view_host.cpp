@@ -2,7 +2,6 @@
 // "main", its web view, the private origin's scheme handler and the script
 // bridge's message channel. Everything that decides what is served or allowed
 // lives in the toolkit-free parts; this file only wires them to the toolkit.
-#include <cairo.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,12 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "bridge/bridge_endpoint.h"
 #include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
+#include "platform/gtk/gtk_host_extension.h"
 #include "platform/gtk/gtk_host_queries.h"
 #include "platform/web_view_host.h"
 #include "protocol/response.h"
@@ -28,30 +26,10 @@
 namespace tavrin::desktop {
 namespace {
 
-// Settles once the page has painted the work queue: the table is looked for
-// at every animation frame; the frame that first holds it has been painted
-// by the time the next frame's callback and the timer after it run.
-constexpr std::string_view workQueueShownScript = R"(
-await new Promise((resolve) => {
-  const check = () => {
-    if (document.querySelector('main table')) requestAnimationFrame(() => setTimeout(resolve, 0));
-    else requestAnimationFrame(check);
-  };
-  check();
-});
-return true;)";
-
-class GtkWebViewHost final : public WebViewHost, public HostControl {
+class GtkWebViewHost final : public WebViewHost {
  public:
-  std::optional<std::string> run(const AppConfig& config, const HostHooks& hooks) override;
-
-  // HostControl
-  std::string windowTitle() override;
-  void runScript(const std::string& script, std::function<void(std::string json)> done) override;
-  void screenshot(const std::string& pngPath, std::function<void(bool ok)> done) override;
-  int innerWidth() override;
-  int innerHeight() override;
-  void quit() override;
+  explicit GtkWebViewHost(HostExtension* extension) : extension_(extension) {}
+  std::optional<std::string> run(const AppConfig& config) override;
 
  private:
   std::optional<std::string> createProfileFolder();
@@ -62,7 +40,6 @@ class GtkWebViewHost final : public WebViewHost, public HostControl {
 
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
-  void waitForWorkQueue();
 
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
@@ -71,25 +48,22 @@ class GtkWebViewHost final : public WebViewHost, public HostControl {
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer);
   static void onZoomChanged(WebKitWebView* view, GParamSpec*, gpointer);
   static void onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
 
+  HostExtension* extension_ = nullptr;
   const AppConfig* config_ = nullptr;
-  const HostHooks* hooks_ = nullptr;
   std::string appPrefix_;  // "tavrin://app/"
   std::optional<BridgeEndpoint> bridge_;
   GtkHostQueries queries_;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
-  bool watchingWorkQueue_ = false;
 };
 
 // ---- start-up ----
 
-std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const HostHooks& hooks) {
+std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   config_ = &config;
-  hooks_ = &hooks;
   appPrefix_ = std::string(privateOrigin) + "/";
 
   if (!config.store) return "the configuration holds no document store";
@@ -112,6 +86,7 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const Ho
   g_object_unref(settings);
   g_object_unref(content);
   createWindow();
+  if (extension_) extension_->attach(GTK_WINDOW(window_), webView_);
 
   // The navigation starts before the window is shown so that the web process
   // launches while the window maps.
@@ -230,7 +205,6 @@ void GtkWebViewHost::createWindow() {
   g_signal_connect(webView_, "key-press-event", G_CALLBACK(&GtkWebViewHost::onKeyPress), this);
   g_signal_connect(webView_, "scroll-event", G_CALLBACK(&GtkWebViewHost::onScroll), this);
   g_signal_connect(webView_, "notify::zoom-level", G_CALLBACK(&GtkWebViewHost::onZoomChanged), this);
-  g_signal_connect(webView_, "load-changed", G_CALLBACK(&GtkWebViewHost::onLoadChanged), this);
 
   // Files dropped on the window go to the host, which keeps them from the
   // page: the web view stops being a drop target and the window takes drops.
@@ -334,83 +308,10 @@ void GtkWebViewHost::onDestroy(GtkWidget*, gpointer self) {
   gtk_main_quit();
 }
 
-// ---- the test build's hook ----
-
-void GtkWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* host = static_cast<GtkWebViewHost*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED && host->hooks_->onWorkQueueShown && !host->watchingWorkQueue_) {
-    host->watchingWorkQueue_ = true;
-    host->waitForWorkQueue();
-  }
-}
-
-void GtkWebViewHost::waitForWorkQueue() {
-  runScript(std::string(workQueueShownScript), [this](const std::string& json) {
-    if (json == "true" && webView_) hooks_->onWorkQueueShown(*this);
-  });
-}
-
-// ---- HostControl ----
-
-void GtkWebViewHost::runScript(const std::string& script, std::function<void(std::string json)> done) {
-  if (!webView_) return done("null");
-  auto* pending = new std::function<void(std::string)>(std::move(done));
-  webkit_web_view_call_async_javascript_function(
-      webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        std::string json = "null";
-        if (!value) {
-          json = nlohmann::json{{"scriptError", error ? error->message : "unknown error"}}.dump();
-          g_clear_error(&error);
-        } else {
-          if (gchar* text = jsc_value_to_json(value, 0)) {
-            json = text;
-            g_free(text);
-          }
-          g_object_unref(value);
-        }
-        (*done)(json);
-      },
-      pending);
-}
-
-void GtkWebViewHost::screenshot(const std::string& pngPath, std::function<void(bool ok)> done) {
-  if (!webView_) return done(false);
-  struct Pending {
-    std::string path;
-    std::function<void(bool)> done;
-  };
-  webkit_web_view_get_snapshot(
-      webView_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        bool ok = false;
-        if (surface) {
-          ok = cairo_surface_write_to_png(surface, pending->path.c_str()) == CAIRO_STATUS_SUCCESS;
-          cairo_surface_destroy(surface);
-        }
-        pending->done(ok);
-      },
-      new Pending{pngPath, std::move(done)});
-}
-
-int GtkWebViewHost::innerWidth() { return webView_ ? gtk_widget_get_allocated_width(GTK_WIDGET(webView_)) : 0; }
-
-int GtkWebViewHost::innerHeight() { return webView_ ? gtk_widget_get_allocated_height(GTK_WIDGET(webView_)) : 0; }
-
-void GtkWebViewHost::quit() {
-  if (window_) gtk_widget_destroy(window_);
-}
-
-std::string GtkWebViewHost::windowTitle() { return queries_.windowTitle(); }
-
 }  // namespace
 
-std::unique_ptr<WebViewHost> makeWebViewHost() { return std::make_unique<GtkWebViewHost>(); }
+std::unique_ptr<WebViewHost> makeWebViewHost(HostExtension* extension) {
+  return std::make_unique<GtkWebViewHost>(extension);
+}
 
 }  // namespace tavrin::desktop
