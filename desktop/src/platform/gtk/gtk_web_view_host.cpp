@@ -11,14 +11,15 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "bridge/bridge_endpoint.h"
 #include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
+#include "platform/callback_guard.h"
 #include "platform/gtk/gtk_host_extension.h"
 #include "platform/gtk/gtk_host_queries.h"
+#include "platform/gtk/gtk_scheme_answer.h"
 #include "platform/web_view_host.h"
 #include "protocol/response.h"
 #include "store/document_store.h"
@@ -40,6 +41,8 @@ class GtkWebViewHost final : public WebViewHost {
 
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
+  template <class Body>
+  bool guarded(Body&& body) noexcept;
 
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
@@ -55,6 +58,7 @@ class GtkWebViewHost final : public WebViewHost {
   std::string appPrefix_;  // "tavrin://app/"
   std::optional<BridgeEndpoint> bridge_;
   GtkHostQueries queries_;
+  CallbackGuard callbacks_;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
@@ -65,6 +69,7 @@ class GtkWebViewHost final : public WebViewHost {
 std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   config_ = &config;
   appPrefix_ = std::string(privateOrigin) + "/";
+  const WindowSettings& window = config.windows[0];
 
   if (!config.store) return "the configuration holds no document store";
 
@@ -90,15 +95,15 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   // The navigation starts before the window is shown so that the web process
   // launches while the window maps.
-  const std::string start = appPrefix_ + std::string(config.windows[0].url);
+  const std::string start = appPrefix_ + std::string(window.url);
   webkit_web_view_load_uri(webView_, start.c_str());
-  if (config.windows[0].visible) gtk_widget_show_all(window_);
+  if (window.visible) gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(webView_));
 
-  gtk_main();
+  if (!callbacks_.failure()) gtk_main();
 
   g_clear_object(&context_);
-  return std::nullopt;
+  return callbacks_.failure();
 }
 
 // The web view's profile (storage and cache) lives in a folder named by the
@@ -220,39 +225,36 @@ void GtkWebViewHost::createWindow() {
   queries_.setWindow(window_, webView_);
 }
 
-// ---- the private origin ----
+// ---- callbacks from the toolkit ----
+
+// Runs a callback's body; an exception ends the event loop, and `run` reports
+// it. Returns false when the body threw.
+template <class Body>
+bool GtkWebViewHost::guarded(Body&& body) noexcept {
+  if (callbacks_.run(std::forward<Body>(body))) return true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return false;
+}
 
 void GtkWebViewHost::onPrivateRequest(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<GtkWebViewHost*>(self)->answerRequest(request);
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  if (!host->guarded([&] { host->answerRequest(request); })) {
+    // WebKit waits for every request to finish, answered or not.
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be answered");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 void GtkWebViewHost::answerRequest(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  Response response = respond(*config_->store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy);
-
-  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, length);
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
-  if (std::optional<std::string> type = response.header("Content-Type"))
-    webkit_uri_scheme_response_set_content_type(answer, type->c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
+  finishWithResponse(request,
+                     respond(*config_->store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy));
 }
 
-// ---- the script bridge ----
-
 void GtkWebViewHost::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  static_cast<GtkWebViewHost*>(self)->answerBridgeMessage(webkit_javascript_result_get_js_value(result));
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  host->guarded([&] { host->answerBridgeMessage(webkit_javascript_result_get_js_value(result)); });
 }
 
 // Only text messages are the bridge's; the endpoint decides the rest.
@@ -266,8 +268,6 @@ void GtkWebViewHost::answerBridgeMessage(JSCValue* value) {
   webkit_web_view_evaluate_javascript(webView_, reply->c_str(), static_cast<gssize>(reply->size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
-
-// ---- the web view's behaviour ----
 
 // window.open and target="_blank" navigations open no second web view.
 GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -305,7 +305,7 @@ void GtkWebViewHost::onDestroy(GtkWidget*, gpointer self) {
   host->window_ = nullptr;
   host->webView_ = nullptr;
   host->queries_.setWindow(nullptr, nullptr);
-  gtk_main_quit();
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace
