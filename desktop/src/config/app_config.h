@@ -12,8 +12,6 @@ struct Identity {
   std::string_view productName = "Tavrin Health";
   std::string_view identifier = "health.tavrin.desktop";  // also names the web view's profile folder
   std::string_view version = "0.1.0";
-  std::string_view packageName = "tavrin-health-desktop";
-  std::string_view packageDescription = "Tavrin Health desktop workbench";
 };
 
 // The one window. Sizes are logical pixels; the window system places it.
@@ -34,12 +32,10 @@ struct WindowSettings {
   bool visible = true;
   bool focus = true;
   bool decorations = true;
-  bool transparent = false;
   bool alwaysOnTop = false;
   bool fileDropHandledByHost = true;  // dropped files go to the host, not the page
-  bool zoomHotkeys = false;
-  bool incognito = false;  // the profile persists between runs
-  bool autofill = true;
+  bool zoomHotkeys = false;  // Ctrl with plus, minus, 0 or the wheel zooms; off, the page cannot be zoomed
+  bool incognito = false;    // off: the web view's profile persists between runs
   bool devtools = false;
 };
 
@@ -48,8 +44,6 @@ struct SecuritySettings {
   // module and allows no script evaluation.
   std::string_view contentSecurityPolicy =
       "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'";
-  std::string_view capability = "default";
-  bool freezePrototype = false;
 };
 
 // The private origin that the content protocol answers.

@@ -20,6 +20,7 @@
 #include "platform/gtk/gtk_host_extension.h"
 #include "platform/gtk/gtk_host_queries.h"
 #include "platform/gtk/gtk_scheme_answer.h"
+#include "platform/gtk/gtk_zoom.h"
 #include "platform/web_view_host.h"
 #include "protocol/response.h"
 #include "store/document_store.h"
@@ -34,10 +35,11 @@ class GtkWebViewHost final : public WebViewHost {
 
  private:
   std::optional<std::string> createProfileFolder();
-  WebKitWebContext* createContext(const std::string& profile);
+  WebKitWebContext* createContext(const std::optional<std::string>& profile);
   WebKitUserContentManager* createUserContent();
   WebKitSettings* createSettings();
   void createWindow();
+  void limitWindowFunctions();
 
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
@@ -47,9 +49,6 @@ class GtkWebViewHost final : public WebViewHost {
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
-  static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer);
-  static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer);
-  static void onZoomChanged(WebKitWebView* view, GParamSpec*, gpointer);
   static void onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
   static void onDestroy(GtkWidget*, gpointer self);
 
@@ -80,10 +79,14 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
   bridge_.emplace(std::move(*key), config, queries_);
 
-  std::optional<std::string> profile = createProfileFolder();
-  if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
+  // A private window keeps nothing between runs and needs no profile folder.
+  std::optional<std::string> profile;
+  if (!window.incognito) {
+    profile = createProfileFolder();
+    if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
+  }
 
-  context_ = createContext(*profile);
+  context_ = createContext(profile);
   WebKitUserContentManager* content = createUserContent();
   WebKitSettings* settings = createSettings();
   webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
@@ -116,10 +119,15 @@ std::optional<std::string> GtkWebViewHost::createProfileFolder() {
   return profile;
 }
 
-WebKitWebContext* GtkWebViewHost::createContext(const std::string& profile) {
-  const std::string cache = profile + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+WebKitWebContext* GtkWebViewHost::createContext(const std::optional<std::string>& profile) {
+  WebKitWebsiteDataManager* data = nullptr;
+  if (profile) {
+    const std::string cache = *profile + "/cache";
+    data = webkit_website_data_manager_new("base-data-directory", profile->c_str(), "base-cache-directory",
+                                           cache.c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
@@ -196,6 +204,7 @@ void GtkWebViewHost::createWindow() {
   gtk_window_set_focus_on_map(window, settings.focus);
   if (settings.maximized) gtk_window_maximize(window);
   if (settings.fullscreen) gtk_window_fullscreen(window);
+  limitWindowFunctions();
 
   if (config_->windowIcon.size() == std::size_t(windowIconSize) * windowIconSize * 4) {
     // The icon bytes are constant for the life of the program.
@@ -207,9 +216,7 @@ void GtkWebViewHost::createWindow() {
 
   GtkWidget* view = GTK_WIDGET(webView_);
   g_signal_connect(webView_, "create", G_CALLBACK(&GtkWebViewHost::onCreate), this);
-  g_signal_connect(webView_, "key-press-event", G_CALLBACK(&GtkWebViewHost::onKeyPress), this);
-  g_signal_connect(webView_, "scroll-event", G_CALLBACK(&GtkWebViewHost::onScroll), this);
-  g_signal_connect(webView_, "notify::zoom-level", G_CALLBACK(&GtkWebViewHost::onZoomChanged), this);
+  wireZoom(webView_, settings.zoomHotkeys);
 
   // Files dropped on the window go to the host, which keeps them from the
   // page: the web view stops being a drop target and the window takes drops.
@@ -223,6 +230,18 @@ void GtkWebViewHost::createWindow() {
   gtk_container_add(GTK_CONTAINER(window_), view);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWebViewHost::onDestroy), this);
   queries_.setWindow(window_, webView_);
+}
+
+// A window that may not be maximized or minimized asks the window manager to
+// offer neither; the hint must be on the window before it maps.
+void GtkWebViewHost::limitWindowFunctions() {
+  const WindowSettings& settings = config_->windows[0];
+  if (settings.maximizable && settings.minimizable) return;
+  gtk_widget_realize(window_);
+  int functions = GDK_FUNC_ALL;  // with GDK_FUNC_ALL set, the other bits name what is withheld
+  if (!settings.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (!settings.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  gdk_window_set_functions(gtk_widget_get_window(window_), static_cast<GdkWMFunction>(functions));
 }
 
 // ---- callbacks from the toolkit ----
@@ -271,30 +290,6 @@ void GtkWebViewHost::answerBridgeMessage(JSCValue* value) {
 
 // window.open and target="_blank" navigations open no second web view.
 GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-// Ctrl with plus, minus or the mouse wheel does not zoom.
-gboolean GtkWebViewHost::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
-  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
-  switch (event->keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Add:
-    case GDK_KEY_KP_Subtract:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
-gboolean GtkWebViewHost::onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
-  return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
-}
-
-// Any other route to a zoom (a pinch gesture) is undone.
-void GtkWebViewHost::onZoomChanged(WebKitWebView* view, GParamSpec*, gpointer) {
-  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-}
 
 // The host's handling of dropped files: it has no use for them.
 void GtkWebViewHost::onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
