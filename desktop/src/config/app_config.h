@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "config/base_page_policy.h"
+
 namespace tavrin::desktop {
 
 class DocumentStore;
@@ -40,10 +42,10 @@ struct WindowSettings {
 };
 
 struct SecuritySettings {
-  // The page's policy; 'wasm-unsafe-eval' lets the page compile the engine
-  // module and allows no script evaluation.
-  std::string_view contentSecurityPolicy =
-      "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'";
+  // The page's policy before the page's nonces and script hashes are added;
+  // 'wasm-unsafe-eval' lets the page compile the engine module and allows no
+  // script evaluation. The same text the loopback server sends.
+  std::string_view contentSecurityPolicy = basePagePolicy;
 };
 
 // The private origin that the content protocol answers.
