@@ -18,7 +18,10 @@ runs=${2:-9}
 probe="$build/desktop/tavrin-health-probe"
 program="$build/desktop/tavrin-health"
 for binary in "$probe" "$program"; do
-  [ -x "$binary" ] || { echo "missing $binary: build the release preset first" >&2; exit 1; }
+  [ -x "$binary" ] || {
+    echo "missing $binary: run scripts/build-document.sh, then build the release preset" >&2
+    exit 1
+  }
 done
 
 scratch=$(mktemp -d)

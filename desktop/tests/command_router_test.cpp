@@ -2,40 +2,18 @@
 
 #include "bridge/bridge_scripts.h"
 #include "bridge/command_router.h"
+#include "fake_host_queries.h"
 
 namespace tavrin::desktop {
 namespace {
 
-class FakeHost : public HostQueries {
- public:
-  std::vector<std::string> opened;
-  std::optional<std::string> openError;
-  std::string windowTitle() override { return "Tavrin Health"; }
-  Size innerSize() override { return {1440, 900}; }
-  Size outerSize() override { return {1440, 937}; }
-  Position innerPosition() override { return {10, 47}; }
-  Position outerPosition() override { return {10, 10}; }
-  double scaleFactor() override { return 1.5; }
-  bool isMaximized() override { return false; }
-  bool isMinimized() override { return false; }
-  bool isFullscreen() override { return false; }
-  bool isFocused() override { return true; }
-  bool isVisible() override { return true; }
-  std::vector<MonitorInfo> monitors() override { return {{"screen", {0, 0}, {1920, 1080}, 1}}; }
-  std::optional<MonitorInfo> currentMonitor() override { return monitors().front(); }
-  std::optional<std::string> openWithDefaultHandler(std::string_view address) override {
-    opened.emplace_back(address);
-    return openError;
-  }
-};
-
 class CommandRouterTest : public ::testing::Test {
  protected:
   AppConfig config;
-  FakeHost host;
+  testing::FakeHostQueries host;
   BridgeReply call(std::string_view command, const nlohmann::json& args = nlohmann::json::object(),
-                   bool privateOrigin = true) {
-    return handleBridgeCall(command, args, "main", privateOrigin, config, host);
+                   PageOrigin origin = PageOrigin::privateOrigin) {
+    return handleBridgeCall(command, args, "main", origin, config, host);
   }
 };
 
@@ -62,7 +40,7 @@ TEST_F(CommandRouterTest, RefusesWhatIsNotGrantedOrHasNoHandler) {
     EXPECT_FALSE(reply.ok) << command;
     EXPECT_EQ(reply.value, text);
   }
-  const BridgeReply foreign = call("plugin:app|name", nlohmann::json::object(), false);
+  const BridgeReply foreign = call("plugin:app|name", nlohmann::json::object(), PageOrigin::other);
   EXPECT_FALSE(foreign.ok);
   EXPECT_EQ(foreign.value, "Command plugin:app|name not allowed by ACL");
 }

@@ -2,17 +2,20 @@
 # Integration tests of the desktop host against the real binaries on a
 # virtual display.
 #
-#   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR
+#   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
 # CASE is one of: window, content_policy, bridge, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
+# DIST_DIR is the document the program embeds.
 set -euo pipefail
 
 case_name=$1
 probe=$2
 program=$3
 artifacts=$4
-checks="$(cd "$(dirname "$0")" && pwd)/page_checks"
+dist=$5
+here="$(cd "$(dirname "$0")" && pwd)"
+checks="$here/page_checks"
 
 # A private runtime folder and a temporary data home, so that the web view's
 # profile and the engine's sockets stay inside this test.
@@ -69,9 +72,15 @@ case "$case_name" in
     ((size > 40000)) || fail "screenshot $png is only $size bytes"
     ;;
   content_policy)
+    # The page's header as the loopback server sends it for the same document:
+    # both read the base policy from one file and add the script hashes.
+    command -v node >/dev/null || fail "node is needed to ask the loopback server for its policy"
+    served=$(node --input-type=module -e "
+      const { documentPolicy } = await import(process.argv[1]);
+      process.stdout.write(documentPolicy(process.argv[2]));" "$here/../../workbench/web/serve.mjs" "$dist")
     report=$(probe_report --script "$checks/content_policy.js")
     echo "$report"
-    expect "$report" '"scriptResult":{"failures":[]}'
+    expect "$report" '"scriptResult":{"failures":[],"policy":"'"$served"'"}'
     ;;
   bridge)
     report=$(probe_report --script "$checks/bridge_calls.js")

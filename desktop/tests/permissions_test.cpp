@@ -32,26 +32,26 @@ TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
   struct Case {
     const char* command;
     const char* window;
-    bool privateOrigin;
+    PageOrigin origin;
     CallCheck expected;
   };
   const Case cases[] = {
-      {"plugin:app|name", "main", true, CallCheck::allowed},
-      {"plugin:shell|open", "main", true, CallCheck::allowed},
-      {"plugin:window|inner_size", "main", true, CallCheck::allowed},
-      {"plugin:window|set_title", "main", true, CallCheck::notAllowed},
-      {"plugin:window|close", "main", true, CallCheck::notAllowed},
-      {"plugin:webview|create_webview_window", "main", true, CallCheck::notAllowed},
-      {"plugin:shell|execute", "main", true, CallCheck::notAllowed},
-      {"plugin:shell|spawn", "main", true, CallCheck::notAllowed},
-      {"plugin:app|app_hide", "main", true, CallCheck::notAllowed},
-      {"plugin:app|name", "other", true, CallCheck::notAllowed},
-      {"plugin:app|name", "main", false, CallCheck::notAllowed},
-      {"plugin:fs|read_file", "main", true, CallCheck::notFound},
-      {"greet", "main", true, CallCheck::notFound},
-      {"plugin:app", "main", true, CallCheck::notFound},
+      {"plugin:app|name", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"plugin:shell|open", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"plugin:window|inner_size", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"plugin:window|set_title", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:window|close", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:webview|create_webview_window", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:shell|execute", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:shell|spawn", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:app|app_hide", "main", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:app|name", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"plugin:app|name", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"plugin:fs|read_file", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"greet", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"plugin:app", "main", PageOrigin::privateOrigin, CallCheck::notFound},
   };
-  for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.privateOrigin), c.expected) << c.command;
+  for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.origin), c.expected) << c.command;
 
   EXPECT_EQ(refusalText("plugin:window|set_title", CallCheck::notAllowed),
             "Command plugin:window|set_title not allowed by ACL");

@@ -27,10 +27,11 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/startup.h"
+#include "probe_view.h"
 
 namespace {
 
-using tavrin::desktop::HostControl;
+using tavrin::desktop::probe::ProbeView;
 
 struct Options {
   std::optional<std::string> script;
@@ -144,15 +145,15 @@ bool webProcessSandboxed() {
 struct Report {
   nlohmann::json line;
   Options options;
-  HostControl* host = nullptr;
+  ProbeView* host = nullptr;
 };
 
-void finish(HostControl& host, Report& report) {
+void finish(ProbeView& host, Report& report) {
   std::cout << report.line.dump() << std::endl;
   host.quit();
 }
 
-void takeScreenshot(HostControl& host, Report& report) {
+void takeScreenshot(ProbeView& host, Report& report) {
   if (!report.options.screenshot) return finish(host, report);
   host.screenshot(*report.options.screenshot, [&host, &report](bool ok) {
     if (!ok) std::cerr << "probe: cannot write the screenshot\n";
@@ -161,7 +162,7 @@ void takeScreenshot(HostControl& host, Report& report) {
   });
 }
 
-void runPageScript(HostControl& host, Report& report) {
+void runPageScript(ProbeView& host, Report& report) {
   if (!report.options.script) return takeScreenshot(host, report);
   host.runScript(*report.options.script, [&host, &report](const std::string& json) {
     report.line["scriptResult"] = nlohmann::json::parse(json, nullptr, false);
@@ -181,8 +182,7 @@ int main(int argc, char** argv) {
   }
   Report report{nlohmann::json::object(), *options};
 
-  tavrin::desktop::HostHooks hooks;
-  hooks.onWorkQueueShown = [&report](HostControl& host) {
+  ProbeView view([&report](ProbeView& host) {
     report.line["msToWorkQueue"] = msSinceProcessStart();
     report.line["title"] = host.windowTitle();
     report.line["width"] = host.innerWidth();
@@ -193,12 +193,14 @@ int main(int argc, char** argv) {
         report.options.waitMs,
         [](gpointer data) -> gboolean {
           auto* r = static_cast<Report*>(data);
-          r->line["pssKb"] = totalPssKb();
-          r->line["webProcessSandboxed"] = webProcessSandboxed();
-          runPageScript(*r->host, *r);
+          tavrin::desktop::probe::guarded([r] {
+            r->line["pssKb"] = totalPssKb();
+            r->line["webProcessSandboxed"] = webProcessSandboxed();
+            runPageScript(*r->host, *r);
+          });
           return G_SOURCE_REMOVE;
         },
         &report);
-  };
-  return tavrin::desktop::runDesktop(hooks);
+  });
+  return tavrin::desktop::runDesktop(&view);
 }

@@ -3,9 +3,10 @@
 // Turns the built workbench document into the document store compiled into
 // the host: every file under distDir, keyed by its path with a leading "/"
 // ("/index.html", "/assets/…"), Brotli-compressed, plus the list of script
-// hashes ("'sha256-<Base64>'") that the page's security policy allows. The
-// output is rewritten only when its text changes, so an unchanged document
-// does not make the host recompile.
+// hashes ("'sha256-<Base64>'") that the page's security policy allows. A file
+// of a kind the store does not hold (store/stored_file_kinds.h) stops the
+// build. The output is rewritten only when its text changes, so an unchanged
+// document does not make the host recompile.
 
 #include <brotli/decode.h>
 #include <brotli/encode.h>
@@ -25,7 +26,10 @@
 #include <system_error>
 #include <vector>
 
+#include "store/stored_file_kinds.h"
+
 namespace fs = std::filesystem;
+using tavrin::desktop::storedFileKind;
 
 namespace {
 
@@ -52,13 +56,6 @@ bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool isText(std::string_view key) {
-  for (std::string_view ext : {".html", ".css", ".js", ".mjs", ".json", ".svg", ".txt", ".csv", ".map"}) {
-    if (endsWith(key, ext)) return true;
-  }
-  return false;
-}
-
 bool isScript(std::string_view key) { return endsWith(key, ".js") || endsWith(key, ".mjs"); }
 
 std::vector<std::uint8_t> compress(const Entry& entry) {
@@ -68,8 +65,8 @@ std::vector<std::uint8_t> compress(const Entry& entry) {
   // The standard window (not the large-window extension), so any RFC 7932
   // decoder reads the stream.
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS,
-                             isText(entry.key) ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, entry.bytes.size(),
-                             entry.bytes.data(), &size, out.data())) {
+                             storedFileKind(entry.key)->text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
+                             entry.bytes.size(), entry.bytes.data(), &size, out.data())) {
     throw Failure("Brotli compression failed for " + entry.key);
   }
   out.resize(size);
@@ -111,6 +108,9 @@ std::vector<Entry> readDocument(const fs::path& distDir) {
     entry.source = it->path();
     entry.key = '/';
     entry.key += it->path().lexically_relative(distDir).generic_string();
+    if (!storedFileKind(entry.key)) {
+      throw Failure(entry.source.string() + " is of a kind the document store does not hold");
+    }
     entries.push_back(std::move(entry));
   }
   if (error) throw Failure("cannot list " + distDir.string() + ": " + error.message());

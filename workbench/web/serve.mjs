@@ -13,15 +13,20 @@ const mediaTypes = {
   ".png": "image/png",
 };
 
-// The configured policy plus the hash of every script of the document.
+// The page's base policy, one line shared with the desktop host's build.
+const basePolicy = readFileSync(new URL("./page_policy.txt", import.meta.url), "utf8").trim();
+
+// The base policy with the hash of every script of the document added to its script sources.
 export function documentPolicy(dist) {
   const scripts = readdirSync(join(dist, "assets")).filter((f) => f.endsWith(".js"));
   const hashes = scripts.map(
     (f) => `'sha256-${createHash("sha256").update(readFileSync(join(dist, "assets", f))).digest("base64")}'`,
   );
-  return ["default-src 'self'", "style-src 'self' 'unsafe-inline'", `script-src 'self' 'wasm-unsafe-eval' ${hashes.join(" ")}`].join(
-    "; ",
-  );
+  return basePolicy
+    .split(";")
+    .map((directive) => directive.trim())
+    .map((directive) => (directive.startsWith("script-src ") ? `${directive} ${hashes.join(" ")}` : directive))
+    .join("; ");
 }
 
 export function startServer(dist, port = 0) {

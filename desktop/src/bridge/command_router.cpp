@@ -1,7 +1,11 @@
 #include "bridge/command_router.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "bridge/permissions.h"
 #include "bridge/url_validation.h"
@@ -186,8 +190,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 }  // namespace
 
 BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
-                             bool fromPrivateOrigin, const AppConfig& config, HostQueries& host) {
-  const CallCheck check = checkCall(command, windowLabel, fromPrivateOrigin);
+                             PageOrigin origin, const AppConfig& config, HostQueries& host) {
+  const CallCheck check = checkCall(command, windowLabel, origin);
   if (check != CallCheck::allowed) return fail(refusalText(command, check));
   const auto& table = handlers();
   const auto handler = table.find(command);

@@ -47,14 +47,14 @@ constexpr std::string_view families[] = {"app",   "event", "image",   "menu",   
 
 }  // namespace
 
-CallCheck checkCall(std::string_view command, std::string_view windowLabel, bool fromPrivateOrigin) {
+CallCheck checkCall(std::string_view command, std::string_view windowLabel, PageOrigin origin) {
   constexpr std::string_view prefix = "plugin:";
   const std::size_t bar = command.find('|');
   if (!command.starts_with(prefix) || bar == std::string_view::npos) return CallCheck::notFound;
   const std::string_view family = command.substr(prefix.size(), bar - prefix.size());
   const std::string_view name = command.substr(bar + 1);
   if (std::find(std::begin(families), std::end(families), family) == std::end(families)) return CallCheck::notFound;
-  if (windowLabel != grantedWindow || !fromPrivateOrigin) return CallCheck::notAllowed;
+  if (windowLabel != grantedWindow || origin != PageOrigin::privateOrigin) return CallCheck::notAllowed;
   const bool granted = std::any_of(grantedCommands.begin(), grantedCommands.end(), [&](const GrantedCommand& c) {
     return c.family == family && c.name == name;
   });

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/page_origin.h"
+
 namespace tavrin::desktop {
 
 // A granted command, written on the bridge as "plugin:" + family + "|" + name.
@@ -20,8 +22,8 @@ extern const std::array<GrantedCommand, 93> grantedCommands;
 enum class CallCheck { allowed, notAllowed, notFound };
 
 // Decides a bridge call by the command as called, the calling window's label
-// and whether the page is the private origin's.
-CallCheck checkCall(std::string_view command, std::string_view windowLabel, bool fromPrivateOrigin);
+// and the origin of its page.
+CallCheck checkCall(std::string_view command, std::string_view windowLabel, PageOrigin origin);
 
 // "Command {command} not allowed by ACL" / "Command {command} not found".
 std::string refusalText(std::string_view command, CallCheck check);

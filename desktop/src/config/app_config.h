@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "config/base_page_policy.h"
+
 namespace tavrin::desktop {
 
 class DocumentStore;
@@ -12,8 +14,6 @@ struct Identity {
   std::string_view productName = "Tavrin Health";
   std::string_view identifier = "health.tavrin.desktop";  // also names the web view's profile folder
   std::string_view version = "0.1.0";
-  std::string_view packageName = "tavrin-health-desktop";
-  std::string_view packageDescription = "Tavrin Health desktop workbench";
 };
 
 // The one window. Sizes are logical pixels; the window system places it.
@@ -34,22 +34,18 @@ struct WindowSettings {
   bool visible = true;
   bool focus = true;
   bool decorations = true;
-  bool transparent = false;
   bool alwaysOnTop = false;
   bool fileDropHandledByHost = true;  // dropped files go to the host, not the page
-  bool zoomHotkeys = false;
-  bool incognito = false;  // the profile persists between runs
-  bool autofill = true;
+  bool zoomHotkeys = false;  // Ctrl with plus, minus, 0 or the wheel zooms; off, the page cannot be zoomed
+  bool incognito = false;    // off: the web view's profile persists between runs
   bool devtools = false;
 };
 
 struct SecuritySettings {
-  // The page's policy; 'wasm-unsafe-eval' lets the page compile the engine
-  // module and allows no script evaluation.
-  std::string_view contentSecurityPolicy =
-      "default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'";
-  std::string_view capability = "default";
-  bool freezePrototype = false;
+  // The page's policy before the page's nonces and script hashes are added;
+  // 'wasm-unsafe-eval' lets the page compile the engine module and allows no
+  // script evaluation. The same text the loopback server sends.
+  std::string_view contentSecurityPolicy = basePagePolicy;
 };
 
 // The private origin that the content protocol answers.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/app_config.h"
+#include "platform/web_view_host.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -56,14 +57,26 @@ std::optional<AppConfig> buildConfigOnStartupThread() {
   return job.config;
 }
 
+// Runs the window until it is closed; the failure's description, if any. The
+// backend's callbacks keep their exceptions from the toolkit and hand them
+// back through `run`; what the host throws outside them is caught here.
+std::optional<std::string> runWindow(const AppConfig& config, HostExtension* extension) {
+  try {
+    return makeWebViewHost(extension)->run(config);
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  } catch (...) {
+    return std::string("unknown error");
+  }
+}
+
 }  // namespace
 
-int runDesktop(const HostHooks& hooks) {
+int runDesktop(HostExtension* extension) {
   std::optional<AppConfig> config = buildConfigOnStartupThread();
   if (!config) return failureStatus;
 
-  std::unique_ptr<WebViewHost> host = makeWebViewHost();
-  if (std::optional<std::string> failure = host->run(*config, hooks)) {
+  if (std::optional<std::string> failure = runWindow(*config, extension)) {
     writeLine("error while running Tavrin Health desktop: " + *failure);
     return failureStatus;
   }

@@ -35,4 +35,5 @@ let compiled = false;
 try { await WebAssembly.compile(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])); compiled = true; } catch {}
 check(compiled, 'WebAssembly refused');
 
-return { failures };
+// The header itself, for comparison with the loopback server's.
+return { failures, policy };

@@ -2,153 +2,91 @@
 // "main", its web view, the private origin's scheme handler and the script
 // bridge's message channel. Everything that decides what is served or allowed
 // lives in the toolkit-free parts; this file only wires them to the toolkit.
-#include <cairo.h>
 #include <gtk/gtk.h>
-#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "bridge/bridge_endpoint.h"
+#include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
-#include "bridge/command_router.h"
+#include "bridge/page_origin.h"
+#include "platform/callback_guard.h"
+#include "platform/gtk/gtk_host_extension.h"
+#include "platform/gtk/gtk_host_queries.h"
+#include "platform/gtk/gtk_scheme_answer.h"
+#include "platform/gtk/gtk_zoom.h"
 #include "platform/web_view_host.h"
-#include "protocol/content_protocol.h"
+#include "protocol/response.h"
 #include "store/document_store.h"
 
 namespace tavrin::desktop {
 namespace {
 
-// A key drawn for each run from the system's secure random source; the
-// bridge script tags its messages with it, so a message without it is not
-// the bridge's.
-std::optional<std::string> drawBridgeKey() {
-  std::array<unsigned char, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key.push_back(digits[b >> 4]);
-    key.push_back(digits[b & 15]);
-  }
-  return key;
-}
-
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-// Settles once the page has painted the work queue: the table is looked for
-// at every animation frame; the frame that first holds it has been painted
-// by the time the next frame's callback and the timer after it run.
-constexpr std::string_view workQueueShownScript = R"(
-await new Promise((resolve) => {
-  const check = () => {
-    if (document.querySelector('main table')) requestAnimationFrame(() => setTimeout(resolve, 0));
-    else requestAnimationFrame(check);
-  };
-  check();
-});
-return true;)";
-
-class GtkWebViewHost final : public WebViewHost, public HostQueries, public HostControl {
+class GtkWebViewHost final : public WebViewHost {
  public:
-  std::optional<std::string> run(const AppConfig& config, const HostHooks& hooks) override;
-
-  // HostQueries and HostControl
-  std::string windowTitle() override;
-  Size innerSize() override;
-  Size outerSize() override;
-  Position innerPosition() override;
-  Position outerPosition() override;
-  double scaleFactor() override;
-  bool isMaximized() override;
-  bool isMinimized() override;
-  bool isFullscreen() override;
-  bool isFocused() override;
-  bool isVisible() override;
-  std::vector<MonitorInfo> monitors() override;
-  std::optional<MonitorInfo> currentMonitor() override;
-  std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
-
-  // HostControl
-  void runScript(const std::string& script, std::function<void(std::string json)> done) override;
-  void screenshot(const std::string& pngPath, std::function<void(bool ok)> done) override;
-  int innerWidth() override;
-  int innerHeight() override;
-  void quit() override;
+  explicit GtkWebViewHost(HostExtension* extension) : extension_(extension) {}
+  std::optional<std::string> run(const AppConfig& config) override;
 
  private:
   std::optional<std::string> createProfileFolder();
-  WebKitWebContext* createContext(const std::string& profile);
+  WebKitWebContext* createContext(const std::optional<std::string>& profile);
   WebKitUserContentManager* createUserContent();
   WebKitSettings* createSettings();
   void createWindow();
+  void limitWindowFunctions();
 
-  bool showsPrivateOrigin();
   void answerRequest(WebKitURISchemeRequest* request);
-  void handleBridgeMessage(JSCValue* value);
-  void waitForWorkQueue();
-  GdkWindow* gdkWindow();
-  int scale();
+  void answerBridgeMessage(JSCValue* value);
+  template <class Body>
+  bool guarded(Body&& body) noexcept;
 
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
-  static gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer);
-  static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer);
-  static void onZoomChanged(WebKitWebView* view, GParamSpec*, gpointer);
   static void onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
 
+  HostExtension* extension_ = nullptr;
   const AppConfig* config_ = nullptr;
-  const HostHooks* hooks_ = nullptr;
-  std::string bridgeKey_;
   std::string appPrefix_;  // "tavrin://app/"
+  std::optional<BridgeEndpoint> bridge_;
+  GtkHostQueries queries_;
+  CallbackGuard callbacks_;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
-  bool watchingWorkQueue_ = false;
 };
 
 // ---- start-up ----
 
-std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const HostHooks& hooks) {
+std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   config_ = &config;
-  hooks_ = &hooks;
   appPrefix_ = std::string(privateOrigin) + "/";
+  const WindowSettings& window = config.windows[0];
+
+  if (!config.store) return "the configuration holds no document store";
 
   // Without a display GTK says nothing; the failure is reported here.
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open display";
 
   std::optional<std::string> key = drawBridgeKey();
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
-  bridgeKey_ = std::move(*key);
+  bridge_.emplace(std::move(*key), config, queries_);
 
-  std::optional<std::string> profile = createProfileFolder();
-  if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
+  // A private window keeps nothing between runs and needs no profile folder.
+  std::optional<std::string> profile;
+  if (!window.incognito) {
+    profile = createProfileFolder();
+    if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
+  }
 
-  context_ = createContext(*profile);
+  context_ = createContext(profile);
   WebKitUserContentManager* content = createUserContent();
   WebKitSettings* settings = createSettings();
   webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
@@ -156,18 +94,19 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config, const Ho
   g_object_unref(settings);
   g_object_unref(content);
   createWindow();
+  if (extension_) extension_->attach(GTK_WINDOW(window_), webView_);
 
   // The navigation starts before the window is shown so that the web process
   // launches while the window maps.
-  const std::string start = appPrefix_ + std::string(config.windows[0].url);
+  const std::string start = appPrefix_ + std::string(window.url);
   webkit_web_view_load_uri(webView_, start.c_str());
-  if (config.windows[0].visible) gtk_widget_show_all(window_);
+  if (window.visible) gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(webView_));
 
-  gtk_main();
+  if (!callbacks_.failure()) gtk_main();
 
   g_clear_object(&context_);
-  return std::nullopt;
+  return callbacks_.failure();
 }
 
 // The web view's profile (storage and cache) lives in a folder named by the
@@ -180,10 +119,15 @@ std::optional<std::string> GtkWebViewHost::createProfileFolder() {
   return profile;
 }
 
-WebKitWebContext* GtkWebViewHost::createContext(const std::string& profile) {
-  const std::string cache = profile + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+WebKitWebContext* GtkWebViewHost::createContext(const std::optional<std::string>& profile) {
+  WebKitWebsiteDataManager* data = nullptr;
+  if (profile) {
+    const std::string cache = *profile + "/cache";
+    data = webkit_website_data_manager_new("base-data-directory", profile->c_str(), "base-cache-directory",
+                                           cache.c_str(), nullptr);
+  } else {
+    data = webkit_website_data_manager_new_ephemeral();
+  }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
@@ -218,7 +162,7 @@ WebKitUserContentManager* GtkWebViewHost::createUserContent() {
   g_signal_connect(content, signal.c_str(), G_CALLBACK(&GtkWebViewHost::onBridgeMessage), this);
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
 
-  const std::string source = bridgeScript(bridgeKey_);
+  const std::string source = bridge_->pageScript();
   const std::string privatePages = appPrefix_ + "*";
   const gchar* const allowed[] = {privatePages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -260,6 +204,7 @@ void GtkWebViewHost::createWindow() {
   gtk_window_set_focus_on_map(window, settings.focus);
   if (settings.maximized) gtk_window_maximize(window);
   if (settings.fullscreen) gtk_window_fullscreen(window);
+  limitWindowFunctions();
 
   if (config_->windowIcon.size() == std::size_t(windowIconSize) * windowIconSize * 4) {
     // The icon bytes are constant for the life of the program.
@@ -271,10 +216,7 @@ void GtkWebViewHost::createWindow() {
 
   GtkWidget* view = GTK_WIDGET(webView_);
   g_signal_connect(webView_, "create", G_CALLBACK(&GtkWebViewHost::onCreate), this);
-  g_signal_connect(webView_, "key-press-event", G_CALLBACK(&GtkWebViewHost::onKeyPress), this);
-  g_signal_connect(webView_, "scroll-event", G_CALLBACK(&GtkWebViewHost::onScroll), this);
-  g_signal_connect(webView_, "notify::zoom-level", G_CALLBACK(&GtkWebViewHost::onZoomChanged), this);
-  g_signal_connect(webView_, "load-changed", G_CALLBACK(&GtkWebViewHost::onLoadChanged), this);
+  wireZoom(webView_, settings.zoomHotkeys);
 
   // Files dropped on the window go to the host, which keeps them from the
   // page: the web view stops being a drop target and the window takes drops.
@@ -287,113 +229,67 @@ void GtkWebViewHost::createWindow() {
 
   gtk_container_add(GTK_CONTAINER(window_), view);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWebViewHost::onDestroy), this);
+  queries_.setWindow(window_, webView_);
 }
 
-// ---- the private origin ----
+// A window that may not be maximized or minimized asks the window manager to
+// offer neither; the hint must be on the window before it maps.
+void GtkWebViewHost::limitWindowFunctions() {
+  const WindowSettings& settings = config_->windows[0];
+  if (settings.maximizable && settings.minimizable) return;
+  gtk_widget_realize(window_);
+  int functions = GDK_FUNC_ALL;  // with GDK_FUNC_ALL set, the other bits name what is withheld
+  if (!settings.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (!settings.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  gdk_window_set_functions(gtk_widget_get_window(window_), static_cast<GdkWMFunction>(functions));
+}
+
+// ---- callbacks from the toolkit ----
+
+// Runs a callback's body; an exception ends the event loop, and `run` reports
+// it. Returns false when the body threw.
+template <class Body>
+bool GtkWebViewHost::guarded(Body&& body) noexcept {
+  if (callbacks_.run(std::forward<Body>(body))) return true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return false;
+}
 
 void GtkWebViewHost::onPrivateRequest(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<GtkWebViewHost*>(self)->answerRequest(request);
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  if (!host->guarded([&] { host->answerRequest(request); })) {
+    // WebKit waits for every request to finish, answered or not.
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be answered");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 void GtkWebViewHost::answerRequest(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const DocumentStore& store = config_->store ? *config_->store : embeddedStore();
-  Response response = respond(store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy);
-
-  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, length);
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
-  if (std::optional<std::string> type = response.header("Content-Type"))
-    webkit_uri_scheme_response_set_content_type(answer, type->c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
-}
-
-// ---- the script bridge ----
-
-// The page in the web view is the private origin's. Bridge messages carry no
-// frame, so the top document's address decides; the bridge script exists in
-// the top frame only.
-bool GtkWebViewHost::showsPrivateOrigin() {
-  if (!webView_) return false;
-  const char* uri = webkit_web_view_get_uri(webView_);
-  if (!uri) return false;
-  std::string_view address(uri);
-  return address == privateOrigin || address.starts_with(appPrefix_);
+  finishWithResponse(request,
+                     respond(*config_->store, uri ? uri : "", privateOrigin, config_->security.contentSecurityPolicy));
 }
 
 void GtkWebViewHost::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  static_cast<GtkWebViewHost*>(self)->handleBridgeMessage(webkit_javascript_result_get_js_value(result));
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  host->guarded([&] { host->answerBridgeMessage(webkit_javascript_result_get_js_value(result)); });
 }
 
-// A message is JSON text {"key", "id", "cmd", "args"}. Anything else, a wrong
-// key, or a page of another origin gets no answer at all.
-void GtkWebViewHost::handleBridgeMessage(JSCValue* value) {
-  if (!showsPrivateOrigin() || !jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
-  nlohmann::json message = nlohmann::json::parse(text ? text : "", nullptr, false);
-  g_free(text);
-  if (!message.is_object()) return;
-  auto key = message.find("key");
-  auto id = message.find("id");
-  auto cmd = message.find("cmd");
-  if (key == message.end() || !key->is_string() || !sameKey(key->get_ref<const std::string&>(), bridgeKey_)) return;
-  if (id == message.end() || !id->is_number_unsigned()) return;
-  if (cmd == message.end() || !cmd->is_string()) return;
-  nlohmann::json args = nlohmann::json::object();
-  if (auto a = message.find("args"); a != message.end() && a->is_object()) args = *a;
-
-  BridgeReply reply;
-  try {
-    reply = handleBridgeCall(cmd->get_ref<const std::string&>(), args, config_->windows[0].label, true, *config_,
-                             *this);
-  } catch (const std::exception& e) {
-    reply = BridgeReply{false, e.what()};
-  }
-  const std::string json = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const std::string script = bridgeReplyScript(id->get<std::uint64_t>(), reply.ok, json);
-  webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+// Only text messages are the bridge's; the endpoint decides the rest.
+void GtkWebViewHost::answerBridgeMessage(JSCValue* value) {
+  if (!webView_ || !jsc_value_is_string(value)) return;
+  const char* uri = webkit_web_view_get_uri(webView_);
+  const PageOrigin origin = uri ? pageOriginOf(uri) : PageOrigin::other;
+  std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
+  const std::optional<std::string> reply = bridge_->answer(text ? text.get() : "", origin);
+  if (!reply) return;
+  webkit_web_view_evaluate_javascript(webView_, reply->c_str(), static_cast<gssize>(reply->size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 
-// ---- the web view's behaviour ----
-
 // window.open and target="_blank" navigations open no second web view.
 GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-// Ctrl with plus, minus or the mouse wheel does not zoom.
-gboolean GtkWebViewHost::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
-  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
-  switch (event->keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Add:
-    case GDK_KEY_KP_Subtract:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
-gboolean GtkWebViewHost::onScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
-  return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
-}
-
-// Any other route to a zoom (a pinch gesture) is undone.
-void GtkWebViewHost::onZoomChanged(WebKitWebView* view, GParamSpec*, gpointer) {
-  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-}
 
 // The host's handling of dropped files: it has no use for them.
 void GtkWebViewHost::onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
@@ -403,185 +299,14 @@ void GtkWebViewHost::onDestroy(GtkWidget*, gpointer self) {
   auto* host = static_cast<GtkWebViewHost*>(self);
   host->window_ = nullptr;
   host->webView_ = nullptr;
-  gtk_main_quit();
-}
-
-// ---- the test build's hook ----
-
-void GtkWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* host = static_cast<GtkWebViewHost*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED && host->hooks_->onWorkQueueShown && !host->watchingWorkQueue_) {
-    host->watchingWorkQueue_ = true;
-    host->waitForWorkQueue();
-  }
-}
-
-void GtkWebViewHost::waitForWorkQueue() {
-  runScript(std::string(workQueueShownScript), [this](const std::string& json) {
-    if (json == "true" && webView_) hooks_->onWorkQueueShown(*this);
-  });
-}
-
-// ---- HostControl ----
-
-void GtkWebViewHost::runScript(const std::string& script, std::function<void(std::string json)> done) {
-  if (!webView_) return done("null");
-  auto* pending = new std::function<void(std::string)>(std::move(done));
-  webkit_web_view_call_async_javascript_function(
-      webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        std::string json = "null";
-        if (!value) {
-          json = nlohmann::json{{"scriptError", error ? error->message : "unknown error"}}.dump();
-          g_clear_error(&error);
-        } else {
-          if (gchar* text = jsc_value_to_json(value, 0)) {
-            json = text;
-            g_free(text);
-          }
-          g_object_unref(value);
-        }
-        (*done)(json);
-      },
-      pending);
-}
-
-void GtkWebViewHost::screenshot(const std::string& pngPath, std::function<void(bool ok)> done) {
-  if (!webView_) return done(false);
-  struct Pending {
-    std::string path;
-    std::function<void(bool)> done;
-  };
-  webkit_web_view_get_snapshot(
-      webView_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        bool ok = false;
-        if (surface) {
-          ok = cairo_surface_write_to_png(surface, pending->path.c_str()) == CAIRO_STATUS_SUCCESS;
-          cairo_surface_destroy(surface);
-        }
-        pending->done(ok);
-      },
-      new Pending{pngPath, std::move(done)});
-}
-
-int GtkWebViewHost::innerWidth() { return webView_ ? gtk_widget_get_allocated_width(GTK_WIDGET(webView_)) : 0; }
-
-int GtkWebViewHost::innerHeight() { return webView_ ? gtk_widget_get_allocated_height(GTK_WIDGET(webView_)) : 0; }
-
-void GtkWebViewHost::quit() {
-  if (window_) gtk_widget_destroy(window_);
-}
-
-// ---- HostQueries ----
-
-GdkWindow* GtkWebViewHost::gdkWindow() { return window_ ? gtk_widget_get_window(window_) : nullptr; }
-
-int GtkWebViewHost::scale() { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
-
-std::string GtkWebViewHost::windowTitle() {
-  const gchar* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
-  return title ? title : "";
-}
-
-Size GtkWebViewHost::innerSize() { return {innerWidth() * scale(), innerHeight() * scale()}; }
-
-Size GtkWebViewHost::outerSize() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return innerSize();
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(window, &frame);
-  return {frame.width * scale(), frame.height * scale()};
-}
-
-Position GtkWebViewHost::innerPosition() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return {};
-  int x = 0, y = 0;
-  gdk_window_get_origin(window, &x, &y);
-  return {x * scale(), y * scale()};
-}
-
-Position GtkWebViewHost::outerPosition() {
-  GdkWindow* window = gdkWindow();
-  if (!window) return {};
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(window, &frame);
-  return {frame.x * scale(), frame.y * scale()};
-}
-
-double GtkWebViewHost::scaleFactor() { return scale(); }
-
-bool GtkWebViewHost::isMaximized() { return window_ && gtk_window_is_maximized(GTK_WINDOW(window_)); }
-
-bool GtkWebViewHost::isMinimized() {
-  GdkWindow* window = gdkWindow();
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
-}
-
-bool GtkWebViewHost::isFullscreen() {
-  GdkWindow* window = gdkWindow();
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN);
-}
-
-bool GtkWebViewHost::isFocused() { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
-
-bool GtkWebViewHost::isVisible() { return window_ && gtk_widget_get_visible(window_); }
-
-MonitorInfo describeMonitor(GdkMonitor* monitor) {
-  MonitorInfo info;
-  const char* model = gdk_monitor_get_model(monitor);
-  info.name = model ? model : "";
-  GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
-  const int factor = gdk_monitor_get_scale_factor(monitor);
-  info.position = {area.x * factor, area.y * factor};
-  info.size = {area.width * factor, area.height * factor};
-  info.scaleFactor = factor;
-  return info;
-}
-
-std::vector<MonitorInfo> GtkWebViewHost::monitors() {
-  std::vector<MonitorInfo> found;
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return found;
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  if (primary) found.push_back(describeMonitor(primary));
-  const int count = gdk_display_get_n_monitors(display);
-  for (int i = 0; i < count; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    if (monitor && monitor != primary) found.push_back(describeMonitor(monitor));
-  }
-  return found;
-}
-
-std::optional<MonitorInfo> GtkWebViewHost::currentMonitor() {
-  GdkWindow* window = gdkWindow();
-  GdkDisplay* display = gdk_display_get_default();
-  if (!window || !display) return std::nullopt;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
-  if (!monitor) return std::nullopt;
-  return describeMonitor(monitor);
-}
-
-// The desktop's default handler for the address kind, started without a shell.
-std::optional<std::string> GtkWebViewHost::openWithDefaultHandler(std::string_view address) {
-  GError* error = nullptr;
-  const std::string uri(address);
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
-  std::string description = error ? error->message : "unknown error";
-  g_clear_error(&error);
-  return description;
+  host->queries_.setWindow(nullptr, nullptr);
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace
 
-std::unique_ptr<WebViewHost> makeWebViewHost() { return std::make_unique<GtkWebViewHost>(); }
+std::unique_ptr<WebViewHost> makeWebViewHost(HostExtension* extension) {
+  return std::make_unique<GtkWebViewHost>(extension);
+}
 
 }  // namespace tavrin::desktop

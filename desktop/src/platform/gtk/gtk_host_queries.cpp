@@ -1,0 +1,111 @@
+#include "platform/gtk/gtk_host_queries.h"
+
+namespace tavrin::desktop {
+namespace {
+
+MonitorInfo describeMonitor(GdkMonitor* monitor) {
+  MonitorInfo info;
+  const char* model = gdk_monitor_get_model(monitor);
+  info.name = model ? model : "";
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  const int factor = gdk_monitor_get_scale_factor(monitor);
+  info.position = {area.x * factor, area.y * factor};
+  info.size = {area.width * factor, area.height * factor};
+  info.scaleFactor = factor;
+  return info;
+}
+
+}  // namespace
+
+GdkWindow* GtkHostQueries::gdkWindow() { return window_ ? gtk_widget_get_window(window_) : nullptr; }
+
+int GtkHostQueries::scale() { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
+
+std::string GtkHostQueries::windowTitle() {
+  const gchar* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+  return title ? title : "";
+}
+
+Size GtkHostQueries::innerSize() {
+  if (!view_) return {};
+  GtkWidget* view = GTK_WIDGET(view_);
+  return {gtk_widget_get_allocated_width(view) * scale(), gtk_widget_get_allocated_height(view) * scale()};
+}
+
+Size GtkHostQueries::outerSize() {
+  GdkWindow* window = gdkWindow();
+  if (!window) return innerSize();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  return {frame.width * scale(), frame.height * scale()};
+}
+
+Position GtkHostQueries::innerPosition() {
+  GdkWindow* window = gdkWindow();
+  if (!window) return {};
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  return {x * scale(), y * scale()};
+}
+
+Position GtkHostQueries::outerPosition() {
+  GdkWindow* window = gdkWindow();
+  if (!window) return {};
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  return {frame.x * scale(), frame.y * scale()};
+}
+
+double GtkHostQueries::scaleFactor() { return scale(); }
+
+bool GtkHostQueries::isMaximized() { return window_ && gtk_window_is_maximized(GTK_WINDOW(window_)); }
+
+bool GtkHostQueries::isMinimized() {
+  GdkWindow* window = gdkWindow();
+  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+bool GtkHostQueries::isFullscreen() {
+  GdkWindow* window = gdkWindow();
+  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN);
+}
+
+bool GtkHostQueries::isFocused() { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+
+bool GtkHostQueries::isVisible() { return window_ && gtk_widget_get_visible(window_); }
+
+std::vector<MonitorInfo> GtkHostQueries::monitors() {
+  std::vector<MonitorInfo> found;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return found;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  if (primary) found.push_back(describeMonitor(primary));
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor && monitor != primary) found.push_back(describeMonitor(monitor));
+  }
+  return found;
+}
+
+std::optional<MonitorInfo> GtkHostQueries::currentMonitor() {
+  GdkWindow* window = gdkWindow();
+  GdkDisplay* display = gdk_display_get_default();
+  if (!window || !display) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+  if (!monitor) return std::nullopt;
+  return describeMonitor(monitor);
+}
+
+// The desktop's default handler for the address kind, started without a shell.
+std::optional<std::string> GtkHostQueries::openWithDefaultHandler(std::string_view address) {
+  GError* error = nullptr;
+  const std::string uri(address);
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+  std::string description = error ? error->message : "unknown error";
+  g_clear_error(&error);
+  return description;
+}
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,52 @@
+#include "protocol/response.h"
+
+#include "protocol/ascii_text.h"
+#include "protocol/media_type.h"
+#include "protocol/request_path.h"
+#include "protocol/utf8_decoding.h"
+
+namespace tavrin::desktop {
+namespace {
+
+Response failure(std::string_view origin, std::string_view requestedPath) {
+  Response response;
+  response.status = 500;
+  response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(origin)}};
+  const std::string text = "asset not found: " + std::string(requestedPath);
+  response.body.assign(text.begin(), text.end());
+  return response;
+}
+
+}  // namespace
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (equalsIgnoringCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+Response respond(const DocumentStore& store, std::string_view address, std::string_view origin,
+                 std::string_view configuredPolicy, const NonceSource& nonce) {
+  const std::string path = requestPath(address, origin);
+  const std::optional<std::string> key = chooseFile(store, path);
+  if (!key) return failure(origin, path);
+  std::optional<std::vector<std::uint8_t>> bytes = store.lookup(*key);
+  if (!bytes) return failure(origin, path);  // a stream that does not decode
+
+  Response response;
+  std::optional<std::string> policy;
+  if (key->ends_with(".html")) {
+    std::string page = decodeUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    policy = pagePolicy(configuredPolicy, page, store.hashesFor(*key), nonce);
+    response.body.assign(page.begin(), page.end());
+  } else {
+    response.body = std::move(*bytes);
+  }
+  response.headers.emplace_back("Content-Type", mediaType(path, response.body));
+  response.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+  if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+  return response;
+}
+
+}  // namespace tavrin::desktop

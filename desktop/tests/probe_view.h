@@ -1,0 +1,59 @@
+#pragma once
+// The probe's hold on the host's window: the test-only abilities (run a
+// script in the page, take a screenshot, see when the work queue shows) on
+// the GTK backend's extension point. Compiled into the probe only.
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "platform/gtk/gtk_host_extension.h"
+
+namespace tavrin::desktop::probe {
+
+// The probe's callbacks run from the toolkit's C frames: a failure ends the
+// probe here rather than unwinding through them.
+template <class Body>
+void guarded(Body&& body) noexcept {
+  try {
+    std::forward<Body>(body)();
+  } catch (const std::exception& e) {
+    std::cerr << "probe: " << e.what() << std::endl;
+    std::_Exit(1);
+  } catch (...) {
+    std::cerr << "probe: unknown error" << std::endl;
+    std::_Exit(1);
+  }
+}
+
+class ProbeView final : public HostExtension {
+ public:
+  // `shown` is called once, when the page first shows the work queue.
+  explicit ProbeView(std::function<void(ProbeView&)> shown) : shown_(std::move(shown)) {}
+
+  void attach(GtkWindow* window, WebKitWebView* view) override;
+
+  // Runs `script` as the body of an async function in the page and hands its
+  // awaited result to `done` as JSON text ({"scriptError": …} if it threw).
+  void runScript(const std::string& script, std::function<void(std::string json)> done);
+  // Writes the visible part of the web view as a PNG file.
+  void screenshot(const std::string& pngPath, std::function<void(bool ok)> done);
+  std::string windowTitle() const;
+  int innerWidth() const;  // logical pixels
+  int innerHeight() const;
+  void quit();
+
+ private:
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+  void waitForWorkQueue();
+
+  std::function<void(ProbeView&)> shown_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool watching_ = false;
+};
+
+}  // namespace tavrin::desktop::probe
