@@ -13,7 +13,7 @@ TEST(DocumentStoreTest, MissingKeysAndDamagedStreamsGiveNothing) {
   EXPECT_FALSE(fixture.store().contains("index.html"));  // keys are exact
   EXPECT_TRUE(fixture.store().hashesFor("/index.html").empty());
 
-  fixture.setStream(0, {0x1B, 0xFF, 0x00, 0x00});                          // not a Brotli stream
+  fixture.setStream(0, {0x1B, 0xFF, 0x00, 0x00});                            // not a Brotli stream
   fixture.setStream(1, testing::brotliCompress("some text and then some"));  // longer than its stated size
   fixture.setStream(2, testing::brotliCompress("mo"));                       // shorter
   EXPECT_FALSE(fixture.store().lookup("/index.html"));

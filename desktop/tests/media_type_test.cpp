@@ -49,10 +49,13 @@ TEST(MediaTypeTest, MediaType) {
       {"a.js", "<html", "text/javascript"},
       {"a.js", "\0asm\1\0\0\0"sv, "application/wasm"},
       {"a.bin", "\0asm"sv, "application/wasm"},
-      {"a.js", "\0as"sv, "text/javascript"},  // too short to be a module: by extension
-      {"a.js", "\xEF\xBB\xBF<p>x", "text/html"},  // markup after a byte order mark
+      {"a.js", "\0as"sv, "text/javascript"},         // too short to be a module: by extension
+      {"a.js", "\xEF\xBB\xBF<p>x", "text/html"},     // markup after a byte order mark
       {"a.html", "\xEF\xBB\xBFplain", "text/html"},  // a byte order mark alone says nothing
-      {"a.css", "\xEF\xBB\xBF" "body{}", "text/css"},
+      {"a.css",
+       "\xEF\xBB\xBF"
+       "body{}",
+       "text/css"},
       // formats the store cannot hold have no signature: their bytes say nothing
       {"a.txt", "\x89PNG\r\n\x1A\n", "text/plain"},
       {"a.js", "%PDF-1.7", "text/javascript"},

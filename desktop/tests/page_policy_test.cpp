@@ -23,11 +23,17 @@ TEST(PagePolicyTest, PagePolicy) {
     std::string_view pageAfter;
   };
   const Case cases[] = {
-      {"default-src 'self'; script-src 'self'", "<p>", {"'sha256-A'"}, "default-src 'self'; script-src 'self' 'sha256-A'",
+      {"default-src 'self'; script-src 'self'",
+       "<p>",
+       {"'sha256-A'"},
+       "default-src 'self'; script-src 'self' 'sha256-A'",
        "<p>"},
       {" default-src  'self' ;;script-src 'self'", "<p>", {}, "default-src 'self'; script-src 'self'", "<p>"},
-      {"default-src 'self'", "<p>", {"'sha256-A'", "'sha256-B'"},
-       "default-src 'self'; script-src 'self' 'sha256-A' 'sha256-B'", "<p>"},
+      {"default-src 'self'",
+       "<p>",
+       {"'sha256-A'", "'sha256-B'"},
+       "default-src 'self'; script-src 'self' 'sha256-A' 'sha256-B'",
+       "<p>"},
       {"script-src 'unsafe-inline'", "<p>", {"'sha256-A'"}, "script-src 'unsafe-inline' 'self' 'sha256-A'", "<p>"},
       {"default-src 'self'; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'",
        R"(<script nonce="__TAVRIN_SCRIPT_NONCE__"></script><style nonce="__TAVRIN_STYLE_NONCE__"></style>)"
@@ -36,8 +42,11 @@ TEST(PagePolicyTest, PagePolicy) {
        "default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-9'; "
        "script-src 'self' 'wasm-unsafe-eval' 'nonce-7' 'nonce-8' 'sha256-A'",
        R"(<script nonce="7"></script><style nonce="9"></style><script nonce="8"></script>)"},
-      {"default-src 'self'", R"(<style nonce="__TAVRIN_STYLE_NONCE__">)", {},
-       "default-src 'self'; style-src 'self' 'nonce-7'", R"(<style nonce="7">)"},
+      {"default-src 'self'",
+       R"(<style nonce="__TAVRIN_STYLE_NONCE__">)",
+       {},
+       "default-src 'self'; style-src 'self' 'nonce-7'",
+       R"(<style nonce="7">)"},
   };
   for (const Case& c : cases) {
     std::string page(c.page);
@@ -46,9 +55,7 @@ TEST(PagePolicyTest, PagePolicy) {
   }
 }
 
-TEST(PagePolicyTest, SecureNoncesDiffer) {
-  EXPECT_NE(secureRandomNonce(), secureRandomNonce());
-}
+TEST(PagePolicyTest, SecureNoncesDiffer) { EXPECT_NE(secureRandomNonce(), secureRandomNonce()); }
 
 }  // namespace
 }  // namespace tavrin::desktop

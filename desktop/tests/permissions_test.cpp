@@ -17,8 +17,8 @@ TEST(PermissionsTest, GrantsNinetyThreeDistinctCommandsInTenFamilies) {
     ++perFamily[std::string(c.family)];
   }
   EXPECT_EQ(names.size(), 93u);
-  const std::map<std::string, int> expected{{"app", 8},  {"event", 4},     {"image", 5}, {"menu", 22},
-                                            {"path", 8}, {"resources", 1}, {"shell", 1}, {"tray", 12},
+  const std::map<std::string, int> expected{{"app", 8},     {"event", 4},     {"image", 5}, {"menu", 22},
+                                            {"path", 8},    {"resources", 1}, {"shell", 1}, {"tray", 12},
                                             {"webview", 4}, {"window", 28}};
   EXPECT_EQ(perFamily, expected);
   for (const GrantedCommand& c : grantedCommands) {

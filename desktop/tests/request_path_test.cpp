@@ -24,16 +24,16 @@ TEST(RequestPathTest, RequestPath) {
       {"tavrin://app/index.html#a?b", "index.html"},
       {"TAVRIN://APP/index.html", "index.html"},
       {"tavrin://app/assets/", "assets"},
-      {"tavrin://app/assets//", "assets/"},    // only one trailing "/" goes
-      {"tavrin://app//assets", "/assets"},     // only one leading "/" goes
-      {"tavrin://app/a%2F", "a/"},             // the trailing "/" goes before decoding
+      {"tavrin://app/assets//", "assets/"},  // only one trailing "/" goes
+      {"tavrin://app//assets", "/assets"},   // only one leading "/" goes
+      {"tavrin://app/a%2F", "a/"},           // the trailing "/" goes before decoding
       {"tavrin://app/assets%2Fx.css", "assets/x.css"},
       {"tavrin://app/a%20b%3f", "a b?"},
       {"tavrin://app/%C3%A9t%c3%A9", "\u00e9t\u00e9"},
       {"tavrin://app/%FFx", "\uFFFDx"},
-      {"tavrin://app/%E2%82", "\uFFFD"},       // a cut-off sequence is one replacement
+      {"tavrin://app/%E2%82", "\uFFFD"},                 // a cut-off sequence is one replacement
       {"tavrin://app/%ED%A0%80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate: each byte is replaced
-      {"tavrin://app/%zz%4", "%zz%4"},         // not escapes
+      {"tavrin://app/%zz%4", "%zz%4"},                   // not escapes
       {"tavrin://app/%2e%2e/%2e%2e/etc/passwd", "../../etc/passwd"},
       {"https://example.com/index.html", "index.html"},  // another origin: the empty path
       {"tavrin://apple/x.js", "index.html"},
@@ -56,7 +56,7 @@ TEST(RequestPathTest, ChooseFile) {
   const Case cases[] = {
       {"index.html", "/index.html"},
       {"about.html", "/about.html"},
-      {"about", "/about.html"},  // + ".html"
+      {"about", "/about.html"},      // + ".html"
       {"docs", "/docs/index.html"},  // + "/index.html"
       {"docs/", "/docs/index.html"},
       {"assets/app.js", "/assets/app.js"},

@@ -24,8 +24,8 @@ TEST(ResponseTest, NoncesReachThePageAndItsPolicy) {
   testing::FixtureStore fixture(
       {{"/index.html", R"(<!doctype html><script nonce="__TAVRIN_SCRIPT_NONCE__" src="/a.js"></script>)"}},
       {"'sha256-A'"});
-  const Response response =
-      respond(fixture.store(), "tavrin://app/", privateOrigin, "script-src 'self'", countingFrom(18446744073709551615u));
+  const Response response = respond(fixture.store(), "tavrin://app/", privateOrigin, "script-src 'self'",
+                                    countingFrom(18446744073709551615u));
   EXPECT_EQ(textOf(response.body), R"(<!doctype html><script nonce="18446744073709551615" src="/a.js"></script>)");
   EXPECT_EQ(response.header("Content-Security-Policy"), "script-src 'self' 'nonce-18446744073709551615' 'sha256-A'");
   EXPECT_EQ(response.header("Content-Type"), "text/html");

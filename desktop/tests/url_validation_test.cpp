@@ -23,7 +23,7 @@ TEST(UrlValidationTest, AcceptsOnlyMailtoTelAndWebAddressesWithContent) {
       {"javascript:alert(1)", false},
       {"/relative/path", false},
       {"example.org", false},
-      {" https://example.org", false},  // anchored at the start
+      {" https://example.org", false},          // anchored at the start
       {"https://\u00e9t\u00e9.example", true},  // Unicode word characters
       {"https://-dash.example", false},
       {"https://ab\nc", true},  // one character after the word is enough

@@ -90,8 +90,7 @@ std::string scriptHash(const Entry& entry) {
   }
   std::array<unsigned char, 4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1> base64{};
   const int length = EVP_EncodeBlock(base64.data(), digest.data(), static_cast<int>(digestSize));
-  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(length)) +
-         "'";
+  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(length)) + "'";
 }
 
 std::vector<Entry> readDocument(const fs::path& distDir) {
@@ -157,8 +156,7 @@ std::string generate(const std::vector<Entry>& entries) {
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
-    out << "// " << entry.key << ": " << entry.bytes.size() << " bytes, " << entry.brotli.size()
-        << " compressed\n";
+    out << "// " << entry.key << ": " << entry.bytes.size() << " bytes, " << entry.brotli.size() << " compressed\n";
     out << "constexpr std::uint8_t file" << i << "[] = {";
     for (std::size_t b = 0; b < entry.brotli.size(); ++b) {
       out << (b % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(entry.brotli[b]) << ',';

@@ -90,12 +90,12 @@ Bytes makeIco() {
   std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     const auto side = static_cast<std::uint8_t>(sizes[i] == 256 ? 0 : sizes[i]);  // 0 means 256
-    out.push_back(side);                                                           // width
-    out.push_back(side);                                                           // height
-    out.push_back(0);                                                              // no palette
-    out.push_back(0);                                                              // reserved
-    putLe16(out, 1);                                                               // colour planes
-    putLe16(out, 32);                                                              // bits per pixel
+    out.push_back(side);                                                          // width
+    out.push_back(side);                                                          // height
+    out.push_back(0);                                                             // no palette
+    out.push_back(0);                                                             // reserved
+    putLe16(out, 1);                                                              // colour planes
+    putLe16(out, 32);                                                             // bits per pixel
     putLe32(out, static_cast<std::uint32_t>(images[i].size()));
     putLe32(out, offset);
     offset += static_cast<std::uint32_t>(images[i].size());

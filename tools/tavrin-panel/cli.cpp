@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "panel_json.h"
-#include "tavrin/queue/seed.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "text_output.h"
@@ -67,7 +67,7 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
       record.clear();
       for (const ShownRowField& field : shownRowFields)
         record.push_back(field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(*rows[i]))
-                                                                     : str(field.text(*rows[i])));
+                                                                    : str(field.text(*rows[i])));
       out << csvRecord(record);
     }
     return 0;
@@ -81,9 +81,10 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < count; ++i) {
     const QueueRow& r = *rows[i];
-    cells.push_back({str(r.patientName()) + "  " + str(r.mrn()) + " \u00b7 " + std::to_string(r.age) + str(sexText(r.sex)),
-                     str(r.siteLabel()) + "  " + str(r.siteCode()), str(statusLabel(r.status)),
-                     std::to_string(r.priorityScore), str(r.riskContext)});
+    cells.push_back(
+        {str(r.patientName()) + "  " + str(r.mrn()) + " \u00b7 " + std::to_string(r.age) + str(sexText(r.sex)),
+         str(r.siteLabel()) + "  " + str(r.siteCode()), str(statusLabel(r.status)), std::to_string(r.priorityScore),
+         str(r.riskContext)});
   }
   out << textTable({"PATIENT", "SITE", "STATUS", "PRIORITY", "RISK / ELIGIBILITY"}, cells);
   if (count < rows.size())
@@ -134,9 +135,9 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       c.name = "help";
       return {c, {}};
     }
-    const bool known = option == "--seed" || (hasFormat && option == "--format") ||
-                       (isQueue && (option == "--status" || option == "--site" || option == "--search" ||
-                                    option == "--limit"));
+    const bool known =
+        option == "--seed" || (hasFormat && option == "--format") ||
+        (isQueue && (option == "--status" || option == "--site" || option == "--search" || option == "--limit"));
     if (!known) return fail("unknown option '" + option + "' for " + c.name);
     if (i + 1 >= args.size()) return fail("missing value for " + option);
     const std::string& value = args[++i];

@@ -151,8 +151,6 @@ Json panelJson(const Panel& panel) {
   return j;
 }
 
-std::string dumpJson(const Json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string dumpJson(const Json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 }  // namespace tavrin

@@ -24,8 +24,8 @@ std::string groupThousands(long long value) {
 
 std::string csvField(std::string_view text) {
   std::string value;
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                        text[0] == '\r'))
+  if (!text.empty() &&
+      (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r'))
     value += '\'';
   value.append(text);
   if (value.find_first_of(",\"\r\n") == std::string::npos) return value;

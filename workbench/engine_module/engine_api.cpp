@@ -153,4 +153,3 @@ std::uint32_t tavrin_roster(std::int32_t handle) {
 }
 
 }  // extern "C"
-

@@ -5,26 +5,26 @@
 namespace tavrin {
 
 const std::array<std::string_view, 50> givenNames{
-    "Ana",    "David",  "Ijeoma", "James",  "Maria",   "Wei",    "Sarah",   "Omar",   "Priya",  "Lucas",
-    "Emma",   "Noah",   "Ava",    "Mia",    "Ethan",   "Sofia",  "Daniel",  "Grace",  "Henry",  "Chloe",
-    "Liam",   "Zoe",    "Mason",  "Lily",   "Logan",   "Hannah", "Caleb",   "Nina",   "Ryan",   "Elena",
-    "Alex",   "Jordan", "Taylor", "Casey",  "Riley",   "Quinn",  "Morgan",  "Jamie",  "Avery",  "Reese",
-    "Skyler", "Drew",   "Blake",  "Cameron", "Parker", "Sydney", "River",   "Rowan",  "Sage",   "Phoenix"};
+    "Ana",    "David",  "Ijeoma", "James",   "Maria",  "Wei",    "Sarah",  "Omar",  "Priya", "Lucas",
+    "Emma",   "Noah",   "Ava",    "Mia",     "Ethan",  "Sofia",  "Daniel", "Grace", "Henry", "Chloe",
+    "Liam",   "Zoe",    "Mason",  "Lily",    "Logan",  "Hannah", "Caleb",  "Nina",  "Ryan",  "Elena",
+    "Alex",   "Jordan", "Taylor", "Casey",   "Riley",  "Quinn",  "Morgan", "Jamie", "Avery", "Reese",
+    "Skyler", "Drew",   "Blake",  "Cameron", "Parker", "Sydney", "River",  "Rowan", "Sage",  "Phoenix"};
 
 const std::array<std::string_view, 51> familyNames{
-    "Rivera",  "Chen",    "Okonkwo",  "Holt",      "Santos",  "Patel",  "Nguyen", "Hassan", "Kapoor",
-    "Bennett", "Garcia",  "Kim",      "Okafor",    "Lindstrom", "Martinez", "Foster", "Hayes", "Ingram",
-    "Jensen",  "Kaur",    "Lopez",    "Morris",    "Nakamura", "Ortiz",  "Price",  "Quinn",  "Reed",
-    "Singh",   "Torres",  "Underwood", "Vargas",   "Walker",  "Young",  "Zhang",  "Adams",  "Brooks",
-    "Clark",   "Diaz",    "Evans",    "Flores",    "Green",   "Harris", "Irwin",  "Johnson", "Kelly",
-    "Long",    "Murphy",  "Nelson",   "Owens",     "Powell",  "Russell"};
+    "Rivera",  "Chen",   "Okonkwo",   "Holt",   "Santos",    "Patel",    "Nguyen", "Hassan",  "Kapoor",
+    "Bennett", "Garcia", "Kim",       "Okafor", "Lindstrom", "Martinez", "Foster", "Hayes",   "Ingram",
+    "Jensen",  "Kaur",   "Lopez",     "Morris", "Nakamura",  "Ortiz",    "Price",  "Quinn",   "Reed",
+    "Singh",   "Torres", "Underwood", "Vargas", "Walker",    "Young",    "Zhang",  "Adams",   "Brooks",
+    "Clark",   "Diaz",   "Evans",     "Flores", "Green",     "Harris",   "Irwin",  "Johnson", "Kelly",
+    "Long",    "Murphy", "Nelson",    "Owens",  "Powell",    "Russell"};
 
-const std::array<std::string_view, 7> clinicianNames{
-    "Dr. Tessa Marlow", "Dr. Idris Fenwick", "Dr. Colm Ardell", "Dr. Hana Brightwell",
-    "Dr. Matteo Quill", "Dr. Yuna Sorrel",   "Dr. Grant Whitby"};
+const std::array<std::string_view, 7> clinicianNames{"Dr. Tessa Marlow",    "Dr. Idris Fenwick", "Dr. Colm Ardell",
+                                                     "Dr. Hana Brightwell", "Dr. Matteo Quill",  "Dr. Yuna Sorrel",
+                                                     "Dr. Grant Whitby"};
 
-const std::array<std::string_view, 5> departmentNames{
-    "Primary Care", "Family Medicine", "Internal Medicine", "Community Clinic", "Population Health"};
+const std::array<std::string_view, 5> departmentNames{"Primary Care", "Family Medicine", "Internal Medicine",
+                                                      "Community Clinic", "Population Health"};
 
 std::string isoDate(int year, int month, int day) {
   std::string out = std::to_string(year);

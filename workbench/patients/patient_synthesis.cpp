@@ -68,13 +68,18 @@ ChartRecord synthesizeChart(int index, std::uint32_t seed, int age, char sex) {
   for (int n = 0; n < familyCount; ++n) chart.familyCancerHistory.push_back(familyHistoryEntry(r));
 
   // Every note and comorbidity draw is made whatever the sex or age, so later draws never shift.
-  if (r.next() < 0.12) chart.personalRiskNotes.push_back("Colonic adenoma(s) noted on prior colonoscopy (structured GI hx)");
-  if (r.next() < 0.06 && sex == 'F') chart.personalRiskNotes.push_back("Prior cervical dysplasia treated\u2014interval per ASCCP");
-  if (r.next() < 0.07) chart.personalRiskNotes.push_back("High UV exposure / blistering sunburns in youth (skin risk documentation)");
-  if (r.next() < 0.05) chart.personalRiskNotes.push_back("CHEK2 variant of uncertain significance\u2014genetics follow-up (demo)");
+  if (r.next() < 0.12)
+    chart.personalRiskNotes.push_back("Colonic adenoma(s) noted on prior colonoscopy (structured GI hx)");
+  if (r.next() < 0.06 && sex == 'F')
+    chart.personalRiskNotes.push_back("Prior cervical dysplasia treated\u2014interval per ASCCP");
+  if (r.next() < 0.07)
+    chart.personalRiskNotes.push_back("High UV exposure / blistering sunburns in youth (skin risk documentation)");
+  if (r.next() < 0.05)
+    chart.personalRiskNotes.push_back("CHEK2 variant of uncertain significance\u2014genetics follow-up (demo)");
 
   if (r.next() < 0.14 && age > 40) chart.comorbidities.push_back("Type 2 diabetes mellitus");
-  if (r.next() < 0.08 && age > 40) chart.comorbidities.push_back("Chronic hepatitis C \u2014 sustained virologic response (demo)");
+  if (r.next() < 0.08 && age > 40)
+    chart.comorbidities.push_back("Chronic hepatitis C \u2014 sustained virologic response (demo)");
   if (r.next() < 0.06) chart.comorbidities.push_back("Cirrhosis \u2014 NASH / metabolic (demo)");
   if (r.next() < 0.07) chart.comorbidities.push_back("Ulcerative colitis \u2014 surveillance in GI (demo)");
   if (r.next() < 0.09 && age > 50) chart.comorbidities.push_back("COPD \u2014 on inhaler therapy");

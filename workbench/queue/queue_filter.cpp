@@ -100,9 +100,7 @@ std::string normalizeSearchText(std::string_view q) {
 }
 
 RowList filterRows(std::span<const QueueRow> rows, const QueueFilter& filter) { return filterAny(rows, filter); }
-RowList filterRows(std::span<const QueueRow* const> rows, const QueueFilter& filter) {
-  return filterAny(rows, filter);
-}
+RowList filterRows(std::span<const QueueRow* const> rows, const QueueFilter& filter) { return filterAny(rows, filter); }
 
 RowList sortByPriority(std::span<const QueueRow> rows) { return sortAny(rows); }
 RowList sortByPriority(std::span<const QueueRow* const> rows) { return sortAny(rows); }

@@ -82,8 +82,7 @@ CalculatorResult evaluateNciBcrat(const CalculatorInputs& inputs) {
   const double risk = gailRisk(inputs);
   result.raw.push_back(RawValue::ofNumber("risk5y", risk));
   result.raw.push_back(RawValue::ofNumber("age", age));
-  result.display =
-      "5-year breast cancer risk " + formatPercent(risk) + " (Gail-based, white female reference cohort)";
+  result.display = "5-year breast cancer risk " + formatPercent(risk) + " (Gail-based, white female reference cohort)";
   result.tier = risk >= 0.03 ? RiskTier::high : (risk >= 0.015 ? RiskTier::moderate : RiskTier::low);
   result.warnings.push_back("Simplified BCRAT implementation; validate against NCI tool for production.");
   result.primaryValue = roundHalfUp(risk * 1000) / 10;
@@ -129,8 +128,7 @@ CalculatorResult evaluateTyrerCuzick(const CalculatorInputs& inputs) {
   CalculatorResult result;
   result.raw.push_back(RawValue::ofNumber("lifetimeRiskPct", v));
   result.raw.push_back(RawValue::ofBool("licensed", false));
-  result.display =
-      "Illustrative lifetime risk ~" + formatFixed(v, 1) + "% (stub \u2014 license required for IBIS)";
+  result.display = "Illustrative lifetime risk ~" + formatFixed(v, 1) + "% (stub \u2014 license required for IBIS)";
   result.tier = v >= 20 ? RiskTier::high : RiskTier::moderate;
   result.warnings.push_back("License required for production Tyrer\u2013Cuzick / IBIS integration.");
   result.warnings.push_back("Values are deterministic stubs for demo navigation only.");
@@ -157,8 +155,7 @@ double gailRisk(const CalculatorInputs& inputs) {
   const double menarche = menarcheFactor(toNumber(inputs.get("ageMenarche"), 12));
   const double birth = firstBirthFactor(toFlag(inputs.get("hasChildren")), inputs.get("ageFirstBirth"));
   const double relatives = relativesFactor(toNumber(inputs.get("firstDegreeRelatives")));
-  const double biopsies =
-      biopsiesFactor(toNumber(inputs.get("biopsies")), toFlag(inputs.get("atypicalHyperplasia")));
+  const double biopsies = biopsiesFactor(toNumber(inputs.get("biopsies")), toFlag(inputs.get("atypicalHyperplasia")));
   const double factors = menarche * birth * relatives * biopsies;  // left to right
   return gailBaseline(toNumber(inputs.get("age"))) * factors;
 }

@@ -47,8 +47,7 @@ bool matchesPattern(std::string_view text, Pattern pattern) {
 }
 
 int countFamilyHistory(const Patient& patient, Pattern pattern) {
-  return static_cast<int>(std::count_if(patient.ehr.familyCancerHistory.begin(),
-                                        patient.ehr.familyCancerHistory.end(),
+  return static_cast<int>(std::count_if(patient.ehr.familyCancerHistory.begin(), patient.ehr.familyCancerHistory.end(),
                                         [&](const std::string& entry) { return matchesPattern(entry, pattern); }));
 }
 

@@ -57,8 +57,7 @@ CalculatorResult evaluatePremm5(const CalculatorInputs& inputs) {
   result.display = "Combined MMR gene mutation probability " + formatPercent(p) + " (PREMM5-aligned simplified model)";
   result.tier = p >= 0.025 ? RiskTier::high : (p >= 0.01 ? RiskTier::moderate : RiskTier::low);
   result.warnings.push_back("Simplified coefficients; confirm with DFCI PREMM5 before genetics referral.");
-  if (p >= 0.025)
-    result.warnings.push_back("Meets common \u22652.5% testing threshold from decision-curve analyses.");
+  if (p >= 0.025) result.warnings.push_back("Meets common \u22652.5% testing threshold from decision-curve analyses.");
   result.primaryValue = roundHalfUp(p * 1000) / 10;
   return result;
 }

@@ -79,8 +79,9 @@ HepaticLabs filledHepaticLabs(const ChartRecord& chart, std::uint32_t seed) {
   if (chart.hepaticLabs) return *chart.hepaticLabs;
   const double r = static_cast<double>(seed % 1000) / 1000;
   const bool cirrhotic =
-      std::any_of(chart.comorbidities.begin(), chart.comorbidities.end(),
-                  [](std::string_view entry) { return matchesPattern(entry, {"cirrhosis", "hepatitis"}); });
+      std::any_of(chart.comorbidities.begin(), chart.comorbidities.end(), [](std::string_view entry) {
+        return matchesPattern(entry, {"cirrhosis", "hepatitis"});
+      });
   const auto scaled = [r](int m) { return static_cast<int>(r * m); };  // non-negative, so truncation floors
   if (cirrhotic) return {55 + scaled(80), 48 + scaled(60), 90 + scaled(60)};
   return {22 + scaled(25), 20 + scaled(30), 180 + scaled(120)};

@@ -209,8 +209,9 @@ constinit const Calculator plcom2012{
     .licenseRequired = std::nullopt,
     .inputsSchema = {plcomFields},
     .evaluate = evaluatePlcom2012,
-    .rationaleOpening = "PLCOm2012 6-year probability informs LDCT counseling intensity alongside USPSTF eligibility. "
-                        "Current output: ",
+    .rationaleOpening =
+        "PLCOm2012 6-year probability informs LDCT counseling intensity alongside USPSTF eligibility. "
+        "Current output: ",
 };
 
 constinit const Calculator uspstfLdctEligibility{
@@ -266,8 +267,8 @@ std::optional<std::string_view> lungSummary(const Patient& patient, TextArena& a
     return arena.concat({"Below USPSTF 50\u201380 band \u00b7 PLCOm2012 6y ", percent, " \u00b7 ", packYears,
                          " pack-years \u00b7 ", smoking});
   const std::string_view verdict = ldct.tier == RiskTier::eligible ? "LDCT eligible" : "LDCT not eligible";
-  return arena.concat({"PLCOm2012 6y ", percent, " \u00b7 ", verdict, " \u00b7 ", packYears, " pack-years \u00b7 ",
-                       smoking});
+  return arena.concat(
+      {"PLCOm2012 6y ", percent, " \u00b7 ", verdict, " \u00b7 ", packYears, " pack-years \u00b7 ", smoking});
 }
 
 // The eligibility verdict joins the rationale, and an eligible patient's tier label.

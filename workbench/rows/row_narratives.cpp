@@ -1,12 +1,12 @@
 #include "tavrin/rows/row_narratives.h"
 
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 #include "site_texts.h"
-#include "tavrin/rows/row_synthesis.h"
 #include "tavrin/risk/chart_calculators.h"
+#include "tavrin/rows/row_synthesis.h"
 
 namespace tavrin {
 namespace {
@@ -25,8 +25,7 @@ struct IntText {
 
 std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
                                  RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
-  if (status == ScreeningStatus::na)
-    return "Not applicable for this patient profile per registry sex / anatomy rules.";
+  if (status == ScreeningStatus::na) return "Not applicable for this patient profile per registry sex / anatomy rules.";
   if (site.category == SiteCategory::notPopulationScreening) return siteTexts(site).notScreenedContext;
 
   // A site with calculators shows its summary, unless its record says otherwise.
@@ -48,8 +47,8 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
     return "Shared decision visit + PSA trajectory \u00b7 PBCG biopsy risk context (demo).";
   } else if (code == "SKIN") {
     const IntText episodes(1 + rowStream.nextBelow(6));
-    return arena.concat({"QSkin / skin exam cadence \u00b7 sunburn episodes ", episodes.view(),
-                         " (structured history, demo)."});
+    return arena.concat(
+        {"QSkin / skin exam cadence \u00b7 sunburn episodes ", episodes.view(), " (structured history, demo)."});
   } else if (code == "ENDOMETRIAL") {
     return "Lynch\u2011spectrum documentation \u00b7 PREMM5 probability referenced in genetics note (demo).";
   } else if (code == "OVARIAN") {
@@ -80,20 +79,23 @@ struct SiteEvidence {
 
 const SiteEvidence* siteEvidenceFor(std::string_view siteCode) {
   static const std::array<SiteEvidence, 3> table{{
-      {"BREAST", 0.22,
+      {"BREAST",
+       0.22,
        {EvidenceConfidence::structured,
         "Mammography \u2014 confirmed via Quest Diagnostics interface \u00b7 LOINC 24606-6 (breast mammography "
         "composite), final read on file (demo).",
         "24606-6", makeDateText(2023, 8, 14)}},
-      {"LUNG", 0.28,
+      {"LUNG",
+       0.28,
        {EvidenceConfidence::structured,
         "LDCT \u2014 radiology result ingested \u00b7 CPT 71271; impression legible in media + discrete coding "
         "(demo).",
         std::nullopt, makeDateText(2022, 5, 10)}},
-      {"CRC", 0.25,
+      {"CRC",
+       0.25,
        {EvidenceConfidence::structured,
-        "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed (demo).",
-        "29771-3", makeDateText(2024, 1, 22)}},
+        "FIT result \u2014 LabCorp HL7 ORU \u00b7 LOINC 29771-3 (FIT) negative, interface confirmed (demo).", "29771-3",
+        makeDateText(2024, 1, 22)}},
   }};
   for (const SiteEvidence& evidence : table)
     if (evidence.siteCode == siteCode) return &evidence;
@@ -103,8 +105,8 @@ const SiteEvidence* siteEvidenceFor(std::string_view siteCode) {
 }  // namespace
 
 InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                         const DateText& lastEvidenceOn,
-                                                         RandomStream& rowStream, TextArena& arena) {
+                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
+                                                          TextArena& arena) {
   static const EvidenceSource scannedReport{
       EvidenceConfidence::unknown,
       "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
@@ -120,8 +122,8 @@ InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& s
       const std::string_view summary =
           arena.concat({"Last ", texts.lowerShortLabel, " event ", *lastEvidenceOn.text(),
                         " \u2014 attested via patient portal; discrete procedure not yet matched (demo)."});
-      list.push_back(arena.make(EvidenceSource{EvidenceConfidence::patientReported, summary, std::nullopt,
-                                               makeDateText(2025, 11, 18)}));
+      list.push_back(arena.make(
+          EvidenceSource{EvidenceConfidence::patientReported, summary, std::nullopt, makeDateText(2025, 11, 18)}));
     } else {
       list.push_back(&texts.questionnaireEvidence);
     }
@@ -153,10 +155,10 @@ struct SiteNarrativeTails {
   std::array<std::string, 2> colorectal;  // by sex
 };
 
-constexpr std::array<std::string_view, 3> smokingPhrases{
-    "smoking history documented", "current smoker", "former smoker (quit within eligibility window)"};
-constexpr std::array<std::string_view, 3> smokingCriteria{
-    "Smoking history documented", "Current smoker", "Former smoker (quit within eligibility window)"};
+constexpr std::array<std::string_view, 3> smokingPhrases{"smoking history documented", "current smoker",
+                                                         "former smoker (quit within eligibility window)"};
+constexpr std::array<std::string_view, 3> smokingCriteria{"Smoking history documented", "Current smoker",
+                                                          "Former smoker (quit within eligibility window)"};
 
 const SiteNarrativeTails& siteNarrativeTails() {
   static const SiteNarrativeTails tails = [] {
@@ -164,8 +166,7 @@ const SiteNarrativeTails& siteNarrativeTails() {
     for (int sex = 0; sex < 2; ++sex) {
       const std::string letter = sex == 0 ? "F" : "M";
       for (std::size_t phrase = 0; phrase < smokingPhrases.size(); ++phrase)
-        t.lung[sex][phrase] = letter +
-                              " \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, " +
+        t.lung[sex][phrase] = letter + " \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, " +
                               std::string(smokingPhrases[phrase]) +
                               ", age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
                               "cross-system reconciliation.";
@@ -190,9 +191,9 @@ int noteIndex(ScreeningStatus status) {
   }
 }
 
-constexpr std::array<std::string_view, 3> breastCriteria{
-    "Female average-risk pathway per USPSTF 2024 framing (demo)", "No qualifying mammogram after computed due date",
-    "Tyrer\u2013Cuzick used contextually where documented"};
+constexpr std::array<std::string_view, 3> breastCriteria{"Female average-risk pathway per USPSTF 2024 framing (demo)",
+                                                         "No qualifying mammogram after computed due date",
+                                                         "Tyrer\u2013Cuzick used contextually where documented"};
 constexpr std::array<std::string_view, 2> colorectalCriteria{
     "Interval elapsed per ruleset v2026.1", "PREMM5 / genetics cues reviewed when family history triggers (demo)"};
 
@@ -208,8 +209,7 @@ const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, Scr
   const std::string_view code = site.code;
   const SiteNarrativeTails& tails = siteNarrativeTails();
   WhyDue why;
-  why.narrativeHead =
-      arena.concat({patient.givenName, " ", std::string_view(initial, 2), ", ", age.view()});
+  why.narrativeHead = arena.concat({patient.givenName, " ", std::string_view(initial, 2), ", ", age.view()});
 
   if (code == "LUNG") {
     const ChartRecord& chart = patient.ehr;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "tavrin/rows/row_narratives.h"
 #include "tavrin/risk/chart_calculators.h"
+#include "tavrin/rows/row_narratives.h"
 
 namespace tavrin {
 namespace {
@@ -87,8 +87,8 @@ int scorePriority(RandomStream& r, ScreeningStatus status) {
   return base + r.nextBelow(9);
 }
 
-QueueRow synthesizeRow(const Patient& patient, int index, int position, const ScreeningSite& site,
-                       std::uint32_t seed, TextArena& arena) {
+QueueRow synthesizeRow(const Patient& patient, int index, int position, const ScreeningSite& site, std::uint32_t seed,
+                       TextArena& arena) {
   const auto firstLetter = static_cast<unsigned char>(site.code.empty() ? 0 : site.code.front());
   RandomStream r =
       seededRandom(seed, static_cast<std::uint32_t>(index * 401 + position * 13 + firstLetter * 997 + rowSalt));

@@ -22,11 +22,12 @@ SiteTexts compose(const ScreeningSite& s) {
                                          ") \u2014 ", *s.uspstfRecommendation})
                                  : std::string(s.evidenceAnchor);
   t.lowerShortLabel = toLowerAscii(s.shortLabel);
-  t.registryEvidenceSummary = join({"Registry ruleset \u00b7 ", s.shortLabel,
-                             " eligibility evaluated against Epic problem list, orders, and Tavrin reconciliation "
-                             "index (demo)."});
+  t.registryEvidenceSummary =
+      join({"Registry ruleset \u00b7 ", s.shortLabel,
+            " eligibility evaluated against Epic problem list, orders, and Tavrin reconciliation "
+            "index (demo)."});
   t.questionnaireEvidenceSummary = join({"Patient questionnaire: \"had ", s.shortLabel,
-                                  " screening\" \u2014 unverified against outside imaging / lab feeds (demo)."});
+                                         " screening\" \u2014 unverified against outside imaging / lab feeds (demo)."});
   t.notScreenedContext = join({s.evidenceAnchor,
                                ". Queue tracks documentation of counseling and risk factors\u2014not a screening "
                                "completion."});
@@ -41,8 +42,8 @@ SiteTexts compose(const ScreeningSite& s) {
   t.notApplicableReason =
       join({"N/A \u2014 ", s.shortLabel, ": pathway not applicable for this patient per registry rules (demo)."});
   t.anchorCriterion = join({"Active guideline anchor: ", s.evidenceAnchor});
-  constexpr ScreeningStatus noteStatuses[4] = {ScreeningStatus::unknown, ScreeningStatus::ordered,
-                                               ScreeningStatus::due, ScreeningStatus::overdue};
+  constexpr ScreeningStatus noteStatuses[4] = {ScreeningStatus::unknown, ScreeningStatus::ordered, ScreeningStatus::due,
+                                               ScreeningStatus::overdue};
   for (int sex = 0; sex < 2; ++sex)
     for (int note = 0; note < 4; ++note)
       t.genericNarrativeTails[sex][note] =

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/rows/queue_row.h"
 #include "tavrin/registry/site_registry.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 

@@ -17,7 +17,10 @@ export function PanelRoster({ panel }: PanelRosterProps) {
   // whenever the panel changes while it shows; the sort is stable, so equal
   // names keep panel order.
   const entries = useMemo(
-    () => engine().roster(panel).sort((a, b) => collator.compare(a.name, b.name)),
+    () =>
+      engine()
+        .roster(panel)
+        .sort((a, b) => collator.compare(a.name, b.name)),
     [panel],
   );
   return (

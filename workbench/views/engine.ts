@@ -95,13 +95,20 @@ const decoder = new TextDecoder();
 
 function records(text: string): string[][] {
   if (text === "") return [];
-  return text.slice(0, -1).split("\x1e").map((record) => record.split("\x1f"));
+  return text
+    .slice(0, -1)
+    .split("\x1e")
+    .map((record) => record.split("\x1f"));
 }
 
 // Turns the engine's field names and kinds into a reader of one row record.
 // A module whose fields are not exactly the ones the views read is refused.
 function shownRowReader([names = [], kinds = []]: string[][]): (record: string[]) => ShownRow {
-  const describe = (pairs: [string, string][]) => pairs.map(([name, kind]) => `${name}:${kind}`).sort().join();
+  const describe = (pairs: [string, string][]) =>
+    pairs
+      .map(([name, kind]) => `${name}:${kind}`)
+      .sort()
+      .join();
   const expected = describe(Object.entries(shownRowKinds));
   const given = describe(names.map((name, at) => [name, kinds[at] ?? "?"]));
   if (given !== expected || new Set(names).size !== names.length)

@@ -9,7 +9,8 @@ import * as esbuild from "esbuild";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const dist = join(root, "dist");
 const assets = join(dist, "assets");
-const enginePath = process.env.TAVRIN_ENGINE_MODULE ?? join(root, "build/wasm/workbench/engine_module/tavrin-engine.wasm");
+const enginePath =
+  process.env.TAVRIN_ENGINE_MODULE ?? join(root, "build/wasm/workbench/engine_module/tavrin-engine.wasm");
 
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(assets, { recursive: true });

@@ -28,7 +28,9 @@ for (const file of files(dist)) {
   const raw = readFileSync(file);
   const compressed = brotliCompressSync(raw, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
   total += compressed;
-  console.log(`${file.padEnd(44)} ${String(raw.length).padStart(8)} bytes, ${String(compressed).padStart(7)} with Brotli 11`);
+  console.log(
+    `${file.padEnd(44)} ${String(raw.length).padStart(8)} bytes, ${String(compressed).padStart(7)} with Brotli 11`,
+  );
 }
 console.log(`dist/ total with Brotli 11: ${total} bytes`);
 
@@ -64,9 +66,13 @@ try {
     const engineTimes = (name) => performance.getEntriesByName(name, "measure").map((m) => m.duration);
     return { seeds, keystrokes, panels: engineTimes("panel"), selections: engineTimes("shown-rows") };
   }, runs);
-  console.log(`new seed to painted table (cold panel build): median ${median(timings.seeds).toFixed(2)} ms over ${runs}`);
+  console.log(
+    `new seed to painted table (cold panel build): median ${median(timings.seeds).toFixed(2)} ms over ${runs}`,
+  );
   console.log(`search keystroke to painted table: median ${median(timings.keystrokes).toFixed(2)} ms over ${runs}`);
-  console.log(`  of which engine: cold panel build ${median(timings.panels).toFixed(2)} ms, row selection ${median(timings.selections).toFixed(2)} ms (medians)`);
+  console.log(
+    `  of which engine: cold panel build ${median(timings.panels).toFixed(2)} ms, row selection ${median(timings.selections).toFixed(2)} ms (medians)`,
+  );
   if (problems.length) console.log(`page problems: ${problems.join("; ")}`);
 } finally {
   await browser.close();

@@ -20,7 +20,10 @@ const basePolicy = readFileSync(new URL("./page_policy.txt", import.meta.url), "
 export function documentPolicy(dist) {
   const scripts = readdirSync(join(dist, "assets")).filter((f) => f.endsWith(".js"));
   const hashes = scripts.map(
-    (f) => `'sha256-${createHash("sha256").update(readFileSync(join(dist, "assets", f))).digest("base64")}'`,
+    (f) =>
+      `'sha256-${createHash("sha256")
+        .update(readFileSync(join(dist, "assets", f)))
+        .digest("base64")}'`,
   );
   return basePolicy
     .split(";")

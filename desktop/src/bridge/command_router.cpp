@@ -33,7 +33,9 @@ BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
 Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
 Json positionJson(Position p) { return {{"x", p.x}, {"y", p.y}}; }
 Json monitorJson(const MonitorInfo& m) {
-  return {{"name", m.name}, {"position", positionJson(m.position)}, {"size", sizeJson(m.size)},
+  return {{"name", m.name},
+          {"position", positionJson(m.position)},
+          {"size", sizeJson(m.size)},
           {"scaleFactor", m.scaleFactor}};
 }
 
@@ -51,7 +53,8 @@ std::string basenameOf(const std::string& path) {
   const std::size_t end = path.find_last_not_of('/');
   if (end == std::string::npos) return path.empty() ? "" : "/";
   const std::size_t slash = path.rfind('/', end);
-  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1,
+                     end - (slash == std::string::npos ? 0 : slash + 1) + 1);
 }
 
 std::string normalizePath(const std::string& path) {
@@ -125,7 +128,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
          return ok(Json::array({{{"windowLabel", label}, {"label", label}}}));
        }},
       {"plugin:webview|webview_size", [](const Call& c) { return ok(sizeJson(c.host.innerSize())); }},
-      {"plugin:webview|webview_position", [](const Call&) { return ok(positionJson({0, 0})); }},
+      {"plugin:webview|webview_position",
+       [](const Call&) {
+         return ok(positionJson({0, 0}));
+       }},
 
       {"plugin:path|basename",
        [](const Call& c) -> BridgeReply {

@@ -36,8 +36,8 @@ struct WindowSettings {
   bool decorations = true;
   bool alwaysOnTop = false;
   bool fileDropHandledByHost = true;  // dropped files go to the host, not the page
-  bool zoomHotkeys = false;  // Ctrl with plus, minus, 0 or the wheel zooms; off, the page cannot be zoomed
-  bool incognito = false;    // off: the web view's profile persists between runs
+  bool zoomHotkeys = false;           // Ctrl with plus, minus, 0 or the wheel zooms; off, the page cannot be zoomed
+  bool incognito = false;             // off: the web view's profile persists between runs
   bool devtools = false;
 };
 

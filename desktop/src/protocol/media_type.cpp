@@ -21,8 +21,8 @@ bool isMarkup(std::span<const std::uint8_t> body) {
   std::size_t at = startsWith(body, 0, "\xEF\xBB\xBF") ? 3 : 0;
   while (at < body.size() && isHtmlWhitespace(body[at])) ++at;
   static constexpr std::array<std::string_view, 17> htmlOpenings = {
-      "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1",    "<div",  "<font", "<table",
-      "<a",             "<style", "<title", "<b",     "<body",   "<br",   "<p",    "<!--"};
+      "<!doctype html", "<html",  "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table", "<a",
+      "<style",         "<title", "<b",    "<body",   "<br",     "<p",  "<!--"};
   for (std::string_view opening : htmlOpenings) {
     const std::size_t end = at + opening.size();
     if (end >= body.size()) continue;  // the closing byte must be there too

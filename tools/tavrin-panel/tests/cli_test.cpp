@@ -105,12 +105,30 @@ TEST(PanelJsonTest, RowFieldsInRecordOrderWithNullsAndAbsences) {
   const Json na = toJson(panel->allRows[0]);  // p-0001-BREAST, "na"
   std::vector<std::string> keys;
   for (const auto& item : na.items()) keys.push_back(item.key());
-  const std::vector<std::string> expected{
-      "id",          "patientId",     "patientName",     "mrn",          "age",
-      "sex",         "siteCode",      "siteLabel",       "guidelineRef", "uspstfGrade",
-      "uspstfYear",  "calculatorName", "calculatorOrganization", "calculatorUrl", "status",
-      "dueBy",       "lastEvidenceOn", "riskContext",    "priorityScore", "department",
-      "pcpName",     "lastEncounter", "evidenceSources", "naRegistryReason"};
+  const std::vector<std::string> expected{"id",
+                                          "patientId",
+                                          "patientName",
+                                          "mrn",
+                                          "age",
+                                          "sex",
+                                          "siteCode",
+                                          "siteLabel",
+                                          "guidelineRef",
+                                          "uspstfGrade",
+                                          "uspstfYear",
+                                          "calculatorName",
+                                          "calculatorOrganization",
+                                          "calculatorUrl",
+                                          "status",
+                                          "dueBy",
+                                          "lastEvidenceOn",
+                                          "riskContext",
+                                          "priorityScore",
+                                          "department",
+                                          "pcpName",
+                                          "lastEncounter",
+                                          "evidenceSources",
+                                          "naRegistryReason"};
   EXPECT_EQ(keys, expected);
   EXPECT_TRUE(na["dueBy"].is_null());
   EXPECT_FALSE(na.contains("whyDue"));
@@ -129,7 +147,8 @@ TEST(PanelJsonTest, PanelAndPatientsDocuments) {
   EXPECT_EQ(keys, (std::vector<std::string>{"seed", "allRows", "actionableRowIds", "stats"}));
   EXPECT_EQ(panel["allRows"].size(), 4999u);
   EXPECT_EQ(panel["actionableRowIds"][0], "p-0009-BREAST");
-  EXPECT_EQ(panel["stats"].dump(), R"({"na":703,"due":1423,"overdue":1039,"satisfied":694,"ordered":441,"unknown":699})");
+  EXPECT_EQ(panel["stats"].dump(),
+            R"({"na":703,"due":1423,"overdue":1039,"satisfied":694,"ordered":441,"unknown":699})");
 
   const Json patients = Json::parse(run({"patients", "--seed", "0"}));
   ASSERT_EQ(patients.size(), 1000u);

@@ -30,7 +30,9 @@ TEST_P(OutputFixtureTest, PanelAndPatientsAreUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Seeds, OutputFixtureTest, ::testing::Values(0u, 1000000000u));
 
 TEST(OutputFixtureTest, ChangesAreNamedByRowAndField) {
-  Fingerprint before{{"row p-0001-LUNG", "a"}, {"row p-0002-CRC", "b"}, {"row field riskContext", "c"},
+  Fingerprint before{{"row p-0001-LUNG", "a"},
+                     {"row p-0002-CRC", "b"},
+                     {"row field riskContext", "c"},
                      {"row field whyDue.narrative", "d"}};
   Fingerprint after = before;
   after["row p-0002-CRC"] = "x";

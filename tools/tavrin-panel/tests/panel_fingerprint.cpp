@@ -28,8 +28,7 @@ void addRecord(Fingerprint& out, std::map<std::string, std::string>& fieldTexts,
   for (const auto& [key, value] : record.items()) {
     if (value.is_object())
       for (const auto& [inner, innerValue] : value.items()) flat[key + "." + inner] = dumpJson(innerValue);
-    else
-      flat[key] = dumpJson(value);
+    else flat[key] = dumpJson(value);
   }
   for (const auto& [name, text] : flat) fieldTexts[name];
   for (auto& [name, text] : fieldTexts) {

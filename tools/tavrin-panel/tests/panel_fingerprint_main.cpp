@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: panel_fingerprint SEED\n";
     return 2;
   }
-  std::cout << tavrin::fingerprintText(tavrin::panelFingerprint(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))));
+  std::cout << tavrin::fingerprintText(
+      tavrin::panelFingerprint(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10))));
   return 0;
 }

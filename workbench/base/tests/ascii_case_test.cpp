@@ -24,7 +24,8 @@ TEST(AsciiCaseTest, ContainsComparesLettersWithoutCase) {
       {"\u00c9cole", "\u00e9cole", false},  // non-ASCII letters are compared exactly
       {"[x]", "{X}", false},                // brackets are not letters
   };
-  for (const Case& c : cases) EXPECT_EQ(containsIgnoringAsciiCase(c.text, c.needle), c.found) << c.text << " / " << c.needle;
+  for (const Case& c : cases)
+    EXPECT_EQ(containsIgnoringAsciiCase(c.text, c.needle), c.found) << c.text << " / " << c.needle;
 }
 
 TEST(AsciiCaseTest, OrdersWithoutCase) {

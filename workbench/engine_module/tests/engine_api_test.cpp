@@ -43,15 +43,15 @@ std::vector<std::uint32_t> pass(const std::vector<std::string>& texts) {
 }
 
 TEST(EngineApiTest, SeedFieldTextIsSanitised) {
-  const std::pair<const char*, std::uint32_t> cases[] = {{"7.5", 7}, {"", 0}, {"1e3", 1000}, {"2000000000", 1000000000},
-                                                         {"007", 7}, {"abc", 0}};
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"7.5", 7}, {"", 0}, {"1e3", 1000}, {"2000000000", 1000000000}, {"007", 7}, {"abc", 0}};
   for (const auto& [text, seed] : cases) EXPECT_EQ(tavrin_sanitize_seed(pass({text})[0]), seed) << text;
 }
 
 TEST(EngineApiTest, SeedZeroQueueCountsAndOptions) {
   const std::int32_t panel = tavrin_open_panel(0);
   const Records counts = output(tavrin_status_counts(panel));
-  const Records expectedCounts{{"na", "703"},        {"due", "1423"},   {"overdue", "1039"},
+  const Records expectedCounts{{"na", "703"},        {"due", "1423"},    {"overdue", "1039"},
                                {"satisfied", "694"}, {"ordered", "441"}, {"unknown", "699"}};
   EXPECT_EQ(counts, expectedCounts);
 
@@ -95,15 +95,16 @@ TEST(EngineApiTest, RosterListsEachPatientOnceInPanelOrder) {
   const std::int32_t panel = tavrin_open_panel(0);
   const Records roster = output(tavrin_roster(panel));
   ASSERT_EQ(roster.size(), 1000u);
-  EXPECT_EQ(roster[0], (std::vector<std::string>{"p-0001", "Rivera, Ana", "300001", "79", "Primary Care",
-                                                 "Dr. Tessa Marlow"}));
+  EXPECT_EQ(roster[0],
+            (std::vector<std::string>{"p-0001", "Rivera, Ana", "300001", "79", "Primary Care", "Dr. Tessa Marlow"}));
   EXPECT_EQ(roster[999][0], "p-1000");
   tavrin_close_panel(panel);
 }
 
 TEST(EngineApiTest, AHeldPanelOutlivesItsCacheEntry) {
   const std::int32_t held = tavrin_open_panel(424242);
-  for (std::uint32_t seed = 1; seed <= tavrin::PanelCache::capacity + 1; ++seed) tavrin_close_panel(tavrin_open_panel(seed));
+  for (std::uint32_t seed = 1; seed <= tavrin::PanelCache::capacity + 1; ++seed)
+    tavrin_close_panel(tavrin_open_panel(seed));
   EXPECT_EQ(tavrin::defaultPanelCache().find(424242), nullptr);
   const Records roster = output(tavrin_roster(held));
   EXPECT_EQ(roster.size(), 1000u);

@@ -60,9 +60,7 @@ TEST(PanelTest, ActionableRowsAreOrderedAndPointIntoAllRows) {
   }
 }
 
-TEST(PanelTest, CountByStatusOfNothingIsEmpty) {
-  EXPECT_TRUE(countByStatus(std::span<const QueueRow>{}).empty());
-}
+TEST(PanelTest, CountByStatusOfNothingIsEmpty) { EXPECT_TRUE(countByStatus(std::span<const QueueRow>{}).empty()); }
 
 TEST(PanelCacheTest, SecondRequestReturnsTheSamePanel) {
   PanelCache cache;

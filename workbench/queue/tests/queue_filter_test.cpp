@@ -84,9 +84,9 @@ TEST_F(QueueFilterTest, RiskTierBands) {
     const char* tier;
     bool passes;
   };
-  const Case cases[] = {{80, "critical", true}, {79, "critical", false}, {79, "high", true},  {60, "high", true},
-                        {59, "high", false},    {59, "standard", true}, {60, "standard", false},
-                        {5, "urgent", true},    {98, "", true}};
+  const Case cases[] = {{80, "critical", true},  {79, "critical", false}, {79, "high", true},
+                        {60, "high", true},      {59, "high", false},     {59, "standard", true},
+                        {60, "standard", false}, {5, "urgent", true},     {98, "", true}};
   for (const Case& c : cases) EXPECT_EQ(matchesRiskTier(c.score, c.tier), c.passes) << c.score << " " << c.tier;
 
   const RowList critical = filter({.riskTier = "critical"});
@@ -121,8 +121,8 @@ TEST_F(QueueFilterTest, NoCriterionKeepsEverythingInOrder) {
 TEST_F(QueueFilterTest, ActionableViewMatchesThePanelOrder) {
   const RowList made = actionableView(panel().allRows, {});
   EXPECT_EQ(made, panel().actionableRows);
-  const RowList ready = actionableView(panel().allRows, {.site = "CRC"},
-                                       std::span<const QueueRow* const>(panel().actionableRows));
+  const RowList ready =
+      actionableView(panel().allRows, {.site = "CRC"}, std::span<const QueueRow* const>(panel().actionableRows));
   for (const QueueRow* row : ready) EXPECT_EQ(row->siteCode(), "CRC");
   EXPECT_TRUE(actionableView(panel().allRows, {}, std::span<const QueueRow* const>{}).empty());
 }

@@ -36,9 +36,9 @@ TEST(BreastModelsTest, GailBaselineBuckets) {
     double baseline;
   };
   const Case cases[] = {
-      {20, 0.00088},   {35, 0.00088},  {37, 0.00088}, {37.5, 0.00145}, {38, 0.00145}, {42, 0.00145},
-      {42.5, 0.00233}, {47, 0.00233},  {48, 0.00368}, {52, 0.00368},   {53, 0.00566}, {58, 0.0083},
-      {63, 0.0117},    {68, 0.0159},   {72, 0.0159},  {73, 0.0208},    {90, 0.0208},
+      {20, 0.00088},   {35, 0.00088}, {37, 0.00088}, {37.5, 0.00145}, {38, 0.00145}, {42, 0.00145},
+      {42.5, 0.00233}, {47, 0.00233}, {48, 0.00368}, {52, 0.00368},   {53, 0.00566}, {58, 0.0083},
+      {63, 0.0117},    {68, 0.0159},  {72, 0.0159},  {73, 0.0208},    {90, 0.0208},
   };
   for (const Case& c : cases) EXPECT_EQ(gailBaseline(c.age), c.baseline) << c.age;
 }
@@ -53,7 +53,7 @@ TEST(BreastModelsTest, GailRiskFactors) {
       {"ageMenarche", InputValue::of(11), 1.21},
       {"ageMenarche", InputValue::of(13), 1},
       {"ageMenarche", InputValue::of(14), 0.93},
-      {"ageMenarche", InputValue::absent(), 1},  // reads 12
+      {"ageMenarche", InputValue::absent(), 1},   // reads 12
       {"ageMenarche", InputValue::null(), 1.21},  // reads 0
       {"hasChildren", InputValue::of(false), 1.1},
       {"ageFirstBirth", InputValue::absent(), 1.1},
@@ -103,22 +103,18 @@ TEST(BreastModelsTest, BcratReferenceCases) {
   };
   const Case cases[] = {
       {40, 0, 0, "0.14%", RiskTier::low, 0.1},  // 0.145 as stored lies below the half
-      {50, 0, 0, "0.37%", RiskTier::low, 0.4},
-      {55, 2, 0, "1.42%", RiskTier::low, 1.4},
-      {65, 2, 0, "2.93%", RiskTier::moderate, 2.9},
-      {70, 2, 0, "3.98%", RiskTier::high, 4},
-      {50, 2, 1, "1.55%", RiskTier::moderate, 1.6},
-      {75, 2, 1, "8.79%", RiskTier::high, 8.8},
-      {35, 0, 0, "0.09%", RiskTier::low, 0.1},
-      {90, 0, 0, "2.08%", RiskTier::moderate, 2.1},
+      {50, 0, 0, "0.37%", RiskTier::low, 0.4},      {55, 2, 0, "1.42%", RiskTier::low, 1.4},
+      {65, 2, 0, "2.93%", RiskTier::moderate, 2.9}, {70, 2, 0, "3.98%", RiskTier::high, 4},
+      {50, 2, 1, "1.55%", RiskTier::moderate, 1.6}, {75, 2, 1, "8.79%", RiskTier::high, 8.8},
+      {35, 0, 0, "0.09%", RiskTier::low, 0.1},      {90, 0, 0, "2.08%", RiskTier::moderate, 2.1},
   };
   for (const Case& c : cases) {
     CalculatorInputs in = neutralBreast(c.age);
     in.set("firstDegreeRelatives", InputValue::of(c.relatives));
     in.set("biopsies", InputValue::of(c.biopsies));
     const CalculatorResult r = nciBcrat.evaluate(in);
-    EXPECT_EQ(r.display, std::string("5-year breast cancer risk ") + c.percent +
-                             " (Gail-based, white female reference cohort)");
+    EXPECT_EQ(r.display,
+              std::string("5-year breast cancer risk ") + c.percent + " (Gail-based, white female reference cohort)");
     EXPECT_EQ(r.tier, c.tier) << c.age;
     EXPECT_EQ(r.primaryValue, c.primaryValue) << c.age;
     const std::string_view caveat = "Simplified BCRAT implementation; validate against NCI tool for production.";
@@ -131,8 +127,8 @@ TEST(BreastModelsTest, BcratReferenceCases) {
 }
 
 TEST(BreastModelsTest, BcratOutsideAgeRange) {
-  for (const InputValue age : {InputValue::of(34), InputValue::of(90.5), InputValue::absent(), InputValue::null(),
-                               InputValue::of("old")}) {
+  for (const InputValue age :
+       {InputValue::of(34), InputValue::of(90.5), InputValue::absent(), InputValue::null(), InputValue::of("old")}) {
     CalculatorInputs in = neutralBreast(0);
     in.set("age", age);
     const CalculatorResult r = nciBcrat.evaluate(in);
@@ -174,8 +170,8 @@ TEST(BreastModelsTest, TyrerCuzickPlaceholder) {
     in.set("familyBreastCount", c.familyBreastCount);
     in.set("bmi", c.bmi);
     const CalculatorResult r = tyrerCuzickIbis.evaluate(in);
-    EXPECT_EQ(r.display, std::string("Illustrative lifetime risk ~") + c.shown +
-                             "% (stub \u2014 license required for IBIS)");
+    EXPECT_EQ(r.display,
+              std::string("Illustrative lifetime risk ~") + c.shown + "% (stub \u2014 license required for IBIS)");
     EXPECT_EQ(r.tier, c.tier) << c.shown;
     EXPECT_EQ(r.primaryValue, c.primaryValue) << c.shown;
     EXPECT_EQ(r.rawNumber("lifetimeRiskPct"), c.v);
@@ -213,7 +209,9 @@ TEST(BreastModelsTest, CalculatorRecords) {
 class BreastChartTest : public ChartTest {};
 
 TEST_F(BreastChartTest, BreastDrilldownAndSummary) {
-  const Patient p = patientWith({.age = 45, .sex = 'F', .bmi = 31.5,
+  const Patient p = patientWith({.age = 45,
+                                 .sex = 'F',
+                                 .bmi = 31.5,
                                  .family = {"Breast cancer \u2014 mother, dx age 52",
                                             "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
                                  .notes = {colonicAdenoma}});
@@ -230,13 +228,15 @@ TEST_F(BreastChartTest, BreastDrilldownAndSummary) {
   EXPECT_EQ(d->tierLabel, "Illustrative lifetime risk ~34.3% (stub \u2014 license required for IBIS)");
   EXPECT_EQ(d->percentileNote, "BCRAT: 5-year breast cancer risk 0.98% (Gail-based, white female reference cohort)");
   EXPECT_EQ(d->warnings.size(), 2u);  // the Tyrer–Cuzick warnings stay in their own list
-  EXPECT_EQ(summary("BREAST", p), "USPSTF biennial screening window \u00b7 TC lifetime ~34.3% \u00b7 BCRAT 5y 0.98% "
-                                  "\u00b7 FH breast CA documented");
+  EXPECT_EQ(summary("BREAST", p),
+            "USPSTF biennial screening window \u00b7 TC lifetime ~34.3% \u00b7 BCRAT 5y 0.98% "
+            "\u00b7 FH breast CA documented");
 
   const Patient young = patientWith({.age = 30, .sex = 'F', .bmi = 24.5});
   EXPECT_EQ(buildDrilldown(site("BREAST"), young, ScreeningStatus::due, 0, arena)->percentileNote,
             "BCRAT: BCRAT validated for ages ~35\u201390");
-  EXPECT_EQ(summary("BREAST", young), "USPSTF biennial screening window \u00b7 TC lifetime ~19.5% \u00b7 BCRAT 5y \u2014");
+  EXPECT_EQ(summary("BREAST", young),
+            "USPSTF biennial screening window \u00b7 TC lifetime ~19.5% \u00b7 BCRAT 5y \u2014");
 
   const Patient male = patientWith({.age = 60});
   EXPECT_EQ(buildDrilldown(site("BREAST"), male, ScreeningStatus::due, 0, arena), nullptr);

@@ -63,7 +63,11 @@ TEST(CalculatorRegistryTest, OtherSitesHaveNoRecord) {
 class CalculatorRegistryChartTest : public ChartTest {};
 
 TEST_F(CalculatorRegistryChartTest, EveryRecordGivesItsPrimaryDrilldownAndASummary) {
-  const Patient p = patientWith({.age = 62, .sex = 'F', .smoking = "former", .packYears = 25, .yearsSinceQuit = 5,
+  const Patient p = patientWith({.age = 62,
+                                 .sex = 'F',
+                                 .smoking = "former",
+                                 .packYears = 25,
+                                 .yearsSinceQuit = 5,
                                  .labs = HepaticLabs{40, 25, 200}});
   for (const SiteCalculators& record : calculatorRegistry) {
     SCOPED_TRACE(record.siteCode);

@@ -108,7 +108,9 @@ TEST(ColorectalModelsTest, CalculatorRecords) {
 class ColorectalChartTest : public ChartTest {};
 
 TEST_F(ColorectalChartTest, ColorectalDrilldownAndSummary) {
-  const Patient p = patientWith({.age = 45, .sex = 'F', .bmi = 31.5,
+  const Patient p = patientWith({.age = 45,
+                                 .sex = 'F',
+                                 .bmi = 31.5,
                                  .family = {"Breast cancer \u2014 mother, dx age 52",
                                             "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
                                  .notes = {colonicAdenoma}});
@@ -125,8 +127,9 @@ TEST_F(ColorectalChartTest, ColorectalDrilldownAndSummary) {
   const std::vector<std::pair<std::string, std::string>> inputs{
       {"Age", "45"}, {"Sex", "F"}, {"Personal CRC", "true"}, {"FDR colorectal cancers", "0"}};
   EXPECT_EQ(inputsOf(*d), inputs);
-  EXPECT_EQ(summary("CRC", p), "FIT / colonoscopy continuum per ACS/NCCN \u00b7 PREMM5 47.25% \u00b7 elevated FH "
-                               "warrants genetics review per policy");
+  EXPECT_EQ(summary("CRC", p),
+            "FIT / colonoscopy continuum per ACS/NCCN \u00b7 PREMM5 47.25% \u00b7 elevated FH "
+            "warrants genetics review per policy");
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(LiverChartTest, LiverLabsComeFromTheChartOrTheSeed) {
     HepaticLabs labs;
   };
   const Case cases[] = {{123456, false, {33, 33, 234}}, {777, true, {117, 94, 136}}, {0, false, {22, 20, 180}},
-                        {1000, true, {55, 48, 90}},      {999, false, {46, 49, 299}},  {999, true, {134, 107, 149}}};
+                        {1000, true, {55, 48, 90}},     {999, false, {46, 49, 299}}, {999, true, {134, 107, 149}}};
   for (const Case& c : cases) {
     ChartRecord chart;
     if (c.cirrhotic) chart.comorbidities.push_back("Chronic hepatitis C \u2014 sustained virologic response (demo)");

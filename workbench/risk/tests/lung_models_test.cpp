@@ -228,7 +228,11 @@ TEST(LungModelsTest, CalculatorRecords) {
 class LungChartTest : public ChartTest {};
 
 TEST_F(LungChartTest, EligibleFormerSmokerLungDrilldown) {
-  const Patient p = patientWith({.age = 67, .smoking = "former", .packYears = 30, .yearsSinceQuit = 12, .bmi = 28.5,
+  const Patient p = patientWith({.age = 67,
+                                 .smoking = "former",
+                                 .packYears = 30,
+                                 .yearsSinceQuit = 12,
+                                 .bmi = 28.5,
                                  .family = {"Lung cancer \u2014 parent, smoker"},
                                  .comorbidities = {"COPD \u2014 on inhaler therapy"}});
   const CalculatorDrilldown* d = buildDrilldown(site("LUNG"), p, ScreeningStatus::due, 0, arena);
@@ -236,9 +240,13 @@ TEST_F(LungChartTest, EligibleFormerSmokerLungDrilldown) {
   EXPECT_EQ(d->calculatorId, "plcom2012");
   EXPECT_EQ(d->organization, "NCI Division of Cancer Prevention");
   EXPECT_FALSE(d->licenseRequired);
-  const std::vector<std::pair<std::string, std::string>> inputs{
-      {"Age", "67"},  {"BMI", "28.5"},    {"Pack-years", "30"},          {"Smoking status", "former"},
-      {"Years since quit", "12"}, {"COPD", "true"}, {"Family lung cancer", "true"}};
+  const std::vector<std::pair<std::string, std::string>> inputs{{"Age", "67"},
+                                                                {"BMI", "28.5"},
+                                                                {"Pack-years", "30"},
+                                                                {"Smoking status", "former"},
+                                                                {"Years since quit", "12"},
+                                                                {"COPD", "true"},
+                                                                {"Family lung cancer", "true"}};
   EXPECT_EQ(inputsOf(*d), inputs);
   EXPECT_EQ(d->numericScore, 2.1);
   EXPECT_EQ(d->tierLabel, "6-year lung cancer risk 2.09% \u00b7 LDCT eligible");
@@ -248,8 +256,9 @@ TEST_F(LungChartTest, EligibleFormerSmokerLungDrilldown) {
             "PLCOm2012 6-year probability informs LDCT counseling intensity alongside USPSTF eligibility. Current "
             "output: 6-year lung cancer risk 2.09%. Eligible for annual LDCT shared decision / screening (USPSTF 2021 "
             "Grade B).");
-  EXPECT_EQ(summary("LUNG", p), "PLCOm2012 6y 2.09% \u00b7 LDCT eligible \u00b7 30 pack-years \u00b7 former smoker "
-                                "\u00b7 quit ~12y ago");
+  EXPECT_EQ(summary("LUNG", p),
+            "PLCOm2012 6y 2.09% \u00b7 LDCT eligible \u00b7 30 pack-years \u00b7 former smoker "
+            "\u00b7 quit ~12y ago");
 }
 
 TEST_F(LungChartTest, LungSummariesAcrossSmokingHistories) {
@@ -261,16 +270,18 @@ TEST_F(LungChartTest, LungSummariesAcrossSmokingHistories) {
   EXPECT_TRUE(std::string_view(d->rationale)
                   .ends_with("Current output: 6-year lung cancer risk 1.98%. Not eligible for routine LDCT under "
                              "USPSTF 2021 criteria."));
-  EXPECT_EQ(summary("LUNG", quitLongAgo),
-            "PLCOm2012 6y 1.98% \u00b7 LDCT not eligible \u00b7 35 pack-years \u00b7 former smoker \u00b7 quit ~20y ago");
+  EXPECT_EQ(
+      summary("LUNG", quitLongAgo),
+      "PLCOm2012 6y 1.98% \u00b7 LDCT not eligible \u00b7 35 pack-years \u00b7 former smoker \u00b7 quit ~20y ago");
 
   EXPECT_EQ(summary("LUNG", patientWith({.age = 82, .smoking = "current", .packYears = 45, .bmi = 24.5})),
             "PLCOm2012 6y 9.60% \u00b7 LDCT not eligible \u00b7 45 pack-years \u00b7 current smoker (structured social "
             "hx)");
 
   const Patient young = patientWith({.age = 45, .smoking = "current", .packYears = 22, .bmi = 31.5});
-  EXPECT_EQ(summary("LUNG", young), "Below USPSTF 50\u201380 band \u00b7 PLCOm2012 6y 0.15% \u00b7 22 pack-years "
-                                    "\u00b7 current smoker (structured social hx)");
+  EXPECT_EQ(summary("LUNG", young),
+            "Below USPSTF 50\u201380 band \u00b7 PLCOm2012 6y 0.15% \u00b7 22 pack-years "
+            "\u00b7 current smoker (structured social hx)");
   const CalculatorDrilldown* youngDrill = buildDrilldown(site("LUNG"), young, ScreeningStatus::due, 0, arena);
   ASSERT_NE(youngDrill, nullptr);
   EXPECT_EQ(youngDrill->inputs[4].value, "0");  // a current smoker's missing quit time shows as 0

@@ -37,8 +37,8 @@ TEST(NumberTextTest, ToNumberKeepsNullAndAbsentApart) {
       {InputValue::of(-2.5), 10, -2.5},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(toNumber(c.value, c.fallback), c.expected) << "kind " << static_cast<int>(c.value.kind) << " "
-                                                         << c.value.text;
+    EXPECT_EQ(toNumber(c.value, c.fallback), c.expected)
+        << "kind " << static_cast<int>(c.value.kind) << " " << c.value.text;
   }
   EXPECT_EQ(toNumber(InputValue::absent()), 0);
 }
@@ -46,9 +46,9 @@ TEST(NumberTextTest, ToNumberKeepsNullAndAbsentApart) {
 TEST(NumberTextTest, ToFlagAcceptsOnlyTrueAndOne) {
   for (const InputValue v : {InputValue::of(true), InputValue::of(1), InputValue::of("true"), InputValue::of("1")})
     EXPECT_TRUE(toFlag(v));
-  for (const InputValue v : {InputValue::of(false), InputValue::of(2), InputValue::of(0.5), InputValue::of("TRUE"),
-                             InputValue::of("yes"), InputValue::of("1.0"), InputValue::of(" 1"), InputValue::null(),
-                             InputValue::absent()})
+  for (const InputValue v :
+       {InputValue::of(false), InputValue::of(2), InputValue::of(0.5), InputValue::of("TRUE"), InputValue::of("yes"),
+        InputValue::of("1.0"), InputValue::of(" 1"), InputValue::null(), InputValue::absent()})
     EXPECT_FALSE(toFlag(v)) << v.text << " " << v.number;
 }
 

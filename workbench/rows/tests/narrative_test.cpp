@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "stream_fixtures.h"
 #include "tavrin/rows/row_narratives.h"
 #include "tavrin/rows/row_synthesis.h"
-#include "stream_fixtures.h"
 
 namespace tavrin {
 namespace {
@@ -20,9 +20,6 @@ using testing::streamWhere;
 
 using S = ScreeningStatus;
 using Strings = std::vector<std::string>;
-
-
-
 
 std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "stream_fixtures.h"
 #include "tavrin/risk/chart_calculators.h"
 #include "tavrin/rows/row_synthesis.h"
-#include "stream_fixtures.h"
 
 namespace tavrin {
 namespace {
@@ -28,9 +28,6 @@ std::vector<std::string_view> codesOf(const InlineList<const ScreeningSite*, sit
   for (const ScreeningSite* s : sites) out.push_back(s->code);
   return out;
 }
-
-
-
 
 struct RowPanel {
   std::uint32_t seed;
@@ -284,10 +281,8 @@ TEST_P(PanelRowsTest, RowsKeepTheirStatusRules) {
     } else {
       EXPECT_EQ(due, "null");
     }
-    if (row.status == S::satisfied)
-      EXPECT_TRUE(evidence.starts_with("2024-")) << evidence;
-    else
-      EXPECT_TRUE(evidence == "null" || evidence.starts_with("2023-")) << evidence;
+    if (row.status == S::satisfied) EXPECT_TRUE(evidence.starts_with("2024-")) << evidence;
+    else EXPECT_TRUE(evidence == "null" || evidence.starts_with("2023-")) << evidence;
 
     EXPECT_EQ(row.whyDue != nullptr, isActionable(row.status));
     EXPECT_EQ(row.naRegistryReason.has_value(), row.status == S::na);

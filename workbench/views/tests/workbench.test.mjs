@@ -22,8 +22,29 @@ import {
 const wb = useWorkbench();
 
 const siteCodes = [
-  "BLADDER", "BRAIN", "BREAST", "CERVICAL", "CRC", "ENDOMETRIAL", "GASTRIC", "HNSCC", "KIDNEY", "LEUKEMIA", "LIVER", "LUNG",
-  "LYMPHOMA", "MESOTHELIOMA", "MYELOMA", "ORAL", "OVARIAN", "PANCREATIC", "PROSTATE", "SARCOMA", "SKIN", "TESTICULAR", "THYROID",
+  "BLADDER",
+  "BRAIN",
+  "BREAST",
+  "CERVICAL",
+  "CRC",
+  "ENDOMETRIAL",
+  "GASTRIC",
+  "HNSCC",
+  "KIDNEY",
+  "LEUKEMIA",
+  "LIVER",
+  "LUNG",
+  "LYMPHOMA",
+  "MESOTHELIOMA",
+  "MYELOMA",
+  "ORAL",
+  "OVARIAN",
+  "PANCREATIC",
+  "PROSTATE",
+  "SARCOMA",
+  "SKIN",
+  "TESTICULAR",
+  "THYROID",
 ];
 
 // Waits for the count line to leave `previous` and returns the new one.
@@ -58,7 +79,9 @@ test("first showing of seed 0", async () => {
     await page.screenshot({ path: join(artifactsDir, "workbench.png") });
 
     assert.equal(await page.title(), "Tavrin Health");
-    await page.getByText("Local evaluation build — panel and rules run on this computer (not a website wrapper).").waitFor();
+    await page
+      .getByText("Local evaluation build — panel and rules run on this computer (not a website wrapper).")
+      .waitFor();
     await page.locator("main").getByText("Work queue", { exact: true }).waitFor();
 
     assert.equal((await queueCount(page)).line, "1,000 patients · 3,602 rows shown");
@@ -291,8 +314,14 @@ test("the table shows at most 200 rows and a footer only beyond 200", async () =
       totals.push(await assertCapConsistent(page));
     }
     // The cases reach both sides of the cap.
-    assert.ok(totals.some((t) => t > 0 && t <= 200), totals.join(" "));
-    assert.ok(totals.some((t) => t > 200), totals.join(" "));
+    assert.ok(
+      totals.some((t) => t > 0 && t <= 200),
+      totals.join(" "),
+    );
+    assert.ok(
+      totals.some((t) => t > 200),
+      totals.join(" "),
+    );
 
     // One row: a single patient's single site; the count has no singular form.
     await c.status.selectOption("all");

@@ -208,8 +208,8 @@ void GtkWebViewHost::createWindow() {
 
   if (config_->windowIcon.size() == std::size_t(windowIconSize) * windowIconSize * 4) {
     // The icon bytes are constant for the life of the program.
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(config_->windowIcon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               windowIconSize, windowIconSize, windowIconSize * 4, nullptr, nullptr);
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(config_->windowIcon.data(), GDK_COLORSPACE_RGB, TRUE, 8, windowIconSize,
+                                               windowIconSize, windowIconSize * 4, nullptr, nullptr);
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   }

@@ -18,16 +18,12 @@ ZoomKey zoomKeyOf(const GdkEventKey* event) {
   switch (event->keyval) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      return ZoomKey::in;
+    case GDK_KEY_KP_Add: return ZoomKey::in;
     case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      return ZoomKey::out;
+    case GDK_KEY_KP_Subtract: return ZoomKey::out;
     case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      return ZoomKey::reset;
-    default:
-      return ZoomKey::none;
+    case GDK_KEY_KP_0: return ZoomKey::reset;
+    default: return ZoomKey::none;
   }
 }
 
@@ -39,17 +35,10 @@ void zoomBy(WebKitWebView* view, double step) {
 gboolean zoomWithKeys(GtkWidget* widget, GdkEventKey* event, gpointer) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
   switch (zoomKeyOf(event)) {
-    case ZoomKey::in:
-      zoomBy(view, zoomStep);
-      return TRUE;
-    case ZoomKey::out:
-      zoomBy(view, -zoomStep);
-      return TRUE;
-    case ZoomKey::reset:
-      webkit_web_view_set_zoom_level(view, 1.0);
-      return TRUE;
-    case ZoomKey::none:
-      return FALSE;
+    case ZoomKey::in: zoomBy(view, zoomStep); return TRUE;
+    case ZoomKey::out: zoomBy(view, -zoomStep); return TRUE;
+    case ZoomKey::reset: webkit_web_view_set_zoom_level(view, 1.0); return TRUE;
+    case ZoomKey::none: return FALSE;
   }
   return FALSE;
 }

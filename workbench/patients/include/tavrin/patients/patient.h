@@ -18,7 +18,7 @@ struct ChartRecord {
   std::string_view smokingStatus;  // "never", "former" or "current"
   std::optional<int> packYears;
   std::optional<int> yearsSinceQuit;
-  std::string_view alcoholUse;     // "none", "light", "moderate" or "heavy"
+  std::string_view alcoholUse;  // "none", "light", "moderate" or "heavy"
   double bmi = 0;
   InlineList<std::string, 2> familyCancerHistory;  // composed from drawn relatives and ages
   InlineList<std::string_view, 4> personalRiskNotes;

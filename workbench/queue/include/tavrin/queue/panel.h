@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "tavrin/rows/queue_row.h"
 #include "tavrin/base/text_arena.h"
 #include "tavrin/queue/status_counts.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 

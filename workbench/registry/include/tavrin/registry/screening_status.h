@@ -9,9 +9,9 @@ namespace tavrin {
 // Where a patient stands for one screening site.
 enum class ScreeningStatus : std::uint8_t { satisfied, due, overdue, unknown, ordered, na };
 
-inline constexpr std::array<ScreeningStatus, 6> allStatuses{
-    ScreeningStatus::satisfied, ScreeningStatus::due,     ScreeningStatus::overdue,
-    ScreeningStatus::unknown,   ScreeningStatus::ordered, ScreeningStatus::na};
+inline constexpr std::array<ScreeningStatus, 6> allStatuses{ScreeningStatus::satisfied, ScreeningStatus::due,
+                                                            ScreeningStatus::overdue,   ScreeningStatus::unknown,
+                                                            ScreeningStatus::ordered,   ScreeningStatus::na};
 
 constexpr std::string_view statusText(ScreeningStatus s) {
   switch (s) {
@@ -32,8 +32,6 @@ constexpr std::optional<ScreeningStatus> statusFromText(std::string_view text) {
 }
 
 // Actionable rows are the ones the queue works on: neither satisfied nor n/a.
-constexpr bool isActionable(ScreeningStatus s) {
-  return s != ScreeningStatus::satisfied && s != ScreeningStatus::na;
-}
+constexpr bool isActionable(ScreeningStatus s) { return s != ScreeningStatus::satisfied && s != ScreeningStatus::na; }
 
 }  // namespace tavrin

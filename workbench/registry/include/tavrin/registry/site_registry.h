@@ -60,9 +60,19 @@ inline constexpr std::size_t siteCount = 23;
 extern const std::array<SiteTableRow, siteCount> siteTable;
 
 constexpr ScreeningSite joinGuideline(const SiteTableRow& row) {
-  ScreeningSite site{row.code, row.label, row.shortLabel, row.category, row.evidenceAnchor,
-                     row.calculatorName, row.calculatorOrganization, row.calculatorUrl,
-                     row.sexApplicable, {}, {}, {}, {}};
+  ScreeningSite site{row.code,
+                     row.label,
+                     row.shortLabel,
+                     row.category,
+                     row.evidenceAnchor,
+                     row.calculatorName,
+                     row.calculatorOrganization,
+                     row.calculatorUrl,
+                     row.sexApplicable,
+                     {},
+                     {},
+                     {},
+                     {}};
   for (const GuidelineTopic& topic : guidelineTopics) {
     if (topic.siteCode == row.code) {
       site.uspstfGrade = topic.grade;
@@ -81,8 +91,6 @@ extern const std::array<ScreeningSite, siteCount> siteRegistry;
 // Position of a site in siteRegistry, or -1 when the code is not registered.
 int siteIndexOf(std::string_view code);
 
-constexpr bool isGradeAorB(std::optional<std::string_view> grade) {
-  return grade && (*grade == "A" || *grade == "B");
-}
+constexpr bool isGradeAorB(std::optional<std::string_view> grade) { return grade && (*grade == "A" || *grade == "B"); }
 
 }  // namespace tavrin

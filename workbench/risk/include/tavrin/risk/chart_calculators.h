@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/patients/patient.h"
 #include "tavrin/base/text_arena.h"
+#include "tavrin/patients/patient.h"
 #include "tavrin/registry/screening_status.h"
 #include "tavrin/registry/site_registry.h"
 #include "tavrin/risk/calculator.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/patients/identity.h"
 #include "tavrin/base/inline_list.h"
+#include "tavrin/patients/identity.h"
 #include "tavrin/registry/screening_status.h"
 #include "tavrin/registry/site_registry.h"
 
@@ -75,7 +75,7 @@ struct QueueRow {
   DateText lastEvidenceOn;
   DateText lastEncounter;
   std::string_view riskContext;
-  InlineList<const EvidenceSource*, 4> evidenceSources;  // shared constants, or arena entries
+  InlineList<const EvidenceSource*, 4> evidenceSources;      // shared constants, or arena entries
   const WhyDue* whyDue = nullptr;                            // absent when null
   const CalculatorDrilldown* calculatorDrilldown = nullptr;  // absent when null
   std::optional<std::string_view> naRegistryReason;          // absent when empty

@@ -4,10 +4,10 @@
 #include <span>
 #include <string_view>
 
-#include "tavrin/patients/patient.h"
-#include "tavrin/rows/queue_row.h"
-#include "tavrin/patients/random_stream.h"
 #include "tavrin/base/text_arena.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/patients/random_stream.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 
@@ -20,8 +20,8 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
 std::string_view naReasonText(const ScreeningSite& site, char sex);
 
 InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                         const DateText& lastEvidenceOn,
-                                                         RandomStream& rowStream, TextArena& arena);
+                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
+                                                          TextArena& arena);
 
 const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
                           RandomStream& rowStream, TextArena& arena);

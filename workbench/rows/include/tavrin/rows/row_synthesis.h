@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "tavrin/base/inline_list.h"
-#include "tavrin/patients/patient.h"
-#include "tavrin/rows/queue_row.h"
-#include "tavrin/patients/random_stream.h"
 #include "tavrin/base/text_arena.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/patients/random_stream.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
 
@@ -24,11 +24,10 @@ DateText dueByDate(RandomStream& rowStream, ScreeningStatus status);
 int scorePriority(RandomStream& rowStream, ScreeningStatus status);
 
 // Builds one row; composed texts go into the arena, which must outlive the row.
-QueueRow synthesizeRow(int index, int position, const ScreeningSite& site, std::uint32_t seed,
-                       TextArena& arena);
+QueueRow synthesizeRow(int index, int position, const ScreeningSite& site, std::uint32_t seed, TextArena& arena);
 // The same for a patient already synthesised for this index and seed.
-QueueRow synthesizeRow(const Patient& patient, int index, int position, const ScreeningSite& site,
-                       std::uint32_t seed, TextArena& arena);
+QueueRow synthesizeRow(const Patient& patient, int index, int position, const ScreeningSite& site, std::uint32_t seed,
+                       TextArena& arena);
 
 // Appends the patient's 4 + (index mod 3) rows to `out`, in site order.
 void patientRows(int index, std::uint32_t seed, TextArena& arena, std::vector<QueueRow>& out);
