@@ -18,9 +18,10 @@ bool anyMatches(const List& entries, Pattern pattern) {
 template <typename Use>
 auto withSiteChart(const SiteCalculators& site, const Patient& patient, std::uint32_t seed, Use use) {
   if (!site.fillsHepaticLabs) return use(patient);
-  Patient filled = patient;
-  filled.ehr = fillHepaticLabs(patient.ehr, seed);
-  return use(filled);
+  // Every field but the chart as it is, and the chart copied once. The binding
+  // stops compiling when Patient gains a field, so none can be left behind.
+  const auto& [id, givenName, familyName, mrn, birthDate, age, sex, pcpName, ehr] = patient;
+  return use(Patient{id, givenName, familyName, mrn, birthDate, age, sex, pcpName, fillHepaticLabs(ehr, seed)});
 }
 
 std::string rationaleText(std::string_view opening, std::string_view display) {
