@@ -11,9 +11,9 @@ namespace tavrin {
 namespace {
 
 using testing::ChartTest;
-using testing::colonicAdenoma;
 using testing::patientWith;
 using testing::site;
+using testing::womanWithBreastAndLynchHistory;
 
 std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
 
@@ -209,12 +209,7 @@ TEST(BreastModelsTest, CalculatorRecords) {
 class BreastChartTest : public ChartTest {};
 
 TEST_F(BreastChartTest, BreastDrilldownAndSummary) {
-  const Patient p = patientWith({.age = 45,
-                                 .sex = 'F',
-                                 .bmi = 31.5,
-                                 .family = {"Breast cancer \u2014 mother, dx age 52",
-                                            "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
-                                 .notes = {colonicAdenoma}});
+  const Patient p = womanWithBreastAndLynchHistory();
   const CalculatorInputs in = *calculatorInputs("BREAST", p);
   EXPECT_EQ(in.get("firstDegreeRelatives").number, 2);
   EXPECT_EQ(in.get("familyBreastCount").number, 2);

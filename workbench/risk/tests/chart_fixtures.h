@@ -52,6 +52,17 @@ inline std::vector<std::pair<std::string, std::string>> inputsOf(const Calculato
 
 inline const std::string colonicAdenoma = "Colonic adenoma(s) noted on prior colonoscopy (structured GI hx)";
 
+// A woman of 45 with a breast and an ovarian / uterine cancer in the family and
+// colonic adenomas on file: read by both the breast and the colorectal models.
+inline Patient womanWithBreastAndLynchHistory() {
+  return patientWith({.age = 45,
+                      .sex = 'F',
+                      .bmi = 31.5,
+                      .family = {"Breast cancer \u2014 mother, dx age 52",
+                                 "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
+                      .notes = {colonicAdenoma}});
+}
+
 // Drill-downs and summaries built in one arena.
 class ChartTest : public ::testing::Test {
  protected:

@@ -11,10 +11,10 @@ namespace tavrin {
 namespace {
 
 using testing::ChartTest;
-using testing::colonicAdenoma;
 using testing::inputsOf;
 using testing::patientWith;
 using testing::site;
+using testing::womanWithBreastAndLynchHistory;
 
 std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
 
@@ -108,12 +108,7 @@ TEST(ColorectalModelsTest, CalculatorRecords) {
 class ColorectalChartTest : public ChartTest {};
 
 TEST_F(ColorectalChartTest, ColorectalDrilldownAndSummary) {
-  const Patient p = patientWith({.age = 45,
-                                 .sex = 'F',
-                                 .bmi = 31.5,
-                                 .family = {"Breast cancer \u2014 mother, dx age 52",
-                                            "Ovarian / uterine cancer \u2014 sister (Lynch question on chart)"},
-                                 .notes = {colonicAdenoma}});
+  const Patient p = womanWithBreastAndLynchHistory();
   const CalculatorInputs in = *calculatorInputs("CRC", p);
   EXPECT_TRUE(in.get("personalColorectalCancer").flag);
   EXPECT_EQ(in.get("fdrColorectalCount").number, 0);
