@@ -12,7 +12,8 @@
 # starts them: no environment variable of the web engine is set. Prints the
 # medians of
 #   - process start to the first painted page: the host's work queue of
-#     seed 0, the floor's page, and their ratio (goal <= 1.25),
+#     seed 0, the floor's page, and their ratio (goal <= 1.25), beside the
+#     median of the ratios of each host start to the floor start before it,
 #   - proportional memory (PSS) of each program and its web processes
 #     together, two seconds after that, and the difference (goal <= 35 MB),
 # and the size of the stripped program (goal <= 2 MB).
@@ -81,17 +82,22 @@ for run in $(seq 0 "$runs"); do
   start host "$run"
 done
 
+# Each host start over the floor start just before it: the pairs share the
+# machine's load of the moment.
+paste "$scratch/host.ms" "$scratch/floor.ms" | awk '{ print $1 / $2 }' >"$scratch/ratios"
+
 strip -o "$scratch/tavrin-health" "$program"
 size=$(stat -c %s "$scratch/tavrin-health")
 
 awk -v ms="$(median <"$scratch/host.ms")" -v kb="$(median <"$scratch/host.pss")" \
   -v floor_ms="$(median <"$scratch/floor.ms")" -v floor_kb="$(median <"$scratch/floor.pss")" \
-  -v size="$size" -v runs="$runs" 'BEGIN {
+  -v pair_ratio="$(median <"$scratch/ratios")" -v size="$size" -v runs="$runs" 'BEGIN {
   mb = kb * 1024 / 1e6; floor_mb = floor_kb * 1024 / 1e6; ratio = ms / floor_ms; extra = mb - floor_mb
   printf "start to painted page (medians of %d interleaved runs)\n", runs
   printf "  host, first painted work queue    %7.0f ms\n", ms
   printf "  floor, trivial WebKitGTK page     %7.0f ms\n", floor_ms
   printf "  ratio host / floor                %7.2f       goal <= 1.25     %s\n", ratio, (ratio <= 1.25 ? "met" : "NOT met")
+  printf "  ratio within each pair of runs    %7.2f       (median)\n", pair_ratio
   printf "PSS with the web processes, 2 s after the paint (medians)\n"
   printf "  host                              %7.1f MB\n", mb
   printf "  floor                             %7.1f MB\n", floor_mb
