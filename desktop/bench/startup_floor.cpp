@@ -1,9 +1,10 @@
 // The floor of the start-up benchmark: the least a GTK 3 + WebKitGTK program
 // does to paint a page from a custom scheme. It opens a window of the host's
-// size, with the web engine's sandbox on and compositing off as in the host
-// (both lower its cost or are not optional), and reports when the
-// page has painted and, --wait-ms later, the memory of its process tree, as
-// one JSON line: {"msToPaint":…,"pssKb":…}.
+// size, with the two engine settings the host has: the sandbox on (the host
+// keeps it) and compositing off (with it, the engine's default, this program
+// takes about 80 MB and half a second more, which the host does not pay).
+// It reports when the page has painted and, --wait-ms later, the memory of
+// its process tree, as one JSON line: {"msToPaint":…,"pssKb":…}.
 //
 //   tavrin-startup-floor [--wait-ms N]
 #include <gtk/gtk.h>
@@ -95,8 +96,6 @@ int main(int argc, char** argv) {
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_register_uri_scheme(context, "floor", &answer, nullptr, nullptr);
-  // Painted without compositing, as the host paints: the floor is not to
-  // pay for a GPU process set-up that the host avoids.
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   run.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
