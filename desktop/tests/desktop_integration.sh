@@ -25,7 +25,6 @@ mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache"
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
 
 fail() {
   echo "FAIL: $*" >&2
