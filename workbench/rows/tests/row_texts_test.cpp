@@ -59,9 +59,8 @@ std::string textOf(const QueueRow& row, Part part) {
 }
 
 std::vector<std::string> textsInOrder(const std::vector<QueueRow>& rows, bool reversed) {
-  const std::vector<Part> parts = reversed
-                                      ? std::vector<Part>{Part::drilldown, Part::whyDue, Part::evidence, Part::riskContext}
-                                      : std::vector<Part>{Part::riskContext, Part::evidence, Part::whyDue, Part::drilldown};
+  const std::vector<Part> forward{Part::riskContext, Part::evidence, Part::whyDue, Part::drilldown};
+  const std::vector<Part> parts = reversed ? std::vector<Part>(forward.rbegin(), forward.rend()) : forward;
   std::vector<std::string> texts(rows.size() * parts.size());
   for (std::size_t n = 0; n < rows.size(); ++n) {
     const std::size_t i = reversed ? rows.size() - 1 - n : n;
