@@ -229,7 +229,7 @@ constexpr std::array<std::string_view, 2> colorectalCriteria{
 }  // namespace
 
 int drawPackYears(const ScreeningSite& site, const Patient& patient, ScreeningStatus status, RandomStream& rowStream) {
-  if (!isActionable(status) || site.code != "LUNG" || patient.ehr.packYears) return 0;
+  if (!isActionable(status) || !drawsReadChart(site) || patient.ehr.packYears) return 0;
   return 20 + rowStream.nextBelow(30);
 }
 

@@ -122,8 +122,14 @@ QueueRow synthesizeRow(int index, int position, const ScreeningSite& site, std::
 }
 
 void patientRows(int index, std::uint32_t seed, TextArena& arena, std::vector<QueueRow>& out) {
-  const Patient patient = synthesizePatient(index, seed);
+  // The chart is synthesised only for a patient with a site whose draws read it.
+  Patient patient = synthesizePatientWithoutChart(index, seed);
   const auto sites = selectSites(index, 4 + index % 3, seed);
+  for (const ScreeningSite* site : sites)
+    if (drawsReadChart(*site)) {
+      patient.ehr = synthesizeChart(index, seed, patient.age, patient.sex);
+      break;
+    }
   for (std::size_t p = 0; p < sites.size(); ++p)
     out.push_back(synthesizeRow(patient, index, static_cast<int>(p), *sites[p], seed, arena));
 }

@@ -38,6 +38,8 @@ InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& s
                                                           TextArena& arena);
 
 // LUNG's pack-years for an actionable row whose chart has none (20–49); 0, without a draw, otherwise.
+// The only draw that reads the chart: a row of another site is drawn without it.
+constexpr bool drawsReadChart(const ScreeningSite& site) { return site.code == "LUNG"; }
 int drawPackYears(const ScreeningSite& site, const Patient& patient, ScreeningStatus status, RandomStream& rowStream);
 const WhyDue* composeWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
                             int drawnPackYears, TextArena& arena);
