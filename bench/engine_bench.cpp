@@ -8,6 +8,7 @@
 
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 
 namespace tavrin {
@@ -24,6 +25,23 @@ void BM_ColdPanel(benchmark::State& state) {
   state.counters["rows"] = 4999;
 }
 BENCHMARK(BM_ColdPanel)->Unit(benchmark::kMicrosecond);
+
+// A cold build plus what the page then reads: the default view's first 200
+// rows with their shown fields, whose risk contexts are composed on this read.
+void BM_ColdPanelFirstView(benchmark::State& state) {
+  std::uint32_t seed = 1;
+  for (auto _ : state) {
+    PanelPtr panel = synthesizePanel(seed);
+    const RowList rows = shownRows(*panel, "", "actionable", "all");
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < rows.size() && i < 200; ++i)
+      for (const ShownRowField& field : shownRowFields)
+        if (field.kind == ShownRowField::Kind::text) bytes += field.text(*rows[i]).size();
+    benchmark::DoNotOptimize(bytes);
+    seed = seed * 7919u % 1000000000u + 1;
+  }
+}
+BENCHMARK(BM_ColdPanelFirstView)->Unit(benchmark::kMicrosecond);
 
 void BM_CacheHit(benchmark::State& state) {
   PanelCache cache;
@@ -56,8 +74,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const tavrin::PanelPtr panel = tavrin::synthesizePanel(0);
-  std::printf("One built panel holds %zu bytes (%zu rows of %zu bytes, arena %zu bytes)\n", panel->bytesHeld(),
-              panel->allRows.size(), sizeof(tavrin::QueueRow), panel->arena.bytesReserved());
+  std::printf("One built panel holds %zu bytes (%zu rows of %zu bytes, arena %zu bytes, %zu of them used)\n",
+              panel->bytesHeld(), panel->allRows.size(), sizeof(tavrin::QueueRow), panel->arena.bytesReserved(),
+              panel->arena.bytesUsed());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -84,7 +84,7 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
     cells.push_back(
         {str(r.patientName()) + "  " + str(r.mrn()) + " \u00b7 " + std::to_string(r.age) + str(sexText(r.sex)),
          str(r.siteLabel()) + "  " + str(r.siteCode()), str(statusLabel(r.status)), std::to_string(r.priorityScore),
-         str(r.riskContext)});
+         str(r.riskContext())});
   }
   out << textTable({"PATIENT", "SITE", "STATUS", "PRIORITY", "RISK / ELIGIBILITY"}, cells);
   if (count < rows.size())

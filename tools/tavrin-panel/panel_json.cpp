@@ -78,15 +78,15 @@ Json toJson(const QueueRow& row) {
   j["status"] = statusText(row.status);
   j["dueBy"] = nullable(row.dueBy);
   j["lastEvidenceOn"] = nullable(row.lastEvidenceOn);
-  j["riskContext"] = row.riskContext;
+  j["riskContext"] = row.riskContext();
   j["priorityScore"] = row.priorityScore;
   j["department"] = row.department();
   j["pcpName"] = row.pcpName();
   j["lastEncounter"] = nullable(row.lastEncounter);
   j["evidenceSources"] = Json::array();
-  for (const EvidenceSource* source : row.evidenceSources) j["evidenceSources"].push_back(toJson(*source));
-  if (row.whyDue) j["whyDue"] = toJson(*row.whyDue);
-  if (row.calculatorDrilldown) j["calculatorDrilldown"] = toJson(*row.calculatorDrilldown);
+  for (const EvidenceSource* source : row.evidenceSources()) j["evidenceSources"].push_back(toJson(*source));
+  if (row.whyDue()) j["whyDue"] = toJson(*row.whyDue());
+  if (row.calculatorDrilldown()) j["calculatorDrilldown"] = toJson(*row.calculatorDrilldown());
   if (row.naRegistryReason) j["naRegistryReason"] = *row.naRegistryReason;
   return j;
 }

@@ -104,7 +104,7 @@ ChartRecord synthesizeChart(int index, std::uint32_t seed, int age, char sex) {
   return chart;
 }
 
-Patient synthesizePatient(int index, std::uint32_t seed) {
+Patient synthesizePatientWithoutChart(int index, std::uint32_t seed) {
   RandomStream r = seededRandom(seed, static_cast<std::uint32_t>(index) + patientSalt);
   Patient p;
   p.id = patientIdFor(index);
@@ -117,6 +117,11 @@ Patient synthesizePatient(int index, std::uint32_t seed) {
   const int day = 1 + r.nextBelow(28);
   p.birthDate = isoDate(2026 - p.age, month, day);
   p.pcpName = clinicianNames[index % 7];
+  return p;
+}
+
+Patient synthesizePatient(int index, std::uint32_t seed) {
+  Patient p = synthesizePatientWithoutChart(index, seed);
   p.ehr = synthesizeChart(index, seed, p.age, p.sex);
   return p;
 }

@@ -25,7 +25,7 @@ const std::array<ShownRowField, 10> shownRowFields{{
     text("siteCode", [](const QueueRow& r) { return r.siteCode(); }),
     text("siteLabel", [](const QueueRow& r) { return r.siteLabel(); }),
     text("status", [](const QueueRow& r) { return statusText(r.status); }),
-    text("riskContext", [](const QueueRow& r) { return r.riskContext; }),
+    text("riskContext", [](const QueueRow& r) { return r.riskContext(); }),
     integer("priorityScore", [](const QueueRow& r) { return int{r.priorityScore}; }),
 }};
 

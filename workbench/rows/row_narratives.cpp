@@ -23,8 +23,20 @@ struct IntText {
 
 }  // namespace
 
-std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
-                                 RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
+int drawSkinEpisodes(const ScreeningSite& site, ScreeningStatus status, RandomStream& rowStream) {
+  if (status == ScreeningStatus::na || site.category == SiteCategory::notPopulationScreening) return 0;
+  if (site.code != "SKIN" || calculatorsFor(site.code)) return 0;
+  return 1 + rowStream.nextBelow(6);
+}
+
+bool riskContextReadsChart(const ScreeningSite& site, ScreeningStatus status) {
+  if (status == ScreeningStatus::na || site.category == SiteCategory::notPopulationScreening) return false;
+  const SiteCalculators* calculators = calculatorsFor(site.code);
+  return calculators && !(status == ScreeningStatus::satisfied && !calculators->satisfiedContext.empty());
+}
+
+std::string_view composeRiskContext(const ScreeningSite& site, ScreeningStatus status, const Patient* patient,
+                                    int skinEpisodes, std::uint32_t seed, TextArena& arena) {
   if (status == ScreeningStatus::na) return "Not applicable for this patient profile per registry sex / anatomy rules.";
   if (site.category == SiteCategory::notPopulationScreening) return siteTexts(site).notScreenedContext;
 
@@ -32,7 +44,7 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
   if (const SiteCalculators* calculators = calculatorsFor(site.code)) {
     if (status == ScreeningStatus::satisfied && !calculators->satisfiedContext.empty())
       return calculators->satisfiedContext;
-    const std::optional<std::string_view> summary = riskSummary(site.code, patient, seed, arena);
+    const std::optional<std::string_view> summary = riskSummary(site.code, *patient, seed, arena);
     if (summary && !summary->empty()) return *summary;
     if (!calculators->noSummaryContext.empty()) return calculators->noSummaryContext;
     return siteTexts(site).calculatorFallbackContext;
@@ -46,7 +58,7 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
   } else if (code == "PROSTATE") {
     return "Shared decision visit + PSA trajectory \u00b7 PBCG biopsy risk context (demo).";
   } else if (code == "SKIN") {
-    const IntText episodes(1 + rowStream.nextBelow(6));
+    const IntText episodes(skinEpisodes);
     return arena.concat(
         {"QSkin / skin exam cadence \u00b7 sunburn episodes ", episodes.view(), " (structured history, demo)."});
   } else if (code == "ENDOMETRIAL") {
@@ -59,6 +71,11 @@ std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus stat
     return "H pylori test-and-treat where indicated \u00b7 OLGA staging referenced if EGD exists (demo).";
   }
   return siteTexts(site).calculatorFallbackContext;
+}
+
+std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
+                                 RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
+  return composeRiskContext(site, status, &patient, drawSkinEpisodes(site, status, rowStream), seed, arena);
 }
 
 std::string_view naReasonText(const ScreeningSite& site, char sex) {
@@ -104,9 +121,19 @@ const SiteEvidence* siteEvidenceFor(std::string_view siteCode) {
 
 }  // namespace
 
-InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
-                                                          TextArena& arena) {
+std::uint8_t drawEvidence(const ScreeningSite& site, RandomStream& rowStream) {
+  std::uint8_t drawn = 0;
+  if (rowStream.next() > 0.32) drawn |= evidenceDrawnReport;
+  // Only a site with its own entry draws for it.
+  if (const SiteEvidence* own = siteEvidenceFor(site.code))
+    if (rowStream.next() > own->threshold) drawn |= evidenceDrawnSite;
+  if (rowStream.next() > 0.55) drawn |= evidenceDrawnScanned;
+  return drawn;
+}
+
+InlineList<const EvidenceSource*, 4> composeEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                            const DateText& lastEvidenceOn, std::uint8_t drawn,
+                                                            TextArena& arena) {
   static const EvidenceSource scannedReport{
       EvidenceConfidence::unknown,
       "Historical scanning / PDF-only colonoscopy report \u2014 date & CPT not coded discretely; human "
@@ -117,7 +144,7 @@ InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& s
   InlineList<const EvidenceSource*, 4> list;
   list.push_back(&texts.registryEvidence);
 
-  if (rowStream.next() > 0.32) {
+  if (drawn & evidenceDrawnReport) {
     if (!lastEvidenceOn.isNull() && status == ScreeningStatus::satisfied) {
       const std::string_view summary =
           arena.concat({"Last ", texts.lowerShortLabel, " event ", *lastEvidenceOn.text(),
@@ -128,13 +155,15 @@ InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& s
       list.push_back(&texts.questionnaireEvidence);
     }
   }
-
-  // Only a site with its own entry draws for it.
-  if (const SiteEvidence* own = siteEvidenceFor(site.code))
-    if (rowStream.next() > own->threshold) list.push_back(&own->entry);
-
-  if (rowStream.next() > 0.55) list.push_back(&scannedReport);
+  if (drawn & evidenceDrawnSite) list.push_back(&siteEvidenceFor(site.code)->entry);
+  if (drawn & evidenceDrawnScanned) list.push_back(&scannedReport);
   return list;
+}
+
+InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
+                                                          TextArena& arena) {
+  return composeEvidenceSources(site, status, lastEvidenceOn, drawEvidence(site, rowStream), arena);
 }
 
 std::string_view actionabilityNote(const ScreeningSite& site, ScreeningStatus status, char) {
@@ -199,8 +228,13 @@ constexpr std::array<std::string_view, 2> colorectalCriteria{
 
 }  // namespace
 
-const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
-                          RandomStream& rowStream, TextArena& arena) {
+int drawPackYears(const ScreeningSite& site, const Patient& patient, ScreeningStatus status, RandomStream& rowStream) {
+  if (!isActionable(status) || !drawsReadChart(site) || patient.ehr.packYears) return 0;
+  return 20 + rowStream.nextBelow(30);
+}
+
+const WhyDue* composeWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
+                            int drawnPackYears, TextArena& arena) {
   if (!isActionable(status)) return nullptr;
 
   const char initial[2] = {patient.familyName.empty() ? ' ' : patient.familyName.front(), '.'};
@@ -213,7 +247,7 @@ const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, Scr
 
   if (code == "LUNG") {
     const ChartRecord& chart = patient.ehr;
-    const int packYears = chart.packYears ? *chart.packYears : 20 + rowStream.nextBelow(30);
+    const int packYears = chart.packYears ? *chart.packYears : drawnPackYears;
     const std::size_t phrase = chart.smokingStatus == "current" ? 1 : chart.smokingStatus == "former" ? 2 : 0;
     why.narrativeTail = tails.lung[sex][phrase];
     const std::array<std::string_view, 3> criteria{
@@ -236,6 +270,11 @@ const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, Scr
     why.guidelineCitation = site.evidenceAnchor;
   }
   return arena.make(why);
+}
+
+const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
+                          RandomStream& rowStream, TextArena& arena) {
+  return composeWhyDue(site, patient, status, drawPackYears(site, patient, status, rowStream), arena);
 }
 
 }  // namespace tavrin

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "tavrin/risk/chart_calculators.h"
 #include "tavrin/rows/row_narratives.h"
 
 namespace tavrin {
@@ -95,6 +94,8 @@ QueueRow synthesizeRow(const Patient& patient, int index, int position, const Sc
 
   QueueRow row;
   row.site = &site;
+  row.arena = &arena;
+  row.seed = seed;
   row.patientIndex = static_cast<std::int16_t>(index);
   row.age = static_cast<std::uint8_t>(patient.age);
   row.sex = patient.sex;
@@ -102,16 +103,16 @@ QueueRow synthesizeRow(const Patient& patient, int index, int position, const Sc
   if (isSexExcluded(site, patient.sex)) row.status = ScreeningStatus::na;
   row.id = arena.concat({patient.id, "-", site.code});
 
-  // The draws below follow the row stream's fixed order.
+  // The draws below follow the row stream's fixed order. The texts made from
+  // them are composed when first read (row_texts.cpp).
   const int encounterMonth = 1 + r.nextBelow(11);
   row.lastEncounter = makeDateText(2025, encounterMonth, 3 + r.nextBelow(25));
   row.lastEvidenceOn = lastEvidenceDate(r, row.status);
-  row.evidenceSources = buildEvidenceSources(site, row.status, row.lastEvidenceOn, r, arena);
-  row.whyDue = buildWhyDue(site, patient, row.status, r, arena);
-  row.calculatorDrilldown = buildDrilldown(site, patient, row.status, seed, arena);
+  row.draws.evidence = drawEvidence(site, r);
+  row.draws.packYears = static_cast<std::uint8_t>(drawPackYears(site, patient, row.status, r));
   if (row.status == ScreeningStatus::na) row.naRegistryReason = naReasonText(site, patient.sex);
   row.dueBy = dueByDate(r, row.status);
-  row.riskContext = riskContextText(site, row.status, patient, r, seed, arena);
+  row.draws.skinEpisodes = static_cast<std::uint8_t>(drawSkinEpisodes(site, row.status, r));
   row.priorityScore = static_cast<std::uint8_t>(scorePriority(r, row.status));
   return row;
 }
@@ -121,8 +122,14 @@ QueueRow synthesizeRow(int index, int position, const ScreeningSite& site, std::
 }
 
 void patientRows(int index, std::uint32_t seed, TextArena& arena, std::vector<QueueRow>& out) {
-  const Patient patient = synthesizePatient(index, seed);
+  // The chart is synthesised only for a patient with a site whose draws read it.
+  Patient patient = synthesizePatientWithoutChart(index, seed);
   const auto sites = selectSites(index, 4 + index % 3, seed);
+  for (const ScreeningSite* site : sites)
+    if (drawsReadChart(*site)) {
+      patient.ehr = synthesizeChart(index, seed, patient.age, patient.sex);
+      break;
+    }
   for (std::size_t p = 0; p < sites.size(); ++p)
     out.push_back(synthesizeRow(patient, index, static_cast<int>(p), *sites[p], seed, arena));
 }

@@ -144,6 +144,29 @@ TEST(PatientTest, IdentityDoesNotDependOnTheSeed) {
   EXPECT_EQ(synthesizePatient(999, 5).mrn, "301000");
 }
 
+// Rows of sites that do not read the chart are built from the patient without it.
+TEST(PatientTest, WithoutChartIsThePatientWithAnEmptyChart) {
+  for (std::uint32_t seed : {0u, 9u, 330382100u, 1000000000u}) {
+    for (int index : {0, 1, 8, 11, 500, 999}) {
+      const Patient full = synthesizePatient(index, seed);
+      const Patient bare = synthesizePatientWithoutChart(index, seed);
+      SCOPED_TRACE(full.id);
+      EXPECT_EQ(bare.id, full.id);
+      EXPECT_EQ(bare.givenName, full.givenName);
+      EXPECT_EQ(bare.familyName, full.familyName);
+      EXPECT_EQ(bare.mrn, full.mrn);
+      EXPECT_EQ(bare.birthDate, full.birthDate);
+      EXPECT_EQ(bare.age, full.age);
+      EXPECT_EQ(bare.sex, full.sex);
+      EXPECT_EQ(bare.pcpName, full.pcpName);
+      EXPECT_TRUE(bare.ehr.smokingStatus.empty());
+      EXPECT_FALSE(bare.ehr.packYears.has_value());
+      EXPECT_TRUE(bare.ehr.familyCancerHistory.empty());
+      EXPECT_FALSE(bare.ehr.hepaticLabs.has_value());
+    }
+  }
+}
+
 TEST(PatientTest, SeedZeroPanelTotals) {
   int female = 0, male = 0, withLabs = 0;
   for (int i = 0; i < panelSize; ++i) {

@@ -99,59 +99,59 @@ class SeedZeroNarrativeTest : public ::testing::Test {
 TEST_F(SeedZeroNarrativeTest, MaleBreastRowIsNotApplicableBySex) {
   const QueueRow& r = row(0, "BREAST");
   EXPECT_EQ(r.status, S::na);
-  EXPECT_EQ(r.riskContext, naContext);
+  EXPECT_EQ(r.riskContext(), naContext);
   EXPECT_EQ(r.naRegistryReason,
             "N/A \u2014 Breast not applicable for recorded sex (M); registry uses anatomy-based eligibility.");
-  EXPECT_EQ(r.whyDue, nullptr);
-  EXPECT_EQ(describe(r.evidenceSources),
+  EXPECT_EQ(r.whyDue(), nullptr);
+  EXPECT_EQ(describe(r.evidenceSources()),
             (Strings{registryEntry("Breast"), questionnaireEntry("Breast"), mammographyEntry}));
 }
 
 TEST_F(SeedZeroNarrativeTest, SkinRowMadeNotApplicableByTheStatusDraw) {
   const QueueRow& r = row(0, "SKIN");
   EXPECT_EQ(r.status, S::na);
-  EXPECT_EQ(r.riskContext, naContext);
+  EXPECT_EQ(r.riskContext(), naContext);
   EXPECT_EQ(r.naRegistryReason,
             "N/A \u2014 Melanoma / skin: pathway not applicable for this patient per registry rules (demo).");
-  EXPECT_EQ(describe(r.evidenceSources), Strings{registryEntry("Melanoma / skin")});
+  EXPECT_EQ(describe(r.evidenceSources()), Strings{registryEntry("Melanoma / skin")});
 }
 
 TEST_F(SeedZeroNarrativeTest, LeukemiaRowTracksDocumentationOnly) {
   const QueueRow& r = row(0, "LEUKEMIA");
   EXPECT_EQ(r.status, S::due);
-  EXPECT_EQ(r.riskContext,
+  EXPECT_EQ(r.riskContext(),
             "No population\u2011based screening test. Queue tracks documentation of counseling and risk "
             "factors\u2014not a screening completion.");
   EXPECT_FALSE(r.naRegistryReason.has_value());
-  ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative(),
+  ASSERT_NE(r.whyDue(), nullptr);
+  EXPECT_EQ(r.whyDue()->narrative(),
             "Ana R., 79M \u2014 Leukemia pathway actionable under registry rules: No population screening test to "
             "complete; capture shared decision and risk documentation.");
-  EXPECT_EQ(criteria(*r.whyDue),
+  EXPECT_EQ(criteria(*r.whyDue()),
             (Strings{"Active guideline anchor: No population\u2011based screening test", std::string(otherCriterion)}));
-  EXPECT_EQ(r.whyDue->guidelineCitation, "No population\u2011based screening test");
+  EXPECT_EQ(r.whyDue()->guidelineCitation, "No population\u2011based screening test");
 }
 
 TEST_F(SeedZeroNarrativeTest, NeverSmokerLungRowDrawsPackYears) {
   const QueueRow& r = row(3, "LUNG");
-  ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative(),
+  ASSERT_NE(r.whyDue(), nullptr);
+  EXPECT_EQ(r.whyDue()->narrative(),
             "James M., 55M \u2014 Lung CT screening due. Criteria met: \u226520 pack-year history, smoking history "
             "documented, age within USPSTF LDCT band (Grade B, 2021). Last LDCT: none on record after "
             "cross-system reconciliation.");
-  EXPECT_EQ(criteria(*r.whyDue), (Strings{"46 pack-years (structured EHR tobacco hx)", "Smoking history documented",
-                                          "Age 55 within demo cohort screening band (50\u201380y)"}));
-  EXPECT_EQ(r.whyDue->guidelineCitation,
+  EXPECT_EQ(criteria(*r.whyDue()), (Strings{"46 pack-years (structured EHR tobacco hx)", "Smoking history documented",
+                                            "Age 55 within demo cohort screening band (50\u201380y)"}));
+  EXPECT_EQ(r.whyDue()->guidelineCitation,
             "USPSTF lung cancer screening \u2014 final recommendation statement 2021 (Grade B).");
   // The LDCT draw 0.1485 is not above 0.28.
-  EXPECT_EQ(describe(r.evidenceSources), (Strings{registryEntry("Lung"), questionnaireEntry("Lung"), scannedEntry}));
+  EXPECT_EQ(describe(r.evidenceSources()), (Strings{registryEntry("Lung"), questionnaireEntry("Lung"), scannedEntry}));
 }
 
 TEST_F(SeedZeroNarrativeTest, SkinRowCountsSunburnEpisodes) {
   const QueueRow& r = row(5, "SKIN");
-  EXPECT_EQ(r.riskContext, "QSkin / skin exam cadence \u00b7 sunburn episodes 1 (structured history, demo).");
-  ASSERT_NE(r.whyDue, nullptr);
-  EXPECT_EQ(r.whyDue->narrative(),
+  EXPECT_EQ(r.riskContext(), "QSkin / skin exam cadence \u00b7 sunburn episodes 1 (structured history, demo).");
+  ASSERT_NE(r.whyDue(), nullptr);
+  EXPECT_EQ(r.whyDue()->narrative(),
             "Wei B., 27F \u2014 Melanoma / skin pathway actionable under registry rules: Eligible interval has elapsed "
             "without qualifying negative screening documentation.");
 }
@@ -159,13 +159,13 @@ TEST_F(SeedZeroNarrativeTest, SkinRowCountsSunburnEpisodes) {
 TEST_F(SeedZeroNarrativeTest, SatisfiedRowQuotesItsEvidenceDate) {
   const QueueRow& r = row(2, "HNSCC");
   EXPECT_EQ(r.status, S::satisfied);
-  EXPECT_EQ(r.whyDue, nullptr);
+  EXPECT_EQ(r.whyDue(), nullptr);
   EXPECT_FALSE(r.naRegistryReason.has_value());
-  EXPECT_EQ(r.riskContext,
+  EXPECT_EQ(r.riskContext(),
             "No USPSTF population screening; HPV vaccination primary prevention. Queue tracks documentation of "
             "counseling and risk factors\u2014not a screening completion.");
-  ASSERT_GE(r.evidenceSources.size(), 2u);
-  EXPECT_EQ(describe(r.evidenceSources)[1],
+  ASSERT_GE(r.evidenceSources().size(), 2u);
+  EXPECT_EQ(describe(r.evidenceSources())[1],
             line("patient_reported",
                  "Last head & neck event 2024-03-12 \u2014 attested via patient portal; discrete procedure not yet "
                  "matched (demo).",

@@ -150,7 +150,7 @@ TEST_P(ExampleRowTest, SeedZero) {
     EXPECT_EQ(int{row.priorityScore}, e.priorityScore);
   }
   if (e.evidenceCount >= 0) {
-    EXPECT_EQ(row.evidenceSources.size(), static_cast<std::size_t>(e.evidenceCount));
+    EXPECT_EQ(row.evidenceSources().size(), static_cast<std::size_t>(e.evidenceCount));
   }
 
   // Building the row on its own, with the patient synthesised anew, gives the same values.
@@ -161,7 +161,7 @@ TEST_P(ExampleRowTest, SeedZero) {
   EXPECT_EQ(dateOf(alone.lastEvidenceOn), dateOf(row.lastEvidenceOn));
   EXPECT_EQ(dateOf(alone.dueBy), dateOf(row.dueBy));
   EXPECT_EQ(int{alone.priorityScore}, int{row.priorityScore});
-  EXPECT_EQ(alone.riskContext, row.riskContext);
+  EXPECT_EQ(alone.riskContext(), row.riskContext());
 }
 
 using S = ScreeningStatus;
@@ -219,9 +219,9 @@ TEST(RowTest, ActionableRowsOfCalculatorSitesCarryDrilldowns) {
   for (const QueueRow& row : rows) {
     const bool calculatorSite = calculatorsFor(row.siteCode()) != nullptr;
     const bool femaleOrNotBreast = row.siteCode() != "BREAST" || row.sex == 'F';
-    EXPECT_EQ(row.calculatorDrilldown != nullptr, isActionable(row.status) && calculatorSite && femaleOrNotBreast)
+    EXPECT_EQ(row.calculatorDrilldown() != nullptr, isActionable(row.status) && calculatorSite && femaleOrNotBreast)
         << row.id;
-    if (row.calculatorDrilldown) ++checked;
+    if (row.calculatorDrilldown()) ++checked;
   }
   EXPECT_GT(checked, 0);
 }
@@ -284,12 +284,12 @@ TEST_P(PanelRowsTest, RowsKeepTheirStatusRules) {
     if (row.status == S::satisfied) EXPECT_TRUE(evidence.starts_with("2024-")) << evidence;
     else EXPECT_TRUE(evidence == "null" || evidence.starts_with("2023-")) << evidence;
 
-    EXPECT_EQ(row.whyDue != nullptr, isActionable(row.status));
+    EXPECT_EQ(row.whyDue() != nullptr, isActionable(row.status));
     EXPECT_EQ(row.naRegistryReason.has_value(), row.status == S::na);
     if (!isActionable(row.status)) {
-      EXPECT_EQ(row.calculatorDrilldown, nullptr);
+      EXPECT_EQ(row.calculatorDrilldown(), nullptr);
     }
-    EXPECT_GE(row.evidenceSources.size(), 1u);
+    EXPECT_GE(row.evidenceSources().size(), 1u);
 
     if (isSexExcluded(*row.site, row.sex)) {
       ++sexExcluded;

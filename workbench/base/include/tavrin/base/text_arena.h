@@ -55,6 +55,8 @@ class TextArena {
 
   // Bytes reserved from the system, the figure that counts for memory use.
   std::size_t bytesReserved() const { return reserved_; }
+  // Bytes handed out, padding included: what has been composed into the arena.
+  std::size_t bytesUsed() const { return usedBefore_ + used_; }
 
  private:
   void* raw(std::size_t size, std::size_t align) {
@@ -63,6 +65,7 @@ class TextArena {
       currentSize_ = size > blockSize_ ? size : blockSize_;
       blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(currentSize_));
       reserved_ += currentSize_;
+      usedBefore_ += used_;
       start = 0;
     }
     used_ = start + size;
@@ -72,7 +75,8 @@ class TextArena {
   std::size_t blockSize_;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::size_t currentSize_ = 0;
-  std::size_t used_ = 0;
+  std::size_t used_ = 0;        // in the current block
+  std::size_t usedBefore_ = 0;  // in the earlier blocks
   std::size_t reserved_ = 0;
 };
 

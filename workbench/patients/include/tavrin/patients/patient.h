@@ -42,6 +42,8 @@ struct Patient {
 constexpr std::string_view sexText(char sex) { return sex == 'F' ? "F" : "M"; }
 
 Patient synthesizePatient(int index, std::uint32_t seed);
+// The same patient with an empty chart: what the patient stream alone gives.
+Patient synthesizePatientWithoutChart(int index, std::uint32_t seed);
 ChartRecord synthesizeChart(int index, std::uint32_t seed, int age, char sex);
 
 }  // namespace tavrin

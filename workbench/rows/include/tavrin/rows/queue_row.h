@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavrin/base/inline_list.h"
+#include "tavrin/base/text_arena.h"
 #include "tavrin/patients/identity.h"
 #include "tavrin/registry/screening_status.h"
 #include "tavrin/registry/site_registry.h"
@@ -60,25 +61,44 @@ struct WhyDue {
   }
 };
 
-// One patient × site row. Texts that only depend on the patient index or the
-// site are read from the shared constant tables through the accessors; texts
-// composed for this row live in the panel's arena.
+// What the row stream drew for the texts that are composed on first read.
+struct RowDraws {
+  std::uint8_t evidence = 0;      // evidenceDrawn* bits: which optional evidence entries were drawn
+  std::uint8_t skinEpisodes = 0;  // SKIN's sunburn episodes, 1–6; 0 when not drawn
+  std::uint8_t packYears = 0;     // LUNG pack-years drawn for a chart without them; 0 when not drawn
+};
+
+inline constexpr std::uint8_t evidenceDrawnReport = 1;   // the questionnaire or portal entry
+inline constexpr std::uint8_t evidenceDrawnSite = 2;     // the site's own entry
+inline constexpr std::uint8_t evidenceDrawnScanned = 4;  // the scanned report
+
+// One patient × site row. Statuses, dates, scores and draws are set when the
+// panel is built. Texts that only depend on the patient index or the site are
+// read from the shared constant tables; texts composed for this row (risk
+// context, evidence, why-due, drill-down) are composed on first read from the
+// row's values, its draws and the patient synthesised again from index and
+// seed, then kept in the arena. Reading a row therefore writes its cache: the
+// rows of one arena must be read from one thread at a time.
 struct QueueRow {
   std::string_view id;
   const ScreeningSite* site = nullptr;
+  TextArena* arena = nullptr;  // where composed texts are kept; outlives the row
+  std::uint32_t seed = 0;
   std::int16_t patientIndex = 0;
   std::uint8_t age = 0;
   char sex = 'M';
   ScreeningStatus status = ScreeningStatus::na;
   std::uint8_t priorityScore = 0;
+  RowDraws draws;
   DateText dueBy;
   DateText lastEvidenceOn;
   DateText lastEncounter;
-  std::string_view riskContext;
-  InlineList<const EvidenceSource*, 4> evidenceSources;      // shared constants, or arena entries
-  const WhyDue* whyDue = nullptr;                            // absent when null
-  const CalculatorDrilldown* calculatorDrilldown = nullptr;  // absent when null
-  std::optional<std::string_view> naRegistryReason;          // absent when empty
+  std::optional<std::string_view> naRegistryReason;  // absent when empty
+
+  std::string_view riskContext() const;
+  InlineList<const EvidenceSource*, 4> evidenceSources() const;
+  const WhyDue* whyDue() const;                            // absent when null
+  const CalculatorDrilldown* calculatorDrilldown() const;  // absent when null
 
   std::string_view patientId() const { return patientIdFor(patientIndex); }
   std::string_view patientName() const { return patientNameFor(patientIndex); }
@@ -93,6 +113,14 @@ struct QueueRow {
   std::optional<std::string_view> calculatorUrl() const { return site->calculatorUrl; }
   std::string_view department() const { return departmentNames[patientIndex % 5]; }
   std::string_view pcpName() const { return clinicianNames[patientIndex % 7]; }
+
+ private:
+  enum ComposedPart : std::uint8_t { riskContextPart = 1, evidencePart = 2, whyDuePart = 4, drilldownPart = 8 };
+  mutable std::uint8_t composed_ = 0;  // ComposedPart bits
+  mutable std::string_view riskContext_;
+  mutable InlineList<const EvidenceSource*, 4> evidence_;
+  mutable const WhyDue* whyDue_ = nullptr;
+  mutable const CalculatorDrilldown* drilldown_ = nullptr;
 };
 
 }  // namespace tavrin

@@ -25,7 +25,8 @@ int scorePriority(RandomStream& rowStream, ScreeningStatus status);
 
 // Builds one row; composed texts go into the arena, which must outlive the row.
 QueueRow synthesizeRow(int index, int position, const ScreeningSite& site, std::uint32_t seed, TextArena& arena);
-// The same for a patient already synthesised for this index and seed.
+// The same for a patient already synthesised for this index and seed; its chart
+// may be left empty unless drawsReadChart(site).
 QueueRow synthesizeRow(const Patient& patient, int index, int position, const ScreeningSite& site, std::uint32_t seed,
                        TextArena& arena);
 
