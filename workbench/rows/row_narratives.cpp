@@ -73,11 +73,6 @@ std::string_view composeRiskContext(const ScreeningSite& site, ScreeningStatus s
   return siteTexts(site).calculatorFallbackContext;
 }
 
-std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
-                                 RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
-  return composeRiskContext(site, status, &patient, drawSkinEpisodes(site, status, rowStream), seed, arena);
-}
-
 std::string_view naReasonText(const ScreeningSite& site, char sex) {
   const SiteTexts& texts = siteTexts(site);
   if (isSexExcluded(site, sex)) return texts.sexExcludedReason;
@@ -158,12 +153,6 @@ InlineList<const EvidenceSource*, 4> composeEvidenceSources(const ScreeningSite&
   if (drawn & evidenceDrawnSite) list.push_back(&siteEvidenceFor(site.code)->entry);
   if (drawn & evidenceDrawnScanned) list.push_back(&scannedReport);
   return list;
-}
-
-InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
-                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
-                                                          TextArena& arena) {
-  return composeEvidenceSources(site, status, lastEvidenceOn, drawEvidence(site, rowStream), arena);
 }
 
 std::string_view actionabilityNote(const ScreeningSite& site, ScreeningStatus status, char) {
@@ -270,11 +259,6 @@ const WhyDue* composeWhyDue(const ScreeningSite& site, const Patient& patient, S
     why.guidelineCitation = site.evidenceAnchor;
   }
   return arena.make(why);
-}
-
-const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
-                          RandomStream& rowStream, TextArena& arena) {
-  return composeWhyDue(site, patient, status, drawPackYears(site, patient, status, rowStream), arena);
 }
 
 }  // namespace tavrin

@@ -5,15 +5,21 @@
 #include "tavrin/rows/row_narratives.h"
 
 namespace tavrin {
+namespace {
+
+// The row's patient synthesised again; the chart, the costly part, only when the text reads it.
+Patient patientOf(const QueueRow& row, bool readsChart) {
+  return readsChart ? synthesizePatient(row.patientIndex, row.seed)
+                    : synthesizePatientWithoutChart(row.patientIndex, row.seed);
+}
+
+}  // namespace
 
 std::string_view QueueRow::riskContext() const {
   if (!(composed_ & riskContextPart)) {
-    if (riskContextReadsChart(*site, status)) {
-      const Patient patient = synthesizePatient(patientIndex, seed);
-      riskContext_ = composeRiskContext(*site, status, &patient, draws.skinEpisodes, seed, *arena);
-    } else {
-      riskContext_ = composeRiskContext(*site, status, nullptr, draws.skinEpisodes, seed, *arena);
-    }
+    const bool readsChart = riskContextReadsChart(*site, status);
+    const Patient patient = patientOf(*this, readsChart);
+    riskContext_ = composeRiskContext(*site, status, readsChart ? &patient : nullptr, draws.skinEpisodes, seed, *arena);
     composed_ |= riskContextPart;
   }
   return riskContext_;
@@ -30,7 +36,7 @@ InlineList<const EvidenceSource*, 4> QueueRow::evidenceSources() const {
 const WhyDue* QueueRow::whyDue() const {
   if (!(composed_ & whyDuePart)) {
     if (isActionable(status))
-      whyDue_ = composeWhyDue(*site, synthesizePatient(patientIndex, seed), status, draws.packYears, *arena);
+      whyDue_ = composeWhyDue(*site, patientOf(*this, drawsReadChart(*site)), status, draws.packYears, *arena);
     composed_ |= whyDuePart;
   }
   return whyDue_;

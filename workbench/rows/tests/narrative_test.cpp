@@ -14,6 +14,23 @@
 namespace tavrin {
 namespace {
 
+// A text's draws and its composition at once, as a row makes them.
+std::string_view riskContextText(const ScreeningSite& site, ScreeningStatus status, const Patient& patient,
+                                 RandomStream& rowStream, std::uint32_t seed, TextArena& arena) {
+  return composeRiskContext(site, status, &patient, drawSkinEpisodes(site, status, rowStream), seed, arena);
+}
+
+InlineList<const EvidenceSource*, 4> buildEvidenceSources(const ScreeningSite& site, ScreeningStatus status,
+                                                          const DateText& lastEvidenceOn, RandomStream& rowStream,
+                                                          TextArena& arena) {
+  return composeEvidenceSources(site, status, lastEvidenceOn, drawEvidence(site, rowStream), arena);
+}
+
+const WhyDue* buildWhyDue(const ScreeningSite& site, const Patient& patient, ScreeningStatus status,
+                          RandomStream& rowStream, TextArena& arena) {
+  return composeWhyDue(site, patient, status, drawPackYears(site, patient, status, rowStream), arena);
+}
+
 using testing::siteFor;
 using testing::stateAfter;
 using testing::streamWhere;
