@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "protocol/ascii_text.h"
+#include "tavrin/base/ascii_case.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -27,7 +27,7 @@ bool isMarkup(std::span<const std::uint8_t> body) {
     const std::size_t end = at + opening.size();
     if (end >= body.size()) continue;  // the closing byte must be there too
     const std::string_view head(reinterpret_cast<const char*>(body.data() + at), opening.size());
-    if (equalsIgnoringCase(head, opening) && (isHtmlWhitespace(body[end]) || body[end] == '>')) return true;
+    if (equalIgnoringAsciiCase(head, opening) && (isHtmlWhitespace(body[end]) || body[end] == '>')) return true;
   }
   return false;
 }
@@ -46,7 +46,7 @@ std::optional<std::string_view> sniff(std::span<const std::uint8_t> body) {
 std::string_view typeByExtension(std::string_view requestedPath) {
   const std::size_t dot = requestedPath.rfind('.');
   if (dot == std::string_view::npos) return "text/html";
-  const std::string ext = lowerAscii(requestedPath.substr(dot + 1));
+  const std::string ext = toLowerAscii(requestedPath.substr(dot + 1));
   if (ext == "css" || ext == "less" || ext == "sass" || ext == "styl") return "text/css";
   if (ext == "csv") return "text/csv";
   if (ext == "html") return "text/html";
@@ -66,7 +66,7 @@ std::string_view typeByExtension(std::string_view requestedPath) {
 }  // namespace
 
 std::string mediaType(std::string_view requestedPath, std::span<const std::uint8_t> body) {
-  if (lowerAscii(requestedPath).ends_with(".svg")) return "image/svg+xml";
+  if (toLowerAscii(requestedPath).ends_with(".svg")) return "image/svg+xml";
   if (auto sniffed = sniff(body)) return std::string(*sniffed);
   return std::string(typeByExtension(requestedPath));
 }

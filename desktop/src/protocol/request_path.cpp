@@ -1,7 +1,7 @@
 #include "protocol/request_path.h"
 
-#include "protocol/ascii_text.h"
 #include "protocol/utf8_decoding.h"
+#include "tavrin/base/ascii_case.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -58,7 +58,7 @@ std::string requestPath(std::string_view address, std::string_view origin) {
   std::string_view path;
   // The address must name the origin itself (scheme and host compare
   // without case), not merely start with the same letters.
-  if (address.size() >= origin.size() && equalsIgnoringCase(address.substr(0, origin.size()), origin)) {
+  if (address.size() >= origin.size() && equalIgnoringAsciiCase(address.substr(0, origin.size()), origin)) {
     const std::string_view rest = address.substr(origin.size());
     if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') path = rest;
   }

@@ -1,9 +1,9 @@
 #include "protocol/response.h"
 
-#include "protocol/ascii_text.h"
 #include "protocol/media_type.h"
 #include "protocol/request_path.h"
 #include "protocol/utf8_decoding.h"
+#include "tavrin/base/ascii_case.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -21,7 +21,7 @@ Response failure(std::string_view origin, std::string_view requestedPath) {
 
 std::optional<std::string> Response::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (equalIgnoringAsciiCase(key, name)) return value;
   }
   return std::nullopt;
 }

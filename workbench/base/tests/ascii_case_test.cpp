@@ -28,6 +28,12 @@ TEST(AsciiCaseTest, ContainsComparesLettersWithoutCase) {
     EXPECT_EQ(containsIgnoringAsciiCase(c.text, c.needle), c.found) << c.text << " / " << c.needle;
 }
 
+TEST(AsciiCaseTest, EqualComparesLettersWithoutCaseAndLengthExactly) {
+  EXPECT_TRUE(equalIgnoringAsciiCase("Content-Type", "content-TYPE"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("<html", "<html>"));
+  EXPECT_FALSE(equalIgnoringAsciiCase("\u00c9", "\u00e9"));
+}
+
 TEST(AsciiCaseTest, OrdersWithoutCase) {
   EXPECT_TRUE(lessIgnoringAsciiCase("abc", "ABD"));
   EXPECT_FALSE(lessIgnoringAsciiCase("ABC", "abc"));

@@ -17,6 +17,11 @@ inline std::string toLowerAscii(std::string_view text) {
 
 constexpr bool equalIgnoringAsciiCase(char a, char b) { return toLowerAscii(a) == toLowerAscii(b); }
 
+constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return equalIgnoringAsciiCase(x, y); });
+}
+
 // True when `needle` occurs in `text` with ASCII letters compared without case;
 // an empty needle occurs everywhere.
 constexpr bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle) {
