@@ -1,6 +1,8 @@
-import { useMemo } from "preact/hooks";
-import { engine, type PanelHandle } from "./engine";
+import { Component } from "preact";
+import { useMemo, useRef } from "preact/hooks";
+import { engine, type PanelHandle, type RosterEntry } from "./engine";
 import { formatCount } from "./format";
+import { useStagedRows } from "./stagedRows";
 
 export interface PanelRosterProps {
   panel: PanelHandle;
@@ -23,34 +25,67 @@ export function PanelRoster({ panel }: PanelRosterProps) {
         .sort((a, b) => collator.compare(a.name, b.name)),
     [panel],
   );
+  const body = useRef<HTMLTableSectionElement>(null);
+  const shown = useMemo(() => entries.slice(0, rosterCap), [entries]);
+  const staged = useStagedRows(shown, body);
   return (
     <div>
       <h1 class="view-title">Panel roster</h1>
       <p class="count-line roster-count">{`${formatCount(entries.length)} patients on the local panel`}</p>
       <div class="card">
-        <table class="table">
-          <thead>
-            <tr>
-              <th scope="col">Name</th>
-              <th scope="col">MRN</th>
-              <th scope="col">Age</th>
-              <th scope="col">Department</th>
-              <th scope="col">PCP</th>
+        {/* Laid out as a grid of fixed columns, so table semantics come as roles. */}
+        <table class="table roster-table" role="table">
+          <thead role="rowgroup">
+            <tr role="row">
+              <th scope="col" role="columnheader">
+                Name
+              </th>
+              <th scope="col" role="columnheader">
+                MRN
+              </th>
+              <th scope="col" role="columnheader">
+                Age
+              </th>
+              <th scope="col" role="columnheader">
+                Department
+              </th>
+              <th scope="col" role="columnheader">
+                PCP
+              </th>
             </tr>
           </thead>
-          <tbody>
-            {entries.slice(0, rosterCap).map((entry) => (
-              <tr key={entry.patientId}>
-                <td class="cell-strong">{entry.name}</td>
-                <td class="mono-cell">{entry.mrn}</td>
-                <td>{entry.age}</td>
-                <td>{entry.dept}</td>
-                <td>{entry.pcp}</td>
-              </tr>
+          <tbody ref={body} role="rowgroup">
+            {/* Keyed by position, like the work queue: a new panel rewrites the
+                lines drawn. */}
+            {staged.map((entry, position) => (
+              <RosterLine key={position} entry={entry} />
             ))}
           </tbody>
         </table>
       </div>
     </div>
   );
+}
+
+// One roster line; drawn again only when it is handed another entry.
+class RosterLine extends Component<{ entry: RosterEntry }> {
+  shouldComponentUpdate(next: { entry: RosterEntry }) {
+    return next.entry !== this.props.entry;
+  }
+
+  render({ entry }: { entry: RosterEntry }) {
+    return (
+      <tr role="row" data-patient-id={entry.patientId}>
+        <td role="cell" class="cell-strong">
+          {entry.name}
+        </td>
+        <td role="cell" class="mono-cell">
+          {entry.mrn}
+        </td>
+        <td role="cell">{entry.age}</td>
+        <td role="cell">{entry.dept}</td>
+        <td role="cell">{entry.pcp}</td>
+      </tr>
+    );
+  }
 }
