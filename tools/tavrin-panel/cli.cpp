@@ -5,8 +5,8 @@
 
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/seed.h"
-#include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "text_output.h"
 
@@ -60,16 +60,9 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
     return 0;
   }
   if (c.format == OutputFormat::csv) {
-    std::vector<std::string> record;
-    for (const ShownRowField& field : shownRowFields) record.push_back(str(field.name));
-    out << csvRecord(record);
-    for (std::size_t i = 0; i < count; ++i) {
-      record.clear();
-      for (const ShownRowField& field : shownRowFields)
-        record.push_back(field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(*rows[i]))
-                                                                    : str(field.text(*rows[i])));
-      out << csvRecord(record);
-    }
+    std::string csv;
+    writeQueueCsv(std::span(rows).first(count), csv);
+    out << csv;
     return 0;
   }
   out << groupThousands(panelSize) << " patients \u00b7 " << groupThousands(static_cast<long long>(rows.size()))

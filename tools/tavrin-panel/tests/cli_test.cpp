@@ -74,24 +74,6 @@ TEST(CliOutputTest, CsvHasAHeaderAndOneRecordPerRow) {
   EXPECT_NE(csv.find(",LUNG,"), std::string::npos);
 }
 
-TEST(CliOutputTest, CsvFieldsAreQuotedAndInert) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"plain", "plain"},
-      {"Rivera, Ana", "\"Rivera, Ana\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"=SUM(A1)", "'=SUM(A1)"},
-      {"+1", "'+1"},
-      {"-1", "'-1"},
-      {"@cmd", "'@cmd"},
-      {"\tx", "'\tx"},
-      {"\rx", "\"'\rx\""},
-      {"a\nb", "\"a\nb\""},
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in), out) << in;
-  EXPECT_EQ(csvRecord({"a", "b,c"}), "a,\"b,c\"\r\n");
-}
-
 TEST(CliOutputTest, GroupsThousands) {
   EXPECT_EQ(groupThousands(0), "0");
   EXPECT_EQ(groupThousands(999), "999");
