@@ -5,14 +5,16 @@ export interface NavButtonProps {
   onClick: () => void;
   label: string;
   badge?: string;
+  badgeLabel?: string; // the words after the badge's number in the button's name: what it counts
 }
 
-export function NavButton({ active, onClick, label, badge }: NavButtonProps) {
+export function NavButton({ active, onClick, label, badge, badgeLabel }: NavButtonProps) {
   return (
     <button
       type="button"
       class={active ? "nav-button nav-button-active" : "nav-button nav-button-inactive"}
       aria-current={active ? "page" : undefined}
+      aria-label={badge !== undefined && badgeLabel ? `${label} ${badge} ${badgeLabel}` : undefined}
       onClick={onClick}
     >
       <span>{label}</span>

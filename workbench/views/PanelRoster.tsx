@@ -6,6 +6,7 @@ import { useStagedRows } from "./stagedRows";
 
 export interface PanelRosterProps {
   panel: PanelHandle;
+  startAt?: number; // the scroll offset the view is about to be restored to
 }
 
 // Lines drawn at most; nothing tells about the ones left out.
@@ -14,7 +15,7 @@ const rosterCap = 300;
 // Names compare by the page's default locale.
 const collator = new Intl.Collator();
 
-export function PanelRoster({ panel }: PanelRosterProps) {
+export function PanelRoster({ panel, startAt }: PanelRosterProps) {
   // Made afresh each time the roster opens (the view is mounted anew) and
   // whenever the panel changes while it shows; the sort is stable, so equal
   // names keep panel order.
@@ -27,14 +28,14 @@ export function PanelRoster({ panel }: PanelRosterProps) {
   );
   const body = useRef<HTMLTableSectionElement>(null);
   const shown = useMemo(() => entries.slice(0, rosterCap), [entries]);
-  const staged = useStagedRows(shown, body);
+  const staged = useStagedRows(shown, body, startAt);
   return (
     <div>
       <h1 class="view-title">Panel roster</h1>
       <p class="count-line roster-count">{`${formatCount(entries.length)} patients on the local panel`}</p>
       <div class="card">
         {/* Laid out as a grid of fixed columns, so table semantics come as roles. */}
-        <table class="table roster-table" role="table">
+        <table class="table roster-table" role="table" aria-label="Panel roster">
           <thead role="rowgroup">
             <tr role="row">
               <th scope="col" role="columnheader">

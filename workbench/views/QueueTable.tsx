@@ -1,5 +1,5 @@
-import { Component } from "preact";
-import { useMemo, useRef } from "preact/hooks";
+import { Component, type ComponentChildren } from "preact";
+import { useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { useStagedRows } from "./stagedRows";
@@ -9,15 +9,26 @@ export interface QueueTableProps {
   rows: ShownRow[]; // the handed-over rows, at most the table's cap
   total: number; // every selected row
   statusLabel: (status: string) => string;
+  selectedId?: string | null; // the row whose details are open
+  onOpen?: (id: string) => void; // a row asked for its details
+  startAt?: number; // the scroll offset the view is about to be restored to
+  actions?: ComponentChildren; // shown beside the footer line, or below the table without one
 }
 
 // Rows drawn at most; the footer gives the full number beyond it.
 export const queueTableCap = 200;
 
-export function QueueTable({ rows, total, statusLabel }: QueueTableProps) {
+// Rows moved by PageUp and PageDown when the area's height is not known.
+const defaultPage = 10;
+
+export function QueueTable({ rows, total, statusLabel, selectedId, onOpen, startAt, actions }: QueueTableProps) {
   const body = useRef<HTMLTableSectionElement>(null);
   const drawn = useMemo(() => (total === 0 ? [] : rows.slice(0, queueTableCap)), [rows, total]);
-  const staged = useStagedRows(drawn, body);
+  const staged = useStagedRows(drawn, body, startAt);
+  // The one row of the table that Tab reaches; arrows move it (roving focus).
+  const [focusIndex, setFocusIndex] = useState(0);
+  const current = Math.min(focusIndex, Math.max(0, staged.length - 1));
+
   if (total === 0) {
     return (
       <div class="empty-state">
@@ -25,60 +36,126 @@ export function QueueTable({ rows, total, statusLabel }: QueueTableProps) {
       </div>
     );
   }
+
+  const focusRow = (index: number) => {
+    const rowsDrawn = body.current?.children;
+    if (!rowsDrawn || rowsDrawn.length === 0) return;
+    const target = Math.max(0, Math.min(index, rowsDrawn.length - 1));
+    setFocusIndex(target);
+    (rowsDrawn[target] as HTMLElement).focus();
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const row = (event.target as Element).closest("tr");
+    const index = row ? Array.prototype.indexOf.call(body.current?.children ?? [], row) : -1;
+    if (index < 0) return;
+    const page = Math.max(1, Math.floor((row!.closest("main")?.clientHeight ?? 0) / 57)) || defaultPage;
+    const moves: Record<string, number> = {
+      ArrowDown: index + 1,
+      ArrowUp: index - 1,
+      Home: 0,
+      End: Number.MAX_SAFE_INTEGER,
+      PageDown: index + page,
+      PageUp: index - page,
+    };
+    if (event.key in moves) {
+      event.preventDefault();
+      focusRow(moves[event.key]);
+    } else if ((event.key === "Enter" || event.key === " ") && row?.dataset.rowId) {
+      event.preventDefault();
+      onOpen?.(row.dataset.rowId);
+    }
+  };
+  const onClick = (event: MouseEvent) => {
+    const row = (event.target as Element).closest("tr");
+    if (!row?.dataset.rowId || (event.target as Element).closest("a")) return;
+    setFocusIndex(Array.prototype.indexOf.call(body.current?.children ?? [], row));
+    onOpen?.(row.dataset.rowId);
+  };
+
+  const footerLine = total > queueTableCap && (
+    <p>{`Showing first ${queueTableCap} of ${formatCount(total)} rows.`}</p>
+  );
   // The table is laid out as a grid of fixed columns (see the style sheet), so
   // its table semantics are given as roles.
   return (
-    <div class="card">
-      <table class="table queue-table" role="table">
-        <thead role="rowgroup">
-          <tr role="row">
-            <th scope="col" role="columnheader">
-              Patient
-            </th>
-            <th scope="col" role="columnheader">
-              Site
-            </th>
-            <th scope="col" role="columnheader">
-              Status
-            </th>
-            <th scope="col" role="columnheader">
-              Risk / eligibility
-            </th>
-            <th scope="col" role="columnheader">
-              Priority
-            </th>
-          </tr>
-        </thead>
-        <tbody ref={body} role="rowgroup">
-          {/* Keyed by position: a new selection rewrites the texts of the rows
-              already drawn instead of replacing them, which keeps typing fast. */}
-          {staged.map((row, position) => (
-            <QueueTableRow key={position} row={row} statusLabel={statusLabel} />
-          ))}
-        </tbody>
-      </table>
-      {total > queueTableCap && (
-        <p class="table-footer">{`Showing first ${queueTableCap} of ${formatCount(total)} rows.`}</p>
-      )}
-    </div>
+    <>
+      <div class="card">
+        <table class="table queue-table" role="table" aria-label="Work queue">
+          <thead role="rowgroup">
+            <tr role="row">
+              <th scope="col" role="columnheader">
+                Patient
+              </th>
+              <th scope="col" role="columnheader">
+                Site
+              </th>
+              <th scope="col" role="columnheader">
+                Status
+              </th>
+              <th scope="col" role="columnheader">
+                Risk / eligibility
+              </th>
+              <th scope="col" role="columnheader">
+                Priority
+              </th>
+            </tr>
+          </thead>
+          <tbody ref={body} role="rowgroup" onKeyDown={onKeyDown} onClick={onClick}>
+            {/* Keyed by position: a new selection rewrites the texts of the rows
+                already drawn instead of replacing them, which keeps typing fast. */}
+            {staged.map((row, position) => (
+              <QueueTableRow
+                key={position}
+                row={row}
+                statusLabel={statusLabel}
+                selected={row.id === selectedId}
+                reachable={position === current}
+              />
+            ))}
+          </tbody>
+        </table>
+        {footerLine && (
+          <div class="table-footer">
+            {footerLine}
+            {actions}
+          </div>
+        )}
+      </div>
+      {!footerLine && actions && <div class="table-actions">{actions}</div>}
+    </>
   );
 }
 
 interface QueueTableRowProps {
   row: ShownRow;
   statusLabel: (status: string) => string;
+  selected: boolean; // its details are open
+  reachable: boolean; // the table's tab stop
 }
 
-// One body row; drawn again only when it is handed another row.
+// One body row; drawn again only when something it shows changes.
 class QueueTableRow extends Component<QueueTableRowProps> {
   shouldComponentUpdate(next: QueueTableRowProps) {
-    return next.row !== this.props.row || next.statusLabel !== this.props.statusLabel;
+    const now = this.props;
+    return (
+      next.row !== now.row ||
+      next.statusLabel !== now.statusLabel ||
+      next.selected !== now.selected ||
+      next.reachable !== now.reachable
+    );
   }
 
-  render({ row, statusLabel }: QueueTableRowProps) {
+  render({ row, statusLabel, selected, reachable }: QueueTableRowProps) {
     const chip = statusChipColors(row.status);
     return (
-      <tr role="row" data-row-id={row.id}>
+      <tr
+        role="row"
+        data-row-id={row.id}
+        tabIndex={reachable ? 0 : -1}
+        aria-selected={selected ? "true" : undefined}
+        class={selected ? "row-selected" : undefined}
+      >
         <td role="cell">
           <div class="cell-strong">{row.patientName}</div>
           <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>

@@ -17,7 +17,7 @@ export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
   const overdue = stats.find((entry) => entry.status === "overdue")?.count ?? 0;
   const badge = overdue > 0 ? String(Math.min(badgeCap, overdue)) : undefined;
   return (
-    <aside class="sidebar">
+    <aside class="sidebar" aria-label="Workbench">
       <BrandBlock />
       <nav class="nav" aria-label="Views">
         <NavButton
@@ -25,6 +25,7 @@ export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
           onClick={() => onViewChange("worklist")}
           label="Work queue"
           badge={badge}
+          badgeLabel={overdue > badgeCap ? "or more overdue rows" : overdue === 1 ? "overdue row" : "overdue rows"}
         />
         <NavButton active={view === "roster"} onClick={() => onViewChange("roster")} label="Panel roster" />
       </nav>

@@ -1,4 +1,4 @@
-import type { ComponentChildren } from "preact";
+import type { ComponentChildren, RefObject } from "preact";
 import { useRef } from "preact/hooks";
 import type { StatusCount } from "./engine";
 import { engine } from "./engine";
@@ -8,13 +8,25 @@ export interface WorkbenchFrameProps {
   view: View;
   onViewChange: (view: View) => void;
   stats: StatusCount[];
+  seed: number; // the seed the field shows when it is drawn first
   onSeedChange: (seed: number) => void;
+  mainRef?: RefObject<HTMLElement>;
+  aside?: ComponentChildren; // a side region beside the main area
   children: ComponentChildren;
 }
 
 // The fixed frame: the banner with the seed field, the sidebar, and the main
 // area, which alone scrolls.
-export function WorkbenchFrame({ view, onViewChange, stats, onSeedChange, children }: WorkbenchFrameProps) {
+export function WorkbenchFrame({
+  view,
+  onViewChange,
+  stats,
+  seed,
+  onSeedChange,
+  mainRef,
+  aside,
+  children,
+}: WorkbenchFrameProps) {
   const seedField = useRef<HTMLInputElement>(null);
 
   // The field is left uncontrolled so that text such as "007" or "1e3" stays
@@ -42,12 +54,16 @@ export function WorkbenchFrame({ view, onViewChange, stats, onSeedChange, childr
         </p>
         <label class="seed-label">
           Panel seed
-          <input ref={seedField} type="number" class="seed-field" defaultValue="0" onInput={onSeedInput} />
+          <input ref={seedField} type="number" class="seed-field" defaultValue={String(seed)} onInput={onSeedInput} />
         </label>
       </header>
       <div class="frame-body">
         <Sidebar view={view} onViewChange={onViewChange} stats={stats} />
-        <main class="main">{children}</main>
+        {/* Focusable so that the keyboard can scroll it, whatever it shows. */}
+        <main class="main" ref={mainRef} tabIndex={0}>
+          {children}
+        </main>
+        {aside}
       </div>
     </div>
   );

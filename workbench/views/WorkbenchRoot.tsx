@@ -1,24 +1,35 @@
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { engine } from "./engine";
 import { PanelRoster } from "./PanelRoster";
+import { QueueExport } from "./QueueExport";
 import { QueueFilterBar } from "./QueueFilterBar";
 import { QueueHeading } from "./QueueHeading";
 import { QueueTable, queueTableCap } from "./QueueTable";
+import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel } from "./status";
+import { loadViewState, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 // Patients in every synthetic panel.
 const panelSize = 1000;
 
+const isTextField = (element: Element | null) =>
+  element instanceof HTMLInputElement ||
+  element instanceof HTMLTextAreaElement ||
+  element instanceof HTMLSelectElement ||
+  (element instanceof HTMLElement && element.isContentEditable);
+
 // Holds all user-interface state; every derived value is computed again only
 // when one of its inputs changes.
 export function WorkbenchRoot() {
-  const [view, setView] = useState<View>("worklist");
-  const [seed, setSeed] = useState(0);
-  const [q, setQ] = useState("");
-  const [status, setStatus] = useState("actionable");
-  const [site, setSite] = useState("all");
+  const [initial] = useState(() => loadViewState((text) => engine().sanitizeSeed(text)));
+  const [view, setView] = useState<View>(initial.view);
+  const [seed, setSeedState] = useState(initial.seed);
+  const [q, setQState] = useState(initial.q);
+  const [status, setStatusState] = useState(initial.status);
+  const [site, setSiteState] = useState(initial.site);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
 
   // Timing marks let the page benchmark tell engine work from drawing.
   const panel = useMemo(() => {
@@ -31,15 +42,102 @@ export function WorkbenchRoot() {
   useEffect(() => () => engine().closePanel(panel), [panel]);
   const statusCounts = useMemo(() => engine().statusCounts(panel), [panel]);
   const siteOptions = useMemo(() => engine().siteOptions(panel), [panel]);
+  // A remembered site that the panel lacks reads as all sites.
+  const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
   const shownRows = useMemo(() => {
     performance.mark("shown-rows-start");
-    const selected = engine().shownRows(panel, q, status, site, queueTableCap);
+    const selected = engine().shownRows(panel, q, status, shownSite, queueTableCap);
     performance.measure("shown-rows", "shown-rows-start");
     return selected;
-  }, [panel, q, status, site]);
+  }, [panel, q, status, shownSite]);
+
+  useEffect(() => saveViewState({ view, seed, q, status, site: shownSite }), [view, seed, q, status, shownSite]);
+
+  // Each view keeps its own scroll position; a new seed or queue choice puts
+  // the queue back at its top. The offset is set before the update draws, so
+  // that the rows drawn first are the ones in view.
+  const main = useRef<HTMLElement>(null);
+  const scrolls = useRef<Record<View, number>>({ worklist: 0, roster: 0 });
+  const queueToTop = () => {
+    scrolls.current.worklist = 0;
+    if (view === "worklist" && main.current) main.current.scrollTop = 0;
+  };
+  const changing =
+    <T,>(current: T, set: (value: T) => void) =>
+    (value: T) => {
+      if (value === current) return;
+      queueToTop();
+      set(value);
+    };
+  const setSeed = changing(seed, setSeedState);
+  const setQ = changing(q, setQState);
+  const setStatus = changing(status, setStatusState);
+  const setSite = changing(shownSite, setSiteState);
+  const changeView = (next: View) => {
+    if (next === view) return;
+    if (main.current) scrolls.current[view] = main.current.scrollTop;
+    setView(next);
+  };
+  useLayoutEffect(() => {
+    if (main.current) main.current.scrollTop = scrolls.current[view];
+  }, [view]);
+
+  // The details panel shows a row of the table; it closes when its row is no
+  // longer shown.
+  const selectedShown = selectedId !== null && shownRows.rows.some((row) => row.id === selectedId);
+  useEffect(() => {
+    if (selectedId !== null && !selectedShown) setSelectedId(null);
+  }, [selectedId, selectedShown]);
+  const details = useMemo(
+    () => (selectedShown && selectedId !== null ? engine().rowDetails(panel, selectedId) : null),
+    [panel, selectedId, selectedShown],
+  );
+  const openDetails = (id: string) => {
+    performance.mark("details-start");
+    setSelectedId(id);
+  };
+  const closeDetails = () => {
+    const id = selectedId;
+    setSelectedId(null);
+    if (id === null) return;
+    const row = main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`);
+    row?.focus();
+  };
+
+  // Escape closes the details; "/" goes to the search field from anywhere
+  // but a text field.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.key === "Escape" && selectedId !== null && view === "worklist") {
+        event.preventDefault();
+        closeDetails();
+      } else if (event.key === "/" && !isTextField(document.activeElement)) {
+        const search = document.querySelector<HTMLInputElement>('input[type="search"]');
+        if (!search) return;
+        event.preventDefault();
+        search.focus();
+      }
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  });
+
+  const detailsPanel =
+    view === "worklist" && details && selectedId !== null ? (
+      <RowDetailsPanel rowId={selectedId} details={details} onClose={closeDetails} />
+    ) : null;
 
   return (
-    <WorkbenchFrame view={view} onViewChange={setView} stats={statusCounts} onSeedChange={setSeed}>
+    <WorkbenchFrame
+      view={view}
+      onViewChange={changeView}
+      stats={statusCounts}
+      seed={initial.seed}
+      onSeedChange={setSeed}
+      mainRef={main}
+      aside={detailsPanel}
+    >
       {view === "worklist" ? (
         <>
           <QueueHeading panelSize={panelSize} rowCount={shownRows.total} />
@@ -48,14 +146,22 @@ export function WorkbenchRoot() {
             setQ={setQ}
             status={status}
             setStatus={setStatus}
-            site={site}
+            site={shownSite}
             setSite={setSite}
             siteOptions={siteOptions}
           />
-          <QueueTable rows={shownRows.rows} total={shownRows.total} statusLabel={statusLabel} />
+          <QueueTable
+            rows={shownRows.rows}
+            total={shownRows.total}
+            statusLabel={statusLabel}
+            selectedId={selectedShown ? selectedId : null}
+            onOpen={openDetails}
+            startAt={scrolls.current.worklist}
+            actions={<QueueExport panel={panel} q={q} status={status} site={shownSite} total={shownRows.total} />}
+          />
         </>
       ) : (
-        <PanelRoster panel={panel} />
+        <PanelRoster panel={panel} startAt={scrolls.current.roster} />
       )}
     </WorkbenchFrame>
   );

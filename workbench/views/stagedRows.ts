@@ -13,15 +13,17 @@ const margin = 2;
 // showed (or are left out at the end) until the frame after, when every row is
 // drawn. Painting the rows in view first keeps typing and seed changes quick in
 // web views whose table layout and paint cost grows with the row count; the
-// rows out of view are all in the document one frame later.
-export function useStagedRows<T>(rows: T[], body: RefObject<HTMLElement>): T[] {
+// rows out of view are all in the document one frame later. `startAt` is the
+// scroll offset, within the scrolled area, that a view just opened will be
+// restored to: the first stage then reaches down to it.
+export function useStagedRows<T>(rows: T[], body: RefObject<HTMLElement>, startAt = 0): T[] {
   const drawn = useRef<T[]>([]);
   const [full, setFull] = useState<T[] | null>(null);
   let staged: T[];
   if (full === rows) {
     staged = rows;
   } else {
-    const [first, last] = rowsInView(body.current, drawn.current.length);
+    const [first, last] = rowsInView(body.current, drawn.current.length, startAt);
     const length = Math.min(rows.length, Math.max(drawn.current.length, last));
     staged = new Array<T>(length);
     for (let i = 0; i < length; i++) {
@@ -48,13 +50,13 @@ export function useStagedRows<T>(rows: T[], body: RefObject<HTMLElement>): T[] {
 
 // The range [first, last) of body rows that the scrolled area shows, with a
 // margin. Without drawn rows it is the rows that can fill the area from the
-// top of the table down.
-function rowsInView(body: HTMLElement | null, drawnCount: number): [number, number] {
-  const area = body?.closest("main") ?? document.scrollingElement;
+// top of the table down to `startAt` below the area's top and a screenful more.
+function rowsInView(body: HTMLElement | null, drawnCount: number, startAt: number): [number, number] {
+  const area = body?.closest("main") ?? document.querySelector("main");
   const view = area?.getBoundingClientRect();
   if (!body || !view || drawnCount === 0 || body.children.length !== drawnCount) {
     const height = view?.height ?? window.innerHeight;
-    const top = body ? Math.max(0, view ? view.top - body.getBoundingClientRect().top : 0) : 0;
+    const top = body ? Math.max(0, view ? view.top - body.getBoundingClientRect().top : 0) : startAt;
     return [0, Math.ceil((top + height) / shortestRow) + margin];
   }
   const rows = body.children;
