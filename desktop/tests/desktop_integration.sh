@@ -98,6 +98,7 @@ case "$case_name" in
     echo "$report"
     expect "$report" '"exported":{"value":{"path":"'"$chosen"'","saved":true}}'
     expect "$report" '"badName":{"error":"suggestedName must be a plain file name without '"'/'"' or control characters"}'
+    expect "$report" '"loneSurrogate":{"error":"arguments must be well-formed Unicode text"}'
     # The valid call alone reached the dialog, which offered its name.
     expect "$report" '"saveDialogs":["x.csv"]'
     cmp "$chosen" <(printf 'a,b\r\n1,2\r\n') || fail "$chosen does not hold the exported bytes"
@@ -129,7 +130,7 @@ case "$case_name" in
     report=$(probe_report --script "$checks/storage_read.js")
     echo "$report"
     expect "$report" '"scriptResult":"kept across runs"'
-    [ -d "$XDG_DATA_HOME/health.tavrin.desktop" ] || fail "no profile folder in $XDG_DATA_HOME"
+    [ -d "$XDG_DATA_HOME/health.tavrin.desktop/localstorage" ] || fail "no local storage in the profile folder"
     ;;
   no_display)
     set +e
