@@ -9,8 +9,8 @@
 // The script is the body of an async function run in the page; its awaited
 // result is reported as "scriptResult". The save dialog is not shown: the
 // probe answers it with --save-answer (a path, or "cancel") and reports the
-// names it was asked with as "saveDialogs"; without the option it answers
-// nothing. The keys (GTK accelerator texts such as "F5" or "<Control>r") are
+// names it was asked with as "saveDialogs"; without the option the real
+// dialog shows, as in the released program. The keys (GTK accelerator texts such as "F5" or "<Control>r") are
 // pressed on the window after the script, and the after-script runs a second
 // later ("afterScriptResult"). "contextMenu" lists the stock actions the
 // host leaves in a context menu that offered all of them (null: not shown). "pssKb" is the proportional set size
