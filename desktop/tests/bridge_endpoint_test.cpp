@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,20 @@ TEST_F(BridgeEndpointTest, TextsThatAreNotUtf8ReachThePageWithReplacementCharact
   host.title = "Tavrin \xFF Health";
   EXPECT_EQ(endpoint.answer(message(1, "plugin:window|title"), PageOrigin::privateOrigin),
             settles("1", true, "\"Tavrin \xEF\xBF\xBD Health\""));
+}
+
+TEST_F(BridgeEndpointTest, ACallAnsweredLaterIsSettledThroughTheSink) {
+  std::vector<std::string> sent;
+  BridgeEndpoint later{std::string(runKey), config, host, [&](std::string script) { sent.push_back(script); }};
+  const Json args{{"suggestedName", "x.csv"}, {"contents", "a,b"}};
+  EXPECT_EQ(later.answer(message(12, "export_save_csv", args), PageOrigin::privateOrigin), std::nullopt);
+  EXPECT_TRUE(sent.empty());
+  host.decideSave(std::nullopt);
+  EXPECT_EQ(sent, std::vector<std::string>{settles("12", true, R"({"saved":false})")});
+  // Without a sink nothing could settle it, so the dialog is not shown.
+  EXPECT_EQ(endpoint.answer(message(13, "export_save_csv", args), PageOrigin::privateOrigin),
+            settles("13", false, R"("the save dialog cannot answer here")"));
+  EXPECT_EQ(host.saveDialogs.size(), 1u);
 }
 
 TEST_F(BridgeEndpointTest, PageScriptCarriesTheKey) {

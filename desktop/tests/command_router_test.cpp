@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "bridge/bridge_scripts.h"
 #include "bridge/command_router.h"
@@ -13,8 +20,28 @@ class CommandRouterTest : public ::testing::Test {
   testing::FakeHostQueries host;
   BridgeReply call(std::string_view command, const nlohmann::json& args = nlohmann::json::object(),
                    PageOrigin origin = PageOrigin::privateOrigin) {
-    return handleBridgeCall(command, args, "main", origin, config, host);
+    return handleBridgeCall(command, args, "main", origin, config, host,
+                            [this](BridgeReply reply) { lateReplies.push_back(std::move(reply)); });
   }
+  std::vector<BridgeReply> lateReplies;
+};
+
+class ExportSaveCsvTest : public CommandRouterTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-export-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  BridgeReply exportCall(nlohmann::json args) { return call("export_save_csv", args); }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path folder;
 };
 
 TEST_F(CommandRouterTest, AnswersApplicationAndWindowQueries) {
@@ -85,6 +112,61 @@ TEST_F(CommandRouterTest, PathHelpers) {
     EXPECT_EQ(reply.value, c.expected) << c.command << " " << c.args.dump();
   }
   EXPECT_FALSE(call("plugin:path|extname", {{"path", "/a/b"}}).ok);
+}
+
+TEST_F(ExportSaveCsvTest, RefusesBadArgumentsWithoutShowingTheDialog) {
+  using Json = nlohmann::json;
+  const std::pair<Json, const char*> refused[] = {
+      {Json::object(), "suggestedName must be a text"},
+      {{{"suggestedName", 7}, {"contents", ""}}, "suggestedName must be a text"},
+      {{{"suggestedName", "../x.csv"}, {"contents", ""}},
+       "suggestedName must be a plain file name without '/' or control characters"},
+      {{{"suggestedName", "x.txt"}, {"contents", ""}}, "suggestedName must end in .csv"},
+      {{{"suggestedName", "x.csv"}}, "contents must be a text"},
+      {{{"suggestedName", "x.csv"}, {"contents", Json::array({"a"})}}, "contents must be a text"},
+      {{{"suggestedName", "x.csv"}, {"contents", "a\xFF"}}, "contents must be valid UTF-8"},
+  };
+  for (const auto& [args, text] : refused) {
+    const BridgeReply reply = exportCall(args);
+    EXPECT_FALSE(reply.ok) << args.dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_FALSE(reply.later);
+    EXPECT_EQ(reply.value, text);
+  }
+  EXPECT_TRUE(host.saveDialogs.empty());
+  EXPECT_TRUE(lateReplies.empty());
+}
+
+TEST_F(ExportSaveCsvTest, SettlesWhenTheUserDecides) {
+  const std::string contents = "a,b\r\n1,2\r\n";
+  const std::string chosen = (folder / "chosen.csv").string();
+  EXPECT_TRUE(exportCall({{"suggestedName", "queue.csv"}, {"contents", contents}}).later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"queue.csv"});
+  EXPECT_TRUE(lateReplies.empty());  // nothing until the user decides
+  host.decideSave(chosen);
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_TRUE(lateReplies[0].ok);
+  EXPECT_EQ(lateReplies[0].value, nlohmann::json({{"saved", true}, {"path", chosen}}));
+  EXPECT_EQ(read(chosen), contents);
+
+  EXPECT_TRUE(exportCall({{"suggestedName", "queue.csv"}, {"contents", "other"}}).later);
+  host.decideSave(std::nullopt);
+  ASSERT_EQ(lateReplies.size(), 2u);
+  EXPECT_EQ(lateReplies[1].value, nlohmann::json({{"saved", false}}));
+  EXPECT_EQ(read(chosen), contents);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(ExportSaveCsvTest, AFailedWriteRejectsTheCallAndOneDialogAtATime) {
+  EXPECT_TRUE(exportCall({{"suggestedName", "queue.csv"}, {"contents", "x"}}).later);
+  const BridgeReply second = exportCall({{"suggestedName", "queue.csv"}, {"contents", "x"}});
+  EXPECT_FALSE(second.ok);
+  EXPECT_EQ(second.value, "a save dialog is already open");
+  const std::string missing = (folder / "gone" / "queue.csv").string();
+  host.decideSave(missing);
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_FALSE(lateReplies[0].ok);
+  EXPECT_EQ(lateReplies[0].value, "could not write " + missing + ": No such file or directory");
+  EXPECT_EQ(host.saveDialogs.size(), 1u);
 }
 
 TEST(BridgeScriptsTest, ScriptsCarryTheKeyAndSettleCalls) {

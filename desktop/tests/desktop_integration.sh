@@ -4,7 +4,8 @@
 #
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
-# CASE is one of: window, content_policy, bridge, no_display. The probe is the
+# CASE is one of: window, content_policy, bridge, export_saved,
+# export_cancelled, navigation, storage, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -89,6 +90,47 @@ case "$case_name" in
     expect "$report" '"appName":{"value":"Tavrin Health"}'
     # The title as it stands after the refused call.
     expect "$report" '"title":"Tavrin Health"'
+    ;;
+  export_saved)
+    mkdir "$scratch/out"
+    chosen="$scratch/out/chosen.csv"
+    report=$(probe_report --script "$checks/export_save.js" --save-answer "$chosen")
+    echo "$report"
+    expect "$report" '"exported":{"value":{"path":"'"$chosen"'","saved":true}}'
+    expect "$report" '"badName":{"error":"suggestedName must be a plain file name without '"'/'"' or control characters"}'
+    expect "$report" '"loneSurrogate":{"error":"arguments must be well-formed Unicode text"}'
+    # The valid call alone reached the dialog, which offered its name.
+    expect "$report" '"saveDialogs":["x.csv"]'
+    cmp "$chosen" <(printf 'a,b\r\n1,2\r\n') || fail "$chosen does not hold the exported bytes"
+    [ "$(ls -A "$scratch/out")" = chosen.csv ] || fail "more than the chosen file in $scratch/out: $(ls -A "$scratch/out")"
+    ;;
+  export_cancelled)
+    mkdir "$scratch/out"
+    report=$(probe_report --script "$checks/export_save.js" --save-answer cancel)
+    echo "$report"
+    expect "$report" '"exported":{"value":{"saved":false}}'
+    expect "$report" '"saveDialogs":["x.csv"]'
+    [ -z "$(ls -A "$scratch/out")" ] || fail "cancelling wrote $(ls -A "$scratch/out")"
+    ;;
+  navigation)
+    # The reload and history keys reach the page and change nothing; the
+    # context menu keeps editing entries and drops navigating ones.
+    report=$(probe_report --script "$checks/navigation_keys.js" --keys 'F5,<Control>r,<Control><Shift>r,<Alt>Left,<Alt>Right' \
+      --after-script "$checks/navigation_after.js")
+    echo "$report"
+    expect "$report" '"scriptResult":"#probe-two"'
+    expect "$report" '"afterScriptResult":{"hash":"#probe-two","keys":["F5","r","R","ArrowLeft","ArrowRight"],"mark":"still here","pops":0}'
+    expect "$report" '"contextMenu":[4,0,7,8,0,14,15,0,16,17,18,19,20,0,21,22,23,24,25,0,26,27,28,29,30,0,34,35,0,36,37,38,39,40,0,41,44,45]'
+    ;;
+  storage)
+    # Two runs on one profile: local storage of the private origin outlives the first.
+    report=$(probe_report --script "$checks/storage_store.js")
+    echo "$report"
+    expect "$report" '"scriptResult":"kept across runs"'
+    report=$(probe_report --script "$checks/storage_read.js")
+    echo "$report"
+    expect "$report" '"scriptResult":"kept across runs"'
+    [ -d "$XDG_DATA_HOME/health.tavrin.desktop/localstorage" ] || fail "no local storage in the profile folder"
     ;;
   no_display)
     set +e

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host_queries.h"
@@ -16,7 +17,9 @@ class FakeHostQueries : public HostQueries {
   std::string title = "Tavrin Health";
   std::vector<std::string> opened;
   std::optional<std::string> openError;
-  std::function<void()> onOpen;  // runs before an address is recorded, e.g. to throw
+  std::function<void()> onOpen;          // runs before an address is recorded, e.g. to throw
+  std::vector<std::string> saveDialogs;  // the suggested names, one per dialog shown
+  SaveChoice pendingSave;                // the open dialog's continuation, if any
 
   std::string windowTitle() override { return title; }
   Size innerSize() override { return {1440, 900}; }
@@ -35,6 +38,18 @@ class FakeHostQueries : public HostQueries {
     if (onOpen) onOpen();
     opened.emplace_back(address);
     return openError;
+  }
+  bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) override {
+    if (pendingSave) return false;
+    saveDialogs.emplace_back(suggestedName);
+    pendingSave = std::move(chosen);
+    return true;
+  }
+  // The user's decision on the open dialog: a path, or nothing to cancel.
+  void decideSave(std::optional<std::string> path) {
+    SaveChoice chosen = std::move(pendingSave);
+    pendingSave = nullptr;
+    chosen(std::move(path));
   }
 };
 

@@ -50,6 +50,11 @@ TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
       {"plugin:fs|read_file", "main", PageOrigin::privateOrigin, CallCheck::notFound},
       {"greet", "main", PageOrigin::privateOrigin, CallCheck::notFound},
       {"plugin:app", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"export_save_csv", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"export_save_csv", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"export_save_csv", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"plugin:export|save_csv", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"export_save_csv ", "main", PageOrigin::privateOrigin, CallCheck::notFound},
   };
   for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.origin), c.expected) << c.command;
 

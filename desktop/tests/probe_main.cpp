@@ -2,10 +2,18 @@
 // page shows the work queue, reports what a test needs as one JSON line on
 // standard output, then closes the window.
 //
-//   tavrin-health-probe [--script FILE] [--screenshot PNG] [--wait-ms N]
+//   tavrin-health-probe [--script FILE] [--save-answer PATH|cancel]
+//                       [--keys ACCELERATOR,...] [--after-script FILE]
+//                       [--screenshot PNG] [--wait-ms N]
 //
 // The script is the body of an async function run in the page; its awaited
-// result is reported as "scriptResult". "pssKb" is the proportional set size
+// result is reported as "scriptResult". The save dialog is not shown: the
+// probe answers it with --save-answer (a path, or "cancel") and reports the
+// names it was asked with as "saveDialogs"; without the option the real
+// dialog shows, as in the released program. The keys (GTK accelerator texts such as "F5" or "<Control>r") are
+// pressed on the window after the script, and the after-script runs a second
+// later ("afterScriptResult"). "contextMenu" lists the stock actions the
+// host leaves in a context menu that offered all of them (null: not shown). "pssKb" is the proportional set size
 // of this process and all its descendants (the web engine's processes), read
 // --wait-ms after the work queue showed.
 #include <glib.h>
@@ -16,7 +24,9 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +43,20 @@ using tavrin::desktop::probe::totalPssKb;
 
 struct Options {
   std::optional<std::string> script;
+  std::optional<std::string> afterScript;
+  std::optional<std::optional<std::string>> saveAnswer;
+  std::vector<std::string> keys;
   std::optional<std::string> screenshot;
   unsigned waitMs = 0;
 };
+
+std::optional<std::string> readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
@@ -43,12 +64,15 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return std::nullopt;
     const std::string value = argv[++i];
-    if (arg == "--script") {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) return std::nullopt;
-      std::ostringstream text;
-      text << in.rdbuf();
-      options.script = text.str();
+    if (arg == "--script" || arg == "--after-script") {
+      std::optional<std::string> text = readText(value);
+      if (!text) return std::nullopt;
+      (arg == "--script" ? options.script : options.afterScript) = std::move(text);
+    } else if (arg == "--save-answer") {
+      options.saveAnswer = value == "cancel" ? std::nullopt : std::optional<std::string>(value);
+    } else if (arg == "--keys") {
+      std::istringstream list(value);
+      for (std::string key; std::getline(list, key, ',');) options.keys.push_back(key);
     } else if (arg == "--screenshot") {
       options.screenshot = value;
     } else if (arg == "--wait-ms") {
@@ -102,13 +126,46 @@ void takeScreenshot(ProbeView& host, Report& report) {
   });
 }
 
-void runPageScript(ProbeView& host, Report& report) {
-  if (!report.options.script) return takeScreenshot(host, report);
-  host.runScript(*report.options.script, [&host, &report](const std::string& json) {
-    report.line["scriptResult"] = nlohmann::json::parse(json, nullptr, false);
-    if (report.line["scriptResult"].is_discarded()) report.line["scriptResult"] = json;
-    report.line["title"] = host.windowTitle();  // as it stands after the script
+nlohmann::json parsedOrText(const std::string& json) {
+  nlohmann::json value = nlohmann::json::parse(json, nullptr, false);
+  return value.is_discarded() ? nlohmann::json(json) : value;
+}
+
+void runAfterScript(ProbeView& host, Report& report) {
+  if (!report.options.afterScript) return takeScreenshot(host, report);
+  host.runScript(*report.options.afterScript, [&host, &report](const std::string& json) {
+    report.line["afterScriptResult"] = parsedOrText(json);
     takeScreenshot(host, report);
+  });
+}
+
+// Each key a tenth of a second after the one before; the after-script a
+// second after the last, time enough for a reload or a history step to start.
+void pressKeys(ProbeView& host, Report& report) {
+  if (report.options.keys.empty()) return runAfterScript(host, report);
+  for (const std::string& key : report.options.keys) {
+    if (!host.pressKey(key)) throw std::runtime_error("not a key: " + key);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(100000);
+  }
+  g_timeout_add(
+      1000,
+      [](gpointer data) -> gboolean {
+        auto* r = static_cast<Report*>(data);
+        tavrin::desktop::probe::guarded([r] { runAfterScript(*r->host, *r); });
+        return G_SOURCE_REMOVE;
+      },
+      &report);
+}
+
+void runPageScript(ProbeView& host, Report& report) {
+  if (!report.options.script) return pressKeys(host, report);
+  host.runScript(*report.options.script, [&host, &report](const std::string& json) {
+    report.line["scriptResult"] = parsedOrText(json);
+    report.line["title"] = host.windowTitle();  // as it stands after the script
+    report.line["saveDialogs"] = host.saveDialogsAsked();
+    pressKeys(host, report);
   });
 }
 
@@ -117,7 +174,8 @@ void runPageScript(ProbeView& host, Report& report) {
 int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: tavrin-health-probe [--script FILE] [--screenshot PNG] [--wait-ms N]\n";
+    std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--keys A,B]"
+                 " [--after-script FILE] [--screenshot PNG] [--wait-ms N]\n";
     return 2;
   }
   Report report{nlohmann::json::object(), *options};
@@ -136,11 +194,14 @@ int main(int argc, char** argv) {
           tavrin::desktop::probe::guarded([r] {
             r->line["pssKb"] = totalPssKb();
             r->line["webProcessSandboxed"] = webProcessSandboxed();
+            const auto menu = r->host->contextMenuAsShown();
+            r->line["contextMenu"] = menu ? nlohmann::json(*menu) : nlohmann::json(nullptr);
             runPageScript(*r->host, *r);
           });
           return G_SOURCE_REMOVE;
         },
         &report);
   });
+  if (report.options.saveAnswer) view.setSaveAnswer(*report.options.saveAnswer);
   return tavrin::desktop::runDesktop(&view);
 }

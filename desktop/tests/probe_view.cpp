@@ -109,6 +109,70 @@ int ProbeView::innerWidth() const { return view_ ? gtk_widget_get_allocated_widt
 
 int ProbeView::innerHeight() const { return view_ ? gtk_widget_get_allocated_height(GTK_WIDGET(view_)) : 0; }
 
+std::optional<HostExtension::SaveDialogAnswer> ProbeView::answerSaveDialog(std::string_view suggestedName) {
+  saveDialogsAsked_.emplace_back(suggestedName);
+  return saveAnswer_;
+}
+
+bool ProbeView::pressKey(const std::string& accelerator) {
+  guint keyval = 0;
+  GdkModifierType modifiers{};
+  gtk_accelerator_parse(accelerator.c_str(), &keyval, &modifiers);
+  if (keyval == 0 || !window_) return false;
+  // A keyboard delivers the shifted symbol ("R" for Shift with r).
+  if (modifiers & GDK_SHIFT_MASK) keyval = gdk_keyval_to_upper(keyval);
+  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkDisplay* display = gdk_window_get_display(target);
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  guint16 keycode = 0;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+    keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.state = modifiers;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    event->key.string = g_strdup("");
+    gdk_event_set_device(event, keyboard);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  return true;
+}
+
+std::optional<std::vector<int>> ProbeView::contextMenuAsShown() {
+  if (!view_) return std::nullopt;
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (int action = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION + 1; action <= WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT;
+       ++action) {
+    webkit_context_menu_append(
+        menu, webkit_context_menu_item_new_from_stock_action(static_cast<WebKitContextMenuAction>(action)));
+    if (action % 5 == 0) webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+  }
+  GdkEvent* click = gdk_event_new(GDK_BUTTON_PRESS);
+  click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view_))));
+  click->button.button = GDK_BUTTON_SECONDARY;
+  auto* hit = static_cast<WebKitHitTestResult*>(g_object_new(
+      WEBKIT_TYPE_HIT_TEST_RESULT, "context", static_cast<guint>(WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT), nullptr));
+  gboolean hidden = FALSE;
+  g_signal_emit_by_name(view_, "context-menu", menu, click, hit, &hidden);
+  std::optional<std::vector<int>> left;
+  if (!hidden) {
+    left.emplace();
+    for (GList* node = webkit_context_menu_get_items(menu); node; node = node->next)
+      left->push_back(webkit_context_menu_item_get_stock_action(static_cast<WebKitContextMenuItem*>(node->data)));
+  }
+  g_object_unref(hit);
+  gdk_event_free(click);
+  g_object_unref(menu);
+  return left;
+}
+
 void ProbeView::quit() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }

@@ -6,8 +6,11 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/gtk/gtk_host_extension.h"
 
@@ -35,6 +38,21 @@ class ProbeView final : public HostExtension {
 
   void attach(GtkWindow* window, WebKitWebView* view) override;
 
+  // The save dialog is answered with `answer` (a path, or none for cancel)
+  // once one is set; every name it was asked with is kept.
+  void setSaveAnswer(std::optional<std::string> answer) { saveAnswer_ = SaveDialogAnswer{std::move(answer)}; }
+  std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) override;
+  const std::vector<std::string>& saveDialogsAsked() const { return saveDialogsAsked_; }
+
+  // Presses and releases a key given as an accelerator ("F5", "<Control>r")
+  // on the window, as the window system would deliver it. False when the
+  // text names no key.
+  bool pressKey(const std::string& accelerator);
+  // Emits the web view's "context-menu" signal with a menu of every stock
+  // entry, as the engine does on a right click; returns the stock actions
+  // left in it, or nothing when the host's handler kept the menu from showing.
+  std::optional<std::vector<int>> contextMenuAsShown();
+
   // Runs `script` as the body of an async function in the page and hands its
   // awaited result to `done` as JSON text ({"scriptError": …} if it threw).
   void runScript(const std::string& script, std::function<void(std::string json)> done);
@@ -54,6 +72,8 @@ class ProbeView final : public HostExtension {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool watching_ = false;
+  std::optional<SaveDialogAnswer> saveAnswer_;
+  std::vector<std::string> saveDialogsAsked_;
 };
 
 }  // namespace tavrin::desktop::probe

@@ -12,8 +12,18 @@
 
 namespace tavrin::desktop {
 
-BridgeEndpoint::BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host)
-    : key_(std::move(key)), config_(config), host_(host) {}
+namespace {
+
+// Texts from the window system need not be UTF-8; a bad byte becomes U+FFFD.
+std::string settleScript(std::uint64_t id, const BridgeReply& reply) {
+  const std::string json = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return bridgeReplyScript(id, reply.ok, json);
+}
+
+}  // namespace
+
+BridgeEndpoint::BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater)
+    : key_(std::move(key)), config_(config), host_(host), sendLater_(std::move(sendLater)) {}
 
 std::string BridgeEndpoint::pageScript() const { return bridgeScript(key_); }
 
@@ -30,17 +40,22 @@ std::optional<std::string> BridgeEndpoint::answer(std::string_view message, Page
   nlohmann::json args = nlohmann::json::object();
   if (const auto a = call.find("args"); a != call.end() && a->is_object()) args = *a;
 
+  const std::uint64_t callId = id->get<std::uint64_t>();
+  LateReply lateReply;
+  if (sendLater_) {
+    lateReply = [callId, send = sendLater_](BridgeReply reply) { send(settleScript(callId, reply)); };
+  }
+
   BridgeReply reply;
   try {
-    reply =
-        handleBridgeCall(cmd->get_ref<const std::string&>(), args, config_.windows[0].label, origin, config_, host_);
+    reply = handleBridgeCall(cmd->get_ref<const std::string&>(), args, config_.windows[0].label, origin, config_, host_,
+                             std::move(lateReply));
   } catch (const std::exception& e) {
     // A handler's failure settles the call as an error; the host goes on.
     reply = BridgeReply{false, e.what()};
   }
-  // Texts from the window system need not be UTF-8; a bad byte becomes U+FFFD.
-  const std::string json = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return bridgeReplyScript(id->get<std::uint64_t>(), reply.ok, json);
+  if (reply.later) return std::nullopt;
+  return settleScript(callId, reply);
 }
 
 }  // namespace tavrin::desktop

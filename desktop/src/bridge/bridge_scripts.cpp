@@ -13,9 +13,16 @@ constexpr std::string_view bridgeTemplate = R"JS((() => {
   const invoke = (cmd, args = {}) =>
     new Promise((resolve, reject) => {
       if (!channel) return reject("bridge unavailable");
+      // A lone surrogate has no UTF-8 form: the host could not read the call.
+      let wellFormed = true;
       const id = nextId++;
+      const text = JSON.stringify({ key, id, cmd, args }, (name, value) => {
+        if (typeof value === "string" && value.isWellFormed && !value.isWellFormed()) wellFormed = false;
+        return value;
+      });
+      if (!wellFormed) return reject("arguments must be well-formed Unicode text");
       pending.set(id, { resolve, reject });
-      channel.postMessage(JSON.stringify({ key, id, cmd, args }));
+      channel.postMessage(text);
     });
   const settle = (id, ok, value) => {
     const call = pending.get(id);

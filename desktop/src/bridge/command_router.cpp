@@ -1,12 +1,14 @@
 #include "bridge/command_router.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bridge/csv_export.h"
 #include "bridge/permissions.h"
 #include "bridge/url_validation.h"
 
@@ -19,6 +21,7 @@ struct Call {
   const Json& args;
   const AppConfig& config;
   HostQueries& host;
+  const LateReply& lateReply;
 
   // A text argument, or nothing when it is missing or not a text.
   std::optional<std::string> text(const char* key) const {
@@ -29,6 +32,38 @@ struct Call {
 
 BridgeReply ok(Json value) { return {true, std::move(value)}; }
 BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
+BridgeReply later() { return {true, nullptr, true}; }
+
+// export_save_csv {suggestedName, contents}: the save dialog, then the file.
+// Nothing is shown unless both arguments are good, and nothing is written
+// anywhere but the path the user chose.
+BridgeReply exportSaveCsv(const Call& c) {
+  const auto name = c.text("suggestedName");
+  if (!name) return fail("suggestedName must be a text");
+  if (auto problem = suggestedNameProblem(*name)) return fail(std::move(*problem));
+  auto contents = c.text("contents");
+  if (!contents) return fail("contents must be a text");
+  if (auto problem = contentsProblem(*contents)) return fail(std::move(*problem));
+  if (!c.lateReply) return fail("the save dialog cannot answer here");
+
+  const bool shown = c.host.chooseSavePath(
+      *name, [bytes = std::move(*contents), settle = c.lateReply](std::optional<std::string> path) {
+        BridgeReply reply;
+        try {
+          if (!path) {
+            reply = ok({{"saved", false}});
+          } else if (auto error = writeFileAtomically(*path, bytes)) {
+            reply = fail(std::move(*error));
+          } else {
+            reply = ok({{"saved", true}, {"path", *path}});
+          }
+        } catch (const std::exception& e) {
+          reply = fail(e.what());  // settled as an error, as a handler's failure is
+        }
+        settle(std::move(reply));
+      });
+  return shown ? later() : fail("a save dialog is already open");
+}
 
 Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
 Json positionJson(Position p) { return {{"x", p.x}, {"y", p.y}}; }
@@ -179,6 +214,8 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
          return ok(normalizePath(joined));
        }},
 
+      {std::string(exportSaveCsvCommand), exportSaveCsv},
+
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {
          const auto path = c.text("path");
@@ -196,13 +233,13 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 }  // namespace
 
 BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
-                             PageOrigin origin, const AppConfig& config, HostQueries& host) {
+                             PageOrigin origin, const AppConfig& config, HostQueries& host, LateReply lateReply) {
   const CallCheck check = checkCall(command, windowLabel, origin);
   if (check != CallCheck::allowed) return fail(refusalText(command, check));
   const auto& table = handlers();
   const auto handler = table.find(command);
   if (handler == table.end()) return fail(refusalText(command, CallCheck::notFound));
-  return handler->second(Call{args, config, host});
+  return handler->second(Call{args, config, host, lateReply});
 }
 
 }  // namespace tavrin::desktop

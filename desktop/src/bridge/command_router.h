@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -12,10 +13,18 @@ namespace tavrin::desktop {
 struct BridgeReply {
   bool ok = false;
   nlohmann::json value;  // the result, or the error text
+  bool later = false;    // the handler settles the call later through its LateReply
 };
 
-// Checks a call against the permission set and runs its handler.
+// How a handler that waits on the user (the save dialog) settles its call:
+// once, on the thread that runs the host's event loop.
+using LateReply = std::function<void(BridgeReply)>;
+
+// Checks a call against the permission set and runs its handler. A handler
+// either answers at once or returns a reply marked `later` and settles the
+// call through `lateReply`.
 BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
-                             PageOrigin origin, const AppConfig& config, HostQueries& host);
+                             PageOrigin origin, const AppConfig& config, HostQueries& host,
+                             LateReply lateReply = nullptr);
 
 }  // namespace tavrin::desktop

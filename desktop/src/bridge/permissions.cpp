@@ -102,6 +102,10 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
+const std::array<std::string_view, 1> grantedApplicationCommands{{
+    "export_save_csv",
+}};
+
 namespace {
 
 // The families whose commands the permission set decides.
@@ -113,7 +117,14 @@ constexpr std::string_view families[] = {"app",       "event", "image", "menu", 
 CallCheck checkCall(std::string_view command, std::string_view windowLabel, PageOrigin origin) {
   constexpr std::string_view prefix = "plugin:";
   const std::size_t bar = command.find('|');
-  if (!command.starts_with(prefix) || bar == std::string_view::npos) return CallCheck::notFound;
+  if (!command.starts_with(prefix)) {
+    const bool own = std::find(grantedApplicationCommands.begin(), grantedApplicationCommands.end(), command) !=
+                     grantedApplicationCommands.end();
+    if (!own) return CallCheck::notFound;
+    return windowLabel == grantedWindow && origin == PageOrigin::privateOrigin ? CallCheck::allowed
+                                                                               : CallCheck::notAllowed;
+  }
+  if (bar == std::string_view::npos) return CallCheck::notFound;
   const std::string_view family = command.substr(prefix.size(), bar - prefix.size());
   const std::string_view name = command.substr(bar + 1);
   if (std::find(std::begin(families), std::end(families), family) == std::end(families)) return CallCheck::notFound;

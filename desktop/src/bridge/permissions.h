@@ -19,10 +19,15 @@ struct GrantedCommand {
 inline constexpr std::string_view grantedWindow = "main";
 extern const std::array<GrantedCommand, 93> grantedCommands;
 
+// The host's own commands, called by their plain names, granted the same way
+// (window "main", private origin only).
+extern const std::array<std::string_view, 1> grantedApplicationCommands;
+
 enum class CallCheck { allowed, notAllowed, notFound };
 
 // Decides a bridge call by the command as called, the calling window's label
-// and the origin of its page.
+// and the origin of its page. A plain name that is not one of the host's own
+// commands is not found.
 CallCheck checkCall(std::string_view command, std::string_view windowLabel, PageOrigin origin);
 
 // "Command {command} not allowed by ACL" / "Command {command} not found".

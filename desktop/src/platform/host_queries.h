@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ struct MonitorInfo {
 };
 
 // What the window system can tell about the window "main" and its web view,
-// and the desktop's default handler. Each platform backend implements it; the
+// the desktop's default handler, and the save dialog. Each platform backend implements it; the
 // bridge's command handlers read through it.
 class HostQueries {
  public:
@@ -43,6 +44,13 @@ class HostQueries {
   // Hands the address to the desktop's default handler without a shell;
   // returns the system's error description on failure.
   virtual std::optional<std::string> openWithDefaultHandler(std::string_view address) = 0;
+  // Shows the save dialog, modal to the window, with `suggestedName` filled
+  // in and overwriting confirmed by the user. Returns at once; `chosen` runs
+  // later on the same thread with the chosen path, or with nothing when the
+  // user cancels. Returns false, and never runs `chosen`, when a save dialog
+  // is already open.
+  using SaveChoice = std::function<void(std::optional<std::string> path)>;
+  virtual bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) = 0;
 };
 
 }  // namespace tavrin::desktop

@@ -2,6 +2,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace tavrin::desktop {
 
 // What the GTK backend hands a build that extends it (the test probe): the
@@ -9,8 +13,21 @@ namespace tavrin::desktop {
 // starts. Both stay valid until the window's "destroy" signal.
 class HostExtension {
  public:
+  // The user's decision in the save dialog: the chosen path, or none for cancel.
+  struct SaveDialogAnswer {
+    std::optional<std::string> path;
+  };
+
   virtual ~HostExtension() = default;
   virtual void attach(GtkWindow* window, WebKitWebView* view) = 0;
+
+  // A build whose display has no one at it answers the save dialog here
+  // instead of showing it; the answer still reaches the page later, as the
+  // dialog's would. Nothing means: show the dialog.
+  virtual std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) {
+    static_cast<void>(suggestedName);
+    return std::nullopt;
+  }
 };
 
 }  // namespace tavrin::desktop

@@ -108,4 +108,59 @@ std::optional<std::string> GtkHostQueries::openWithDefaultHandler(std::string_vi
   return description;
 }
 
+// The save dialog: GTK's own, or the desktop portal's where there is one.
+// The answer comes back through the main loop, never from inside this call.
+bool GtkHostQueries::chooseSavePath(std::string_view suggestedName, SaveChoice chosen) {
+  if (saving_) return false;
+  saving_ = std::move(chosen);
+  if (extension_) {
+    if (std::optional<HostExtension::SaveDialogAnswer> answer = extension_->answerSaveDialog(suggestedName)) {
+      struct Answer {
+        GtkHostQueries* host;
+        std::optional<std::string> path;
+      };
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          [](gpointer data) -> gboolean {
+            auto* a = static_cast<Answer*>(data);
+            a->host->settleSave(std::move(a->path));
+            return G_SOURCE_REMOVE;
+          },
+          new Answer{this, std::move(answer->path)}, [](gpointer data) { delete static_cast<Answer*>(data); });
+      return true;
+    }
+  }
+
+  GtkWindow* parent = window_ ? GTK_WINDOW(window_) : nullptr;
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Export the work queue", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, std::string(suggestedName).c_str());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(&GtkHostQueries::onSaveResponse), this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return true;
+}
+
+void GtkHostQueries::onSaveResponse(GtkNativeDialog* dialog, gint response, gpointer self) {
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      path = name;
+      g_free(name);
+    }
+  }
+  g_object_unref(dialog);  // the reference gtk_file_chooser_native_new gave
+  static_cast<GtkHostQueries*>(self)->settleSave(std::move(path));
+}
+
+void GtkHostQueries::settleSave(std::optional<std::string> path) {
+  SaveChoice chosen = std::move(saving_);
+  saving_ = nullptr;
+  if (!chosen) return;
+  guard_([&] { chosen(std::move(path)); });
+}
+
 }  // namespace tavrin::desktop

@@ -2,6 +2,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <utility>
+
+#include "platform/gtk/gtk_host_extension.h"
 #include "platform/host_queries.h"
 
 namespace tavrin::desktop {
@@ -10,6 +14,11 @@ namespace tavrin::desktop {
 // window exists and after it is destroyed the answers are those of no window.
 class GtkHostQueries final : public HostQueries {
  public:
+  // Runs the body of a toolkit callback (the dialog's answer) so that an
+  // exception stops there.
+  using Guard = std::function<void(const std::function<void()>& body)>;
+  GtkHostQueries(HostExtension* extension, Guard guard) : extension_(extension), guard_(std::move(guard)) {}
+
   void setWindow(GtkWidget* window, WebKitWebView* view) {
     window_ = window;
     view_ = view;
@@ -29,10 +38,18 @@ class GtkHostQueries final : public HostQueries {
   std::vector<MonitorInfo> monitors() override;
   std::optional<MonitorInfo> currentMonitor() override;
   std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
+  bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) override;
 
  private:
+  struct PendingSave;
   GdkWindow* gdkWindow();
   int scale();
+  void settleSave(std::optional<std::string> path);
+  static void onSaveResponse(GtkNativeDialog* dialog, gint response, gpointer self);
+
+  HostExtension* extension_ = nullptr;
+  Guard guard_;
+  SaveChoice saving_;  // the open dialog's continuation
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
 #include "platform/callback_guard.h"
+#include "platform/gtk/gtk_context_menu.h"
 #include "platform/gtk/gtk_host_extension.h"
 #include "platform/gtk/gtk_host_queries.h"
 #include "platform/gtk/gtk_scheme_answer.h"
@@ -30,7 +32,8 @@ namespace {
 
 class GtkWebViewHost final : public WebViewHost {
  public:
-  explicit GtkWebViewHost(HostExtension* extension) : extension_(extension) {}
+  explicit GtkWebViewHost(HostExtension* extension)
+      : extension_(extension), queries_(extension, [this](const std::function<void()>& body) { guarded(body); }) {}
   std::optional<std::string> run(const AppConfig& config) override;
 
  private:
@@ -43,6 +46,7 @@ class GtkWebViewHost final : public WebViewHost {
 
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
+  void sendToPage(const std::string& script);
   template <class Body>
   bool guarded(Body&& body) noexcept;
 
@@ -77,7 +81,7 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   std::optional<std::string> key = drawBridgeKey();
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
-  bridge_.emplace(std::move(*key), config, queries_);
+  bridge_.emplace(std::move(*key), config, queries_, [this](const std::string& script) { sendToPage(script); });
 
   // A private window keeps nothing between runs and needs no profile folder.
   std::optional<std::string> profile;
@@ -217,6 +221,7 @@ void GtkWebViewHost::createWindow() {
   GtkWidget* view = GTK_WIDGET(webView_);
   g_signal_connect(webView_, "create", G_CALLBACK(&GtkWebViewHost::onCreate), this);
   wireZoom(webView_, settings.zoomHotkeys);
+  wireContextMenu(webView_);
 
   // Files dropped on the window go to the host, which keeps them from the
   // page: the web view stops being a drop target and the window takes drops.
@@ -283,8 +288,16 @@ void GtkWebViewHost::answerBridgeMessage(JSCValue* value) {
   const PageOrigin origin = uri ? pageOriginOf(uri) : PageOrigin::other;
   std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(value), &g_free);
   const std::optional<std::string> reply = bridge_->answer(text ? text.get() : "", origin);
-  if (!reply) return;
-  webkit_web_view_evaluate_javascript(webView_, reply->c_str(), static_cast<gssize>(reply->size()), nullptr, nullptr,
+  if (reply) sendToPage(*reply);
+}
+
+// Settles a call in the page, if the page is still the private origin's: an
+// answer that comes after the user decided goes nowhere else.
+void GtkWebViewHost::sendToPage(const std::string& script) {
+  if (!webView_) return;
+  const char* uri = webkit_web_view_get_uri(webView_);
+  if (!uri || pageOriginOf(uri) != PageOrigin::privateOrigin) return;
+  webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
 }
 

@@ -1,0 +1,136 @@
+#include "bridge/csv_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace tavrin::desktop {
+namespace {
+
+// The length of the UTF-8 character at `at`, or 0 when it is ill-formed.
+std::size_t utf8Length(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  const std::uint8_t lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (at + length > bytes.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+// The permission bits a new file gets: 0666 less the umask, read without
+// changing it (other threads may be creating files).
+mode_t newFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string failure(const std::string& path, int error) {
+  return "could not write " + path + ": " + std::strerror(error);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8Length(bytes, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::optional<std::string> suggestedNameProblem(std::string_view name) {
+  if (!isUtf8(name)) return "suggestedName must be valid UTF-8";
+  if (name.size() > largestSuggestedName) return "suggestedName must be at most 255 bytes";
+  if (name.empty() || name == "." || name == "..") return "suggestedName must be a file name";
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const auto c = static_cast<unsigned char>(name[at]);
+    // C0 controls, DEL, and the C1 controls U+0080–U+009F (C2 80–C2 9F).
+    const bool control =
+        c < 0x20 || c == 0x7F || (c == 0xC2 && at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) < 0xA0);
+    if (c == '/' || control) return "suggestedName must be a plain file name without '/' or control characters";
+  }
+  if (!name.ends_with(".csv")) return "suggestedName must end in .csv";
+  return std::nullopt;
+}
+
+std::optional<std::string> contentsProblem(std::string_view contents) {
+  if (contents.size() > largestExport) return "contents must be at most 64 MiB";
+  if (!isUtf8(contents)) return "contents must be valid UTF-8";
+  return std::nullopt;
+}
+
+std::optional<std::string> writeFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string folder = folderOf(path);
+  mode_t mode = newFileMode();
+  if (struct stat existing; ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    mode = existing.st_mode & 07777;
+
+  // A hidden name of fixed length, so that even a 255-byte file name leaves
+  // room for the temporary one.
+  std::string temporary = (folder == "/" ? "" : folder) + "/.tavrin-export-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return failure(path, errno);
+
+  int error = 0;
+  if (!writeAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return failure(path, error);
+  }
+  // The rename itself reaches the disk with the folder's entry.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,2 @@
+// Second run, same profile: the value the first run kept.
+return localStorage.getItem('probe.persisted');
