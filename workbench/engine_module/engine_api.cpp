@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/roster.h"
+#include "tavrin/queue/row_details.h"
+#include "tavrin/queue/row_lookup.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
@@ -131,6 +134,35 @@ std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std:
       if (f.kind == ShownRowField::Kind::integer) field(f.integer(*rows[i]));
       else field(f.text(*rows[i]));
     }
+    endRecord();
+  }
+  return finish();
+}
+
+std::uint32_t tavrin_export_csv(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                std::uint32_t siteLength) {
+  output.clear();
+  const Panel* panel = held(handle);
+  if (!panel) return finish();
+  const std::string_view q = inputText(0, qLength);
+  const std::string_view status = inputText(qLength, statusLength);
+  const std::string_view site = inputText(qLength + statusLength, siteLength);
+  writeQueueCsv(shownRows(*panel, q, status, site), output);
+  return finish();
+}
+
+std::uint32_t tavrin_row_details(std::int32_t handle, std::uint32_t idLength) {
+  output.clear();
+  const Panel* panel = held(handle);
+  const QueueRow* row = panel ? findRow(*panel, inputText(0, idLength)) : nullptr;
+  if (!row) return finish();
+  for (const RowDetail& d : rowDetails(*row)) {
+    field(d.group);
+    if (d.item < 0) field(std::string_view());
+    else field(d.item);
+    field(d.field);
+    field(d.value ? std::string_view("text") : std::string_view("null"));
+    field(d.value ? std::string_view(*d.value) : std::string_view());
     endRecord();
   }
   return finish();

@@ -49,6 +49,15 @@ export interface RosterEntry {
   pcp: string;
 }
 
+// One value of a row's full record: its group, its place in a list group
+// (null outside lists), the field's name and its text (null for null).
+export interface RowDetail {
+  group: string;
+  item: number | null;
+  field: string;
+  value: string | null;
+}
+
 // A panel the page holds. The engine keeps it alive until `close`, even when
 // its cache of recent seeds has moved on.
 export interface PanelHandle {
@@ -65,6 +74,10 @@ export interface Engine {
   shownRows(panel: PanelHandle, q: string, status: string, site: string, limit: number): ShownRows;
   // One entry per patient in panel order; the caller sorts by name.
   roster(panel: PanelHandle): RosterEntry[];
+  // Every value of the row in the engine's order; null when the panel has no such row.
+  rowDetails(panel: PanelHandle, id: string): RowDetail[] | null;
+  // The CSV (CRLF line ends) of every row of a choice, not only those shownRows hands over.
+  exportCsv(panel: PanelHandle, q: string, status: string, site: string): string;
 }
 
 interface Exports {
@@ -80,6 +93,8 @@ interface Exports {
   tavrin_shown_row_fields(): number;
   tavrin_shown_rows(handle: number, qLength: number, statusLength: number, siteLength: number, limit: number): number;
   tavrin_roster(handle: number): number;
+  tavrin_row_details(handle: number, idLength: number): number;
+  tavrin_export_csv(handle: number, qLength: number, statusLength: number, siteLength: number): number;
 }
 
 // The C library's error path refers to these three; the engine never writes.
@@ -135,8 +150,8 @@ function makeEngine(x: Exports): Engine {
     }
     return bytes.map((b) => b.length);
   };
-  const read = (length: number): string[][] =>
-    records(decoder.decode(new Uint8Array(x.memory.buffer, x.tavrin_output(), length)));
+  const text = (length: number): string => decoder.decode(new Uint8Array(x.memory.buffer, x.tavrin_output(), length));
+  const read = (length: number): string[][] => records(text(length));
   const toShownRow = shownRowReader(read(x.tavrin_shown_row_fields()));
 
   return {
@@ -171,6 +186,21 @@ function makeEngine(x: Exports): Engine {
         dept,
         pcp,
       }));
+    },
+    rowDetails(panel, id) {
+      const [idLength] = pass(id);
+      const length = x.tavrin_row_details(panel.handle, idLength);
+      if (length === 0) return null;
+      return read(length).map(([group, item, field, kind, value]) => ({
+        group,
+        item: item === "" ? null : Number(item),
+        field,
+        value: kind === "null" ? null : value,
+      }));
+    },
+    exportCsv(panel, q, status, site) {
+      const [qLength, statusLength, siteLength] = pass(q, status, site);
+      return text(x.tavrin_export_csv(panel.handle, qLength, statusLength, siteLength));
     },
   };
 }

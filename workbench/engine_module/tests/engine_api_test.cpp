@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tavrin/engine_module/engine_api.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/row_details.h"
+#include "tavrin/queue/row_lookup.h"
 
 namespace {
 
@@ -98,6 +101,49 @@ TEST(EngineApiTest, RosterListsEachPatientOnceInPanelOrder) {
   EXPECT_EQ(roster[0],
             (std::vector<std::string>{"p-0001", "Rivera, Ana", "300001", "79", "Primary Care", "Dr. Tessa Marlow"}));
   EXPECT_EQ(roster[999][0], "p-1000");
+  tavrin_close_panel(panel);
+}
+
+TEST(EngineApiTest, RowDetailsAreOneRecordPerValue) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  // A calculator row with a drill-down, a row of a site without calculators, an "na" row.
+  for (const char* id : {"p-0009-BREAST", "p-0001-LEUKEMIA", "p-0001-BREAST"}) {
+    const Records records = output(tavrin_row_details(panel, pass({id})[0]));
+    const std::vector<tavrin::RowDetail> details = tavrin::rowDetails(*tavrin::findRow(*tavrin::buildPanel(0), id));
+    ASSERT_EQ(records.size(), details.size()) << id;
+    for (std::size_t i = 0; i < details.size(); ++i) {
+      const tavrin::RowDetail& d = details[i];
+      const std::vector<std::string> expected{std::string(d.group), d.item < 0 ? "" : std::to_string(d.item),
+                                              std::string(d.field), d.value ? "text" : "null", d.value.value_or("")};
+      EXPECT_EQ(records[i], expected) << id << " record " << i;
+    }
+  }
+  const Records calculatorRow = output(tavrin_row_details(panel, pass({"p-0009-BREAST"})[0]));
+  EXPECT_EQ(calculatorRow[0], (std::vector<std::string>{"patient", "", "patientId", "text", "p-0009"}));
+  const auto has = [&](const std::vector<std::string>& record) {
+    return std::find(calculatorRow.begin(), calculatorRow.end(), record) != calculatorRow.end();
+  };
+  EXPECT_TRUE(has({"status", "", "status", "text", "overdue"}));
+  const Records naRow = output(tavrin_row_details(panel, pass({"p-0001-BREAST"})[0]));
+  EXPECT_EQ(naRow[18], (std::vector<std::string>{"status", "", "dueBy", "null", ""}));
+  EXPECT_EQ(naRow.back()[0], "naRegistryReason");
+
+  // No such row: nothing, for an unknown id, an empty one, or an unknown handle.
+  EXPECT_EQ(tavrin_row_details(panel, pass({"p-0009-ELBOW"})[0]), 0u);
+  EXPECT_EQ(tavrin_row_details(panel, pass({""})[0]), 0u);
+  EXPECT_EQ(tavrin_row_details(-1, pass({"p-0009-BREAST"})[0]), 0u);
+  tavrin_close_panel(panel);
+}
+
+TEST(EngineApiTest, ExportCsvHasEveryRowOfTheChoice) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  const auto all = pass({"", "all", "all"});
+  const std::string csv(tavrin_output(), tavrin_export_csv(panel, all[0], all[1], all[2]));
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 1u + 4999u);
+  EXPECT_EQ(csv.rfind("id,patientName,mrn,age,sex,siteCode,siteLabel,status,riskContext,priorityScore\r\n", 0), 0u);
+  EXPECT_EQ(tavrin_export_csv(-1, all[0], all[1], all[2]), 0u);
   tavrin_close_panel(panel);
 }
 

@@ -49,6 +49,22 @@ TAVRIN_EXPORT("tavrin_shown_rows")
 std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
                                 std::uint32_t siteLength, std::uint32_t limit);
 
+// The CSV of every row of a choice (not only the first ones tavrin_shown_rows
+// hands over): the input and the choice as for tavrin_shown_rows; a header of
+// the shown-row field names, then one record per row, each ending in CRLF,
+// formula-like fields led by an apostrophe. Plain text, not records. An
+// unknown handle gives 0.
+TAVRIN_EXPORT("tavrin_export_csv")
+std::uint32_t tavrin_export_csv(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                std::uint32_t siteLength);
+
+// Every value of one row, the row's id being the first `idLength` input bytes.
+// One record per value, in the order of the row's details: group, item (the
+// position in a list group, decimal; empty outside lists), field, kind ("text"
+// or "null") and value (empty for null). Returns 0 when the panel has no such
+// row (or the handle is unknown): a row always has values.
+TAVRIN_EXPORT("tavrin_row_details") std::uint32_t tavrin_row_details(std::int32_t handle, std::uint32_t idLength);
+
 // One record per patient in order of first appearance in the panel's rows:
 // patientId, name, mrn, age, dept, pcp. The page sorts by name with its own collation.
 TAVRIN_EXPORT("tavrin_roster") std::uint32_t tavrin_roster(std::int32_t handle);
