@@ -6,6 +6,8 @@
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
+#include "tavrin/queue/row_details.h"
+#include "tavrin/queue/row_lookup.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_rows.h"
 #include "text_output.h"
@@ -19,13 +21,16 @@ const char* const usageText =
     "  queue     the work queue as the workbench selects it\n"
     "            [--seed S] [--status all|actionable|overdue|due|unknown|satisfied]\n"
     "            [--site all|CODE] [--search TEXT] [--format table|csv|json] [--limit N]\n"
+    "  row       every value of one row (ID as p-0009-BREAST), one per line\n"
+    "            [--seed S] [--format table|json] ID\n"
     "  roster    the panel's patients in name order  [--seed S] [--format table|csv|json]\n"
     "  panel     the whole panel as one JSON object   [--seed S]\n"
     "  patients  the 1000 patients with their charts as JSON  [--seed S]\n"
     "\n"
     "The seed is read like the workbench's seed field: whole numbers 0 to 1000000000,\n"
     "fractions cut off, anything unreadable is 0. --limit caps the rows written\n"
-    "(the table shows 200 unless told otherwise).\n";
+    "(the table shows 200 unless told otherwise). A row's table prints a null value as\n"
+    "null; its JSON has null. A row id the panel does not have exits with status 1.\n";
 
 namespace {
 
@@ -86,6 +91,31 @@ int writeQueue(const CliCommand& c, std::ostream& out) {
   return 0;
 }
 
+int writeRow(const CliCommand& c, std::ostream& out, std::ostream& err) {
+  const PanelPtr panel = buildPanel(c.seed);
+  const QueueRow* row = findRow(*panel, c.rowId);
+  if (!row) {
+    err << "tavrin-panel: no row '" << c.rowId << "' in the panel of seed " << c.seed << "\n";
+    return 1;
+  }
+  const std::vector<RowDetail> details = rowDetails(*row);
+  if (c.format == OutputFormat::json) {
+    Json array = Json::array();
+    for (const RowDetail& d : details)
+      array.push_back({{"group", d.group},
+                       {"item", d.item < 0 ? Json(nullptr) : Json(d.item)},
+                       {"field", d.field},
+                       {"value", d.value ? Json(*d.value) : Json(nullptr)}});
+    out << dumpJson(array) << '\n';
+    return 0;
+  }
+  std::vector<std::vector<std::string>> cells;
+  for (const RowDetail& d : details)
+    cells.push_back({str(d.group), d.item < 0 ? "" : std::to_string(d.item), str(d.field), d.value.value_or("null")});
+  out << textTable({"GROUP", "ITEM", "FIELD", "VALUE"}, cells);
+  return 0;
+}
+
 int writeRoster(const CliCommand& c, std::ostream& out) {
   const PanelPtr panel = buildPanel(c.seed);
   const std::vector<RosterEntry> entries = rosterEntries(panel->allRows);
@@ -117,16 +147,22 @@ CliParse parseArguments(const std::vector<std::string>& args) {
     c.name = "help";
     return {c, {}};
   }
-  if (c.name != "queue" && c.name != "roster" && c.name != "panel" && c.name != "patients")
+  if (c.name != "queue" && c.name != "row" && c.name != "roster" && c.name != "panel" && c.name != "patients")
     return fail("unknown command '" + c.name + "'");
 
   const bool isQueue = c.name == "queue";
-  const bool hasFormat = isQueue || c.name == "roster";
+  const bool isRow = c.name == "row";
+  const bool hasFormat = isQueue || isRow || c.name == "roster";
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--help" || option == "-h") {
       c.name = "help";
       return {c, {}};
+    }
+    if (isRow && !option.starts_with('-')) {
+      if (!c.rowId.empty()) return fail("row takes one row id, not '" + c.rowId + "' and '" + option + "'");
+      c.rowId = option;
+      continue;
     }
     const bool known =
         option == "--seed" || (hasFormat && option == "--format") ||
@@ -139,8 +175,9 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       c.seed = sanitizeSeed(value);
     } else if (option == "--format") {
       if (value == "table") c.format = OutputFormat::table;
-      else if (value == "csv") c.format = OutputFormat::csv;
       else if (value == "json") c.format = OutputFormat::json;
+      else if (isRow) return fail("unknown format '" + value + "' for row (table or json)");
+      else if (value == "csv") c.format = OutputFormat::csv;
       else return fail("unknown format '" + value + "' (table, csv or json)");
     } else if (option == "--status") {
       if (std::find(std::begin(queueStatuses), std::end(queueStatuses), value) == std::end(queueStatuses))
@@ -159,15 +196,17 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       c.limit = n;
     }
   }
+  if (isRow && c.rowId.empty()) return fail("missing row id for row");
   return {c, {}};
 }
 
-int runCommand(const CliCommand& c, std::ostream& out) {
+int runCommand(const CliCommand& c, std::ostream& out, std::ostream& err) {
   if (c.name == "help") {
     out << usageText;
     return 0;
   }
   if (c.name == "queue") return writeQueue(c, out);
+  if (c.name == "row") return writeRow(c, out, err);
   if (c.name == "roster") return writeRoster(c, out);
   if (c.name == "panel") {
     out << dumpJson(panelJson(*buildPanel(c.seed))) << '\n';

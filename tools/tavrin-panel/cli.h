@@ -10,13 +10,14 @@ namespace tavrin {
 enum class OutputFormat { table, csv, json };
 
 struct CliCommand {
-  std::string name;  // "queue", "roster", "panel", "patients" or "help"
+  std::string name;  // "queue", "row", "roster", "panel", "patients" or "help"
   std::uint32_t seed = 0;
   std::string status = "actionable";
   std::string site = "all";
   std::string search;
   OutputFormat format = OutputFormat::table;
   std::optional<std::size_t> limit;
+  std::string rowId;  // the row command's row
 };
 
 struct CliParse {
@@ -28,7 +29,8 @@ CliParse parseArguments(const std::vector<std::string>& args);
 
 extern const char* const usageText;
 
-// Runs a parsed command, writing its output; returns the exit status.
-int runCommand(const CliCommand& command, std::ostream& out);
+// Runs a parsed command, writing its output to `out` and what went wrong to
+// `err`; returns the exit status (1 for a row id the panel does not have).
+int runCommand(const CliCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace tavrin

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ios::sync_with_stdio(false);
-  const int status = tavrin::runCommand(*parsed.command, std::cout);
+  const int status = tavrin::runCommand(*parsed.command, std::cout, std::cerr);
   std::cout.flush();
   return std::cout ? status : 1;
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "cli.h"
 #include "panel_json.h"
+#include "tavrin/engine_module/engine_api.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/row_details.h"
+#include "tavrin/queue/row_lookup.h"
 #include "text_output.h"
 
 namespace tavrin {
@@ -15,7 +20,9 @@ std::string run(const std::vector<std::string>& args) {
   EXPECT_TRUE(parsed.command) << parsed.error;
   std::ostringstream out;
   if (parsed.command) {
-    EXPECT_EQ(runCommand(*parsed.command, out), 0);
+    std::ostringstream err;
+    EXPECT_EQ(runCommand(*parsed.command, out, err), 0);
+    EXPECT_EQ(err.str(), "");
   }
   return out.str();
 }
@@ -34,6 +41,12 @@ TEST(CliParseTest, RejectsWhatItDoesNotUnderstand) {
       {"panel", "--format", "csv"},
       {"patients", "--status", "due"},
       {"roster", "--search", "chen"},
+      {"row"},
+      {"row", "--seed", "3"},
+      {"row", "p-0009-BREAST", "p-0001-BREAST"},
+      {"row", "--format", "csv", "p-0009-BREAST"},
+      {"row", "--status", "due", "p-0009-BREAST"},
+      {"queue", "p-0009-BREAST"},
   };
   for (const auto& args : bad) {
     const CliParse parsed = parseArguments(args);
@@ -72,6 +85,61 @@ TEST(CliOutputTest, CsvHasAHeaderAndOneRecordPerRow) {
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++records;
   EXPECT_EQ(records, 6u);
   EXPECT_NE(csv.find(",LUNG,"), std::string::npos);
+}
+
+// The engine module's export and the command-line tool write the same bytes for a choice.
+TEST(CliOutputTest, ModuleCsvExportIsTheToolsCsv) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  const std::array<std::string, 3> choices[] = {{"", "all", "all"},
+                                                {"", "actionable", "all"},
+                                                {"chen", "due", "all"},
+                                                {"", "all", "LUNG"},
+                                                {"zzz", "all", "all"}};
+  for (const auto& [q, status, site] : choices) {
+    std::string input = q + status + site;
+    std::copy(input.begin(), input.end(), tavrin_input(static_cast<std::uint32_t>(input.size() + 1)));
+    const auto length =
+        tavrin_export_csv(panel, static_cast<std::uint32_t>(q.size()), static_cast<std::uint32_t>(status.size()),
+                          static_cast<std::uint32_t>(site.size()));
+    EXPECT_EQ(std::string(tavrin_output(), length),
+              run({"queue", "--search", q, "--status", status, "--site", site, "--format", "csv"}))
+        << q << "/" << status << "/" << site;
+  }
+  tavrin_close_panel(panel);
+}
+
+TEST(CliRowTest, WritesEveryValueOfTheRowAsTableOrJson) {
+  const std::vector<RowDetail> details = rowDetails(*findRow(*buildPanel(0), "p-0009-BREAST"));
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"table",
+       {"GROUP              ITEM  FIELD                   VALUE\n"
+        "patient                  patientId               p-0009\n",
+        "\nevidence           0     loincCode               null\n",
+        "\ndrilldown                numericScore            27\n",
+        "\ndrilldownInputs    1     value                   31.5\n"}},
+      {"json",
+       {R"([{"group":"patient","item":null,"field":"patientId","value":"p-0009"},)",
+        R"(,{"group":"evidence","item":0,"field":"loincCode","value":null},)",
+        R"(,{"group":"drilldown","item":null,"field":"numericScore","value":"27"},)",
+        R"(,{"group":"drilldownInputs","item":1,"field":"value","value":"31.5"},)"}},
+  };
+  for (const auto& [format, expected] : cases) {
+    const std::string text = run({"row", "--seed", "0", "--format", format, "p-0009-BREAST"});
+    for (const std::string& part : expected) EXPECT_NE(text.find(part), std::string::npos) << format << ": " << part;
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(lines, std::string(format) == "table" ? details.size() + 1 : 1u) << format;
+  }
+  EXPECT_EQ(run({"row", "p-0009-BREAST"}), run({"row", "--format", "table", "--seed", "0", "p-0009-BREAST"}));
+  EXPECT_EQ(Json::parse(run({"row", "--format", "json", "p-0009-BREAST"})).size(), details.size());
+}
+
+TEST(CliRowTest, AnUnknownRowIsNamedOnTheErrorStream) {
+  const CliParse parsed = parseArguments({"row", "--seed", "0", "p-0009-ELBOW"});
+  ASSERT_TRUE(parsed.command);
+  std::ostringstream out, err;
+  EXPECT_EQ(runCommand(*parsed.command, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("'p-0009-ELBOW'"), std::string::npos);
 }
 
 TEST(CliOutputTest, GroupsThousands) {
