@@ -125,8 +125,7 @@ const R& recordOf(const R* record) {
 
 // One entry per element of a list group, numbered from 0.
 template <typename R, std::size_t N, typename List>
-void addList(std::vector<RowDetail>& out, std::string_view group, const DetailFields<R, N>& fields,
-             const List& list) {
+void addList(std::vector<RowDetail>& out, std::string_view group, const DetailFields<R, N>& fields, const List& list) {
   int item = 0;
   for (const auto& element : list) add(out, group, item++, fields, recordOf(element));
 }

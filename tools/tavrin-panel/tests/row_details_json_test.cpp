@@ -41,7 +41,8 @@ TEST(RowDetailsJsonTest, EveryRowsDetailsAreItsRecordsValues) {
     const Json json = toJson(row);
     const std::vector<RowDetail> details = rowDetails(row);
     for (const RowDetail& d : details)
-      ASSERT_EQ(d.value, textOf(valueAt(json, d))) << row.id << " " << d.group << "." << d.field << "[" << d.item << "]";
+      ASSERT_EQ(d.value, textOf(valueAt(json, d)))
+          << row.id << " " << d.group << "." << d.field << "[" << d.item << "]";
 
     std::size_t values = 21 + 4 * json["evidenceSources"].size() + (json.contains("naRegistryReason") ? 1 : 0);
     if (json.contains("whyDue")) values += 2 + json["whyDue"]["criteriaMet"].size();

@@ -51,24 +51,42 @@ TEST(RowDetailsTest, FieldsInOrderWithListItemsNumbered) {
   const CalculatorDrilldown& drill = *row.calculatorDrilldown();
   using Key = std::tuple<std::string_view, int, std::string_view>;
   std::vector<Key> expected{
-      {"patient", -1, "patientId"},     {"patient", -1, "patientName"},          {"patient", -1, "mrn"},
-      {"patient", -1, "age"},           {"patient", -1, "sex"},                  {"patient", -1, "department"},
-      {"patient", -1, "pcpName"},       {"patient", -1, "lastEncounter"},        {"site", -1, "siteCode"},
-      {"site", -1, "siteLabel"},        {"site", -1, "guidelineRef"},            {"site", -1, "uspstfGrade"},
-      {"site", -1, "uspstfYear"},       {"site", -1, "calculatorName"},          {"site", -1, "calculatorOrganization"},
-      {"site", -1, "calculatorUrl"},    {"status", -1, "status"},                {"status", -1, "priorityScore"},
-      {"status", -1, "dueBy"},          {"status", -1, "lastEvidenceOn"},        {"risk", -1, "riskContext"},
-      {"whyDue", -1, "narrative"},      {"whyDue", -1, "guidelineCitation"},
+      {"patient", -1, "patientId"},
+      {"patient", -1, "patientName"},
+      {"patient", -1, "mrn"},
+      {"patient", -1, "age"},
+      {"patient", -1, "sex"},
+      {"patient", -1, "department"},
+      {"patient", -1, "pcpName"},
+      {"patient", -1, "lastEncounter"},
+      {"site", -1, "siteCode"},
+      {"site", -1, "siteLabel"},
+      {"site", -1, "guidelineRef"},
+      {"site", -1, "uspstfGrade"},
+      {"site", -1, "uspstfYear"},
+      {"site", -1, "calculatorName"},
+      {"site", -1, "calculatorOrganization"},
+      {"site", -1, "calculatorUrl"},
+      {"status", -1, "status"},
+      {"status", -1, "priorityScore"},
+      {"status", -1, "dueBy"},
+      {"status", -1, "lastEvidenceOn"},
+      {"risk", -1, "riskContext"},
+      {"whyDue", -1, "narrative"},
+      {"whyDue", -1, "guidelineCitation"},
   };
-  for (int i = 0; i < static_cast<int>(why.criteriaMet.size()); ++i) expected.emplace_back("criteriaMet", i, "criterion");
+  for (int i = 0; i < static_cast<int>(why.criteriaMet.size()); ++i)
+    expected.emplace_back("criteriaMet", i, "criterion");
   for (int i = 0; i < static_cast<int>(row.evidenceSources().size()); ++i)
-    for (std::string_view f : {"summary", "confidence", "loincCode", "observedOn"}) expected.emplace_back("evidence", i, f);
-  for (std::string_view f : {"modelLabel", "organization", "calculatorId", "version", "lastValidated", "licenseRequired",
-                             "numericScore", "tierLabel", "percentileNote", "display", "rationale"})
+    for (std::string_view f : {"summary", "confidence", "loincCode", "observedOn"})
+      expected.emplace_back("evidence", i, f);
+  for (std::string_view f : {"modelLabel", "organization", "calculatorId", "version", "lastValidated",
+                             "licenseRequired", "numericScore", "tierLabel", "percentileNote", "display", "rationale"})
     expected.emplace_back("drilldown", -1, f);
   for (int i = 0; i < static_cast<int>(drill.inputs.size()); ++i)
     for (std::string_view f : {"label", "value"}) expected.emplace_back("drilldownInputs", i, f);
-  for (int i = 0; i < static_cast<int>(drill.warnings.size()); ++i) expected.emplace_back("drilldownWarnings", i, "warning");
+  for (int i = 0; i < static_cast<int>(drill.warnings.size()); ++i)
+    expected.emplace_back("drilldownWarnings", i, "warning");
 
   std::vector<Key> keys;
   for (const RowDetail& d : rowDetails(row)) keys.emplace_back(d.group, d.item, d.field);
