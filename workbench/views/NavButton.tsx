@@ -5,7 +5,7 @@ export interface NavButtonProps {
   onClick: () => void;
   label: string;
   badge?: string;
-  badgeLabel?: string; // the words after the badge's number in the button's name: what it counts
+  badgeLabel?: string; // the badge's accessible name: what its number counts
 }
 
 export function NavButton({ active, onClick, label, badge, badgeLabel }: NavButtonProps) {
@@ -14,11 +14,14 @@ export function NavButton({ active, onClick, label, badge, badgeLabel }: NavButt
       type="button"
       class={active ? "nav-button nav-button-active" : "nav-button nav-button-inactive"}
       aria-current={active ? "page" : undefined}
-      aria-label={badge !== undefined && badgeLabel ? `${label} ${badge} ${badgeLabel}` : undefined}
       onClick={onClick}
     >
       <span>{label}</span>
-      {badge !== undefined && <span class="nav-badge">{badge}</span>}
+      {badge !== undefined && (
+        <span class="nav-badge" role={badgeLabel ? "img" : undefined} aria-label={badgeLabel}>
+          {badge}
+        </span>
+      )}
     </button>
   );
 }

@@ -9,7 +9,10 @@ export function QueueHeading({ panelSize, rowCount }: QueueHeadingProps) {
   return (
     <div class="queue-heading">
       <h1 class="view-title">Work queue</h1>
-      <p class="count-line" aria-live="polite">{`${formatCount(panelSize)} patients · ${formatCount(rowCount)} rows shown`}</p>
+      <p
+        class="count-line"
+        aria-live="polite"
+      >{`${formatCount(panelSize)} patients · ${formatCount(rowCount)} rows shown`}</p>
     </div>
   );
 }

@@ -73,9 +73,7 @@ export function QueueTable({ rows, total, statusLabel, selectedId, onOpen, start
     onOpen?.(row.dataset.rowId);
   };
 
-  const footerLine = total > queueTableCap && (
-    <p>{`Showing first ${queueTableCap} of ${formatCount(total)} rows.`}</p>
-  );
+  const footerLine = total > queueTableCap && <p>{`Showing first ${queueTableCap} of ${formatCount(total)} rows.`}</p>;
   // The table is laid out as a grid of fixed columns (see the style sheet), so
   // its table semantics are given as roles.
   return (

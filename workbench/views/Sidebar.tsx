@@ -25,7 +25,7 @@ export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
           onClick={() => onViewChange("worklist")}
           label="Work queue"
           badge={badge}
-          badgeLabel={overdue > badgeCap ? "or more overdue rows" : overdue === 1 ? "overdue row" : "overdue rows"}
+          badgeLabel={`${badge} ${overdue > badgeCap ? "or more overdue rows" : overdue === 1 ? "overdue row" : "overdue rows"}`}
         />
         <NavButton active={view === "roster"} onClick={() => onViewChange("roster")} label="Panel roster" />
       </nav>

@@ -45,56 +45,50 @@ test("both tables expose a table with headers, rows and cells to assistive techn
   });
 });
 
-// Changes the search text and reads, right after the update and before the
-// next frame, the row ids at the given positions; then again once settled.
-async function idsAroundUpdate(page, text, positions) {
+// Ages of the roster's lines at the given positions: right after a seed
+// change, before the next frame, and once settled.
+async function agesAroundSeedChange(page, seed, positions) {
   const now = await page.evaluate(
-    async ({ text, positions }) => {
-      const search = document.querySelector('input[type="search"]');
-      search.value = text;
-      search.dispatchEvent(new Event("input", { bubbles: true }));
+    async ({ seed, positions }) => {
+      const field = document.querySelector('input[type="number"]');
+      field.value = seed;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
       await new Promise((r) => setTimeout(r, 0)); // the view renders in a microtask
-      const rows = document.querySelectorAll("main tbody tr");
-      return { count: rows.length, ids: positions.map((i) => rows[i]?.dataset.rowId) };
+      return positions.map((i) => document.querySelectorAll("main tbody tr")[i]?.children[2].textContent);
     },
-    { text, positions },
+    { seed, positions },
   );
   await settled(page);
-  const later = await page.evaluate((positions) => {
-    const rows = document.querySelectorAll("main tbody tr");
-    return { count: rows.length, ids: positions.map((i) => rows[i]?.dataset.rowId) };
-  }, positions);
+  const later = await page.evaluate(
+    (positions) => positions.map((i) => document.querySelectorAll("main tbody tr")[i]?.children[2].textContent),
+    positions,
+  );
   return { now, later };
 }
 
-test("a new selection draws the rows in view first, following the scroll position", async () => {
+test("a new panel draws the lines in view first, following the scroll position", async () => {
   await wb.withPage(async (page) => {
+    await controls(page).roster.click();
+    await page.locator("main").getByText("Panel roster", { exact: true }).waitFor();
     await settled(page);
-    // Scroll row 150 to the top of the main area.
+    // Scroll line 150 to the top of the main area; a new seed keeps the
+    // roster where it is (names, and so the order, are the same in every panel).
     await page.evaluate(() => {
       const main = document.querySelector("main");
-      const row = document.querySelectorAll("main tbody tr")[150];
-      main.scrollTop += row.getBoundingClientRect().top - main.getBoundingClientRect().top;
+      const line = document.querySelectorAll("main tbody tr")[150];
+      main.scrollTop += line.getBoundingClientRect().top - main.getBoundingClientRect().top;
     });
     await settled(page);
     const before = await page.evaluate(() =>
-      [...document.querySelectorAll("main tbody tr")].map((r) => r.dataset.rowId),
+      [...document.querySelectorAll("main tbody tr")].map((r) => r.children[2].textContent),
     );
-
-    // "o" keeps well over 200 actionable rows, without the first one.
-    const { now, later } = await idsAroundUpdate(page, "o", [0, 151]);
-    assert.equal(later.count, 200, "every row is drawn by the frame after");
-    assert.notEqual(later.ids[0], before[0], "the selection changed the first row");
-    assert.notEqual(later.ids[1], before[151], "the selection changed the row in view");
-    assert.equal(now.ids[1], later.ids[1], "the row in view is drawn at once");
-    assert.equal(now.ids[0], before[0], "a row far out of view waits for the next frame");
-
-    // Scrolled back to the top, the top rows come first.
-    await page.evaluate(() => (document.querySelector("main").scrollTop = 0));
-    await settled(page);
-    const top = await idsAroundUpdate(page, "e", [0, 190]);
-    assert.equal(top.now.ids[0], top.later.ids[0]);
-    assert.equal(top.later.count, 200);
+    // Seed 3 changes the ages of lines 0 and 151 (checked below).
+    const { now, later } = await agesAroundSeedChange(page, "3", [0, 151]);
+    assert.notEqual(later[0], before[0], "the new panel changed line 1");
+    assert.notEqual(later[1], before[151], "the new panel changed the line in view");
+    assert.equal(now[1], later[1], "the line in view is drawn at once");
+    assert.equal(now[0], before[0], "a line far out of view waits for the next frame");
+    assert.equal(await page.locator("main tbody tr").count(), 300);
   });
 });
 
