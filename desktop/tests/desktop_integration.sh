@@ -5,7 +5,7 @@
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
 # CASE is one of: window, content_policy, bridge, export_saved,
-# export_cancelled, navigation, storage, no_display. The probe is the
+# export_cancelled, export_button, navigation, storage, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -15,6 +15,7 @@ probe=$2
 program=$3
 artifacts=$4
 dist=$5
+panel_tool=${6:-}  # tavrin-panel, for the cases that compare with its output
 here="$(cd "$(dirname "$0")" && pwd)"
 checks="$here/page_checks"
 
@@ -103,6 +104,17 @@ case "$case_name" in
     expect "$report" '"saveDialogs":["x.csv"]'
     cmp "$chosen" <(printf 'a,b\r\n1,2\r\n') || fail "$chosen does not hold the exported bytes"
     [ "$(ls -A "$scratch/out")" = chosen.csv ] || fail "more than the chosen file in $scratch/out: $(ls -A "$scratch/out")"
+    ;;
+  export_button)
+    # The page's own button: every actionable row of seed 0, as the
+    # command-line tool writes them.
+    mkdir "$scratch/out"
+    chosen="$scratch/out/queue.csv"
+    report=$(probe_report --script "$checks/export_button.js" --save-answer "$chosen")
+    echo "$report"
+    expect "$report" '"said":"Exported 3,602 rows to '"$chosen"'."'
+    expect "$report" '"saveDialogs":["tavrin-queue-seed-0-'
+    cmp "$chosen" <("$panel_tool" queue --seed 0 --format csv) || fail "$chosen differs from tavrin-panel's CSV"
     ;;
   export_cancelled)
     mkdir "$scratch/out"

@@ -30,7 +30,9 @@ function suggestedName(seed: number): string {
 export function QueueExport({ panel, q, status, site, total }: QueueExportProps) {
   const [message, setMessage] = useState("");
   const exportRows = async () => {
+    performance.mark("export-start");
     const csv = engine().exportCsv(panel, q, status, site);
+    performance.measure("export", "export-start");
     const name = suggestedName(panel.seed);
     const bridge = hostBridge();
     const rows = `${formatCount(total)} ${total === 1 ? "row" : "rows"}`;
