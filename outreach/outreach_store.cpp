@@ -65,7 +65,9 @@ std::string describe(sqlite3* db, int code, std::string_view doing) {
   return std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
-int exec(sqlite3* db, std::string_view sql) { return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, std::string_view sql) {
+  return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr);
+}
 
 std::optional<int> singleInteger(sqlite3* db, std::string_view sql, int& code) {
   Statement statement(db, sql);
@@ -127,13 +129,13 @@ OutreachStore OutreachStore::open(const std::filesystem::path& path, Access acce
   auto version = singleInteger(db, "PRAGMA user_version", code);
   if (!version) return fail(describe(db, code, "the outreach log cannot be read"));
   if (*version > outreachSchemaVersion) {
-    return fail("the outreach log was written by a newer version of Tavrin Health (schema " +
-                std::to_string(*version) + "; this version reads up to " + std::to_string(outreachSchemaVersion) +
-                ")");
+    return fail("the outreach log was written by a newer version of Tavrin Health (schema " + std::to_string(*version) +
+                "; this version reads up to " + std::to_string(outreachSchemaVersion) + ")");
   }
   auto check = singleInteger(db, "SELECT quick_check = 'ok' FROM pragma_quick_check", code);
-  if (!check || *check != 1) return fail(code != SQLITE_OK ? describe(db, code, "the outreach log cannot be read")
-                                                            : "the outreach log file is damaged");
+  if (!check || *check != 1)
+    return fail(code != SQLITE_OK ? describe(db, code, "the outreach log cannot be read")
+                                  : "the outreach log file is damaged");
   if (*version == 0) {
     // A version-0 file is this program's only if it is empty: anything else
     // is somebody else's database, which is never written to.
@@ -185,7 +187,12 @@ OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, std
   if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
   if (auto problem = outreachEventProblem(event, rowExists)) return {std::nullopt, *problem};
 
-  OutreachEvent stored{0, static_cast<std::uint32_t>(event.seed), event.rowId, event.kind, event.date, event.note,
+  OutreachEvent stored{0,
+                       static_cast<std::uint32_t>(event.seed),
+                       event.rowId,
+                       event.kind,
+                       event.date,
+                       event.note,
                        std::string(recordedAt)};
   int code = exec(db_, "BEGIN IMMEDIATE");
   if (code == SQLITE_OK) {

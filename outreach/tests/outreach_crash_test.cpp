@@ -61,7 +61,8 @@ TEST(OutreachCrashTest, KilledWritersLoseNoAcknowledgedEvent) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
     std::string lines;
     char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+      lines.append(buffer, static_cast<std::size_t>(n));
     close(channel[0]);
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);) {
@@ -91,8 +92,8 @@ TEST(OutreachCrashTest, KilledWritersLoseNoAcknowledgedEvent) {
   sqlite3_finalize(check);
   sqlite3_close(db);
 
-  std::cout << "crash test: " << iterations << " writers killed, " << acknowledged.size()
-            << " events acknowledged, " << present << " of them found, " << found.size() << " events in the log\n";
+  std::cout << "crash test: " << iterations << " writers killed, " << acknowledged.size() << " events acknowledged, "
+            << present << " of them found, " << found.size() << " events in the log\n";
   EXPECT_GT(acknowledged.size(), 0u);
   fs::remove_all(folder);
 }

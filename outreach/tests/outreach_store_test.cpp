@@ -152,7 +152,8 @@ TEST_F(OutreachStoreTest, FilesThatCannotServeAsTheLogStayUntouched) {
       // A log whose pages after the header are overwritten.
       {
         auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-        for (int i = 0; i < 200; ++i) store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, "t", anyRow);
+        for (int i = 0; i < 200; ++i)
+          store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, "t", anyRow);
       }
       sql("PRAGMA wal_checkpoint(TRUNCATE)");
       std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "outreach_output.h"
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
@@ -21,16 +22,20 @@ const char* const usageText =
     "  queue     the work queue as the workbench selects it\n"
     "            [--seed S] [--status all|actionable|overdue|due|unknown|satisfied]\n"
     "            [--site all|CODE] [--search TEXT] [--format table|csv|json] [--limit N]\n"
+    "            [--outreach-db PATH]  adds each row's latest outreach kind and date\n"
     "  row       every value of one row (ID as p-0009-BREAST), one per line\n"
     "            [--seed S] [--format table|json] ID\n"
     "  roster    the panel's patients in name order  [--seed S] [--format table|csv|json]\n"
     "  panel     the whole panel as one JSON object   [--seed S]\n"
     "  patients  the 1000 patients with their charts as JSON  [--seed S]\n"
+    "  outreach  the events of an outreach log, in the order recorded\n"
+    "            --db PATH [--seed S] [--format table|csv|json]\n"
     "\n"
     "The seed is read like the workbench's seed field: whole numbers 0 to 1000000000,\n"
     "fractions cut off, anything unreadable is 0. --limit caps the rows written\n"
     "(the table shows 200 unless told otherwise). A row's table prints a null value as\n"
-    "null; its JSON has null. A row id the panel does not have exits with status 1.\n";
+    "null; its JSON has null. A row id the panel does not have exits with status 1.\n"
+    "Outreach logs are opened read-only; one that cannot be read exits with status 1.\n";
 
 namespace {
 
@@ -52,9 +57,10 @@ std::string_view statusLabel(ScreeningStatus s) {
 
 std::string str(std::string_view v) { return std::string(v); }
 
-int writeQueue(const CliCommand& c, std::ostream& out) {
+int writeQueue(const CliCommand& c, std::ostream& out, std::ostream& err) {
   const PanelPtr panel = buildPanel(c.seed);
   const RowList rows = shownRows(*panel, c.search, c.status, c.site);
+  if (!c.outreachDb.empty()) return writeQueueWithOutreach(c, rows, out, err);
   const std::size_t cap = c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size());
   const std::size_t count = std::min(cap, rows.size());
 
@@ -147,12 +153,14 @@ CliParse parseArguments(const std::vector<std::string>& args) {
     c.name = "help";
     return {c, {}};
   }
-  if (c.name != "queue" && c.name != "row" && c.name != "roster" && c.name != "panel" && c.name != "patients")
+  if (c.name != "queue" && c.name != "row" && c.name != "roster" && c.name != "panel" && c.name != "patients" &&
+      c.name != "outreach")
     return fail("unknown command '" + c.name + "'");
 
   const bool isQueue = c.name == "queue";
   const bool isRow = c.name == "row";
-  const bool hasFormat = isQueue || isRow || c.name == "roster";
+  const bool isOutreach = c.name == "outreach";
+  const bool hasFormat = isQueue || isRow || isOutreach || c.name == "roster";
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option == "--help" || option == "-h") {
@@ -164,15 +172,20 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       c.rowId = option;
       continue;
     }
-    const bool known =
-        option == "--seed" || (hasFormat && option == "--format") ||
-        (isQueue && (option == "--status" || option == "--site" || option == "--search" || option == "--limit"));
+    const bool known = option == "--seed" || (hasFormat && option == "--format") ||
+                       (isQueue && (option == "--status" || option == "--site" || option == "--search" ||
+                                    option == "--limit" || option == "--outreach-db")) ||
+                       (isOutreach && option == "--db");
     if (!known) return fail("unknown option '" + option + "' for " + c.name);
     if (i + 1 >= args.size()) return fail("missing value for " + option);
     const std::string& value = args[++i];
 
     if (option == "--seed") {
       c.seed = sanitizeSeed(value);
+      c.seedGiven = true;
+    } else if (option == "--db" || option == "--outreach-db") {
+      if (value.empty()) return fail(option + " takes the path of an outreach log");
+      c.outreachDb = value;
     } else if (option == "--format") {
       if (value == "table") c.format = OutputFormat::table;
       else if (value == "json") c.format = OutputFormat::json;
@@ -197,6 +210,7 @@ CliParse parseArguments(const std::vector<std::string>& args) {
     }
   }
   if (isRow && c.rowId.empty()) return fail("missing row id for row");
+  if (isOutreach && c.outreachDb.empty()) return fail("outreach needs --db PATH");
   return {c, {}};
 }
 
@@ -205,7 +219,8 @@ int runCommand(const CliCommand& c, std::ostream& out, std::ostream& err) {
     out << usageText;
     return 0;
   }
-  if (c.name == "queue") return writeQueue(c, out);
+  if (c.name == "queue") return writeQueue(c, out, err);
+  if (c.name == "outreach") return writeOutreach(c, out, err);
   if (c.name == "row") return writeRow(c, out, err);
   if (c.name == "roster") return writeRoster(c, out);
   if (c.name == "panel") {

@@ -18,6 +18,8 @@ struct CliCommand {
   OutputFormat format = OutputFormat::table;
   std::optional<std::size_t> limit;
   std::string rowId;  // the row command's row
+  bool seedGiven = false;
+  std::string outreachDb;  // outreach: the log to list; queue: the log whose latest events are added
 };
 
 struct CliParse {

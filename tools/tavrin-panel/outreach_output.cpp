@@ -1,0 +1,105 @@
+#include "outreach_output.h"
+
+#include <map>
+#include <ostream>
+
+#include "panel_json.h"
+#include "tavrin/outreach/outreach_store.h"
+#include "tavrin/queue/queue_csv.h"
+#include "tavrin/queue/shown_row_fields.h"
+#include "text_output.h"
+
+namespace tavrin {
+namespace {
+
+using outreach::OutreachEvent;
+using outreach::OutreachStore;
+
+std::optional<OutreachStore> openLog(const CliCommand& c, std::ostream& err) {
+  auto store = OutreachStore::open(c.outreachDb, OutreachStore::Access::readOnly);
+  if (store.available()) return store;
+  err << "tavrin-panel: " << c.outreachDb << ": " << store.unavailableReason() << "\n";
+  return std::nullopt;
+}
+
+Json eventJson(const OutreachEvent& e) {
+  return {{"id", e.id},     {"seed", e.seed}, {"rowId", e.rowId},          {"kind", e.kind},
+          {"date", e.date ? Json(*e.date) : Json(nullptr)}, {"note", e.note}, {"recordedAt", e.recordedAt}};
+}
+
+std::string fieldText(const ShownRowField& field, const QueueRow& row) {
+  return field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(row))
+                                                    : std::string(field.text(row));
+}
+
+}  // namespace
+
+int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
+  auto store = openLog(c, err);
+  if (!store) return 1;
+  const auto events = store->events(c.seedGiven ? std::optional(c.seed) : std::nullopt);
+  if (c.format == OutputFormat::json) {
+    Json array = Json::array();
+    for (const OutreachEvent& e : events) array.push_back(eventJson(e));
+    out << dumpJson(array) << '\n';
+  } else if (c.format == OutputFormat::csv) {
+    out << csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note"});
+    for (const OutreachEvent& e : events)
+      out << csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
+                        e.date.value_or(""), e.note});
+  } else {
+    std::vector<std::vector<std::string>> cells;
+    for (const OutreachEvent& e : events)
+      cells.push_back({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
+                       e.date.value_or(""), e.note});
+    out << textTable({"ID", "RECORDED", "SEED", "ROW", "KIND", "DATE", "NOTE"}, cells);
+  }
+  return 0;
+}
+
+int writeQueueWithOutreach(const CliCommand& c, const RowList& rows, std::ostream& out, std::ostream& err) {
+  auto store = openLog(c, err);
+  if (!store) return 1;
+  std::map<std::string, OutreachEvent, std::less<>> latest;
+  for (OutreachEvent& e : store->latestForPanel(c.seed)) latest.emplace(e.rowId, std::move(e));
+  const std::size_t count = std::min(c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size()), rows.size());
+  const auto latestOf = [&](const QueueRow& row) -> const OutreachEvent* {
+    const auto it = latest.find(row.id);
+    return it == latest.end() ? nullptr : &it->second;
+  };
+
+  if (c.format == OutputFormat::json) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      Json row = toJson(*rows[i]);
+      const OutreachEvent* e = latestOf(*rows[i]);
+      row["latestOutreach"] = e ? Json{{"kind", e->kind}, {"date", e->date ? Json(*e->date) : Json(nullptr)},
+                                       {"recordedAt", e->recordedAt}}
+                                : Json(nullptr);
+      array.push_back(std::move(row));
+    }
+    out << dumpJson(array) << '\n';
+    return 0;
+  }
+  std::vector<std::string> header;
+  for (const ShownRowField& field : shownRowFields) header.emplace_back(field.name);
+  header.insert(header.end(), {"latestOutreachKind", "latestOutreachDate"});
+  std::vector<std::vector<std::string>> records;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::string> record;
+    for (const ShownRowField& field : shownRowFields) record.push_back(fieldText(field, *rows[i]));
+    const OutreachEvent* e = latestOf(*rows[i]);
+    record.push_back(e ? e->kind : "");
+    record.push_back(e ? e->date.value_or("") : "");
+    records.push_back(std::move(record));
+  }
+  if (c.format == OutputFormat::csv) {
+    out << csvRecord(header);
+    for (const auto& record : records) out << csvRecord(record);
+  } else {
+    out << textTable(header, records);
+  }
+  return 0;
+}
+
+}  // namespace tavrin
