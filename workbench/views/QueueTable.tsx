@@ -1,6 +1,7 @@
 import { Component, type ComponentChildren } from "preact";
 import { useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
+import { outreachSummary, type OutreachEvent } from "./outreach";
 import { formatCount } from "./format";
 import { useStagedRows } from "./stagedRows";
 import { statusChipColors } from "./status";
@@ -13,6 +14,7 @@ export interface QueueTableProps {
   onOpen?: (id: string) => void; // a row asked for its details
   startAt?: number; // the scroll offset the view is about to be restored to
   actions?: ComponentChildren; // shown beside the footer line, or below the table without one
+  latestOutreach?: ReadonlyMap<string, OutreachEvent>; // each row's latest outreach event, where it has one
 }
 
 // Rows drawn at most; the footer gives the full number beyond it.
@@ -21,7 +23,16 @@ export const queueTableCap = 200;
 // Rows moved by PageUp and PageDown when the area's height is not known.
 const defaultPage = 10;
 
-export function QueueTable({ rows, total, statusLabel, selectedId, onOpen, startAt, actions }: QueueTableProps) {
+export function QueueTable({
+  rows,
+  total,
+  statusLabel,
+  selectedId,
+  onOpen,
+  startAt,
+  actions,
+  latestOutreach,
+}: QueueTableProps) {
   const body = useRef<HTMLTableSectionElement>(null);
   const drawn = useMemo(() => (total === 0 ? [] : rows.slice(0, queueTableCap)), [rows, total]);
   const staged = useStagedRows(drawn, body, startAt);
@@ -109,6 +120,7 @@ export function QueueTable({ rows, total, statusLabel, selectedId, onOpen, start
                 statusLabel={statusLabel}
                 selected={row.id === selectedId}
                 reachable={position === current}
+                outreach={latestOutreach?.get(row.id)}
               />
             ))}
           </tbody>
@@ -130,6 +142,7 @@ interface QueueTableRowProps {
   statusLabel: (status: string) => string;
   selected: boolean; // its details are open
   reachable: boolean; // the table's tab stop
+  outreach?: OutreachEvent; // the row's latest outreach event
 }
 
 // One body row; drawn again only when something it shows changes.
@@ -140,11 +153,12 @@ class QueueTableRow extends Component<QueueTableRowProps> {
       next.row !== now.row ||
       next.statusLabel !== now.statusLabel ||
       next.selected !== now.selected ||
-      next.reachable !== now.reachable
+      next.reachable !== now.reachable ||
+      next.outreach !== now.outreach
     );
   }
 
-  render({ row, statusLabel, selected, reachable }: QueueTableRowProps) {
+  render({ row, statusLabel, selected, reachable, outreach }: QueueTableRowProps) {
     const chip = statusChipColors(row.status);
     return (
       <tr
@@ -164,6 +178,7 @@ class QueueTableRow extends Component<QueueTableRowProps> {
         </td>
         <td role="cell">
           <span class={`chip ${chip.background} ${chip.text}`}>{statusLabel(row.status)}</span>
+          {outreach && <div class="cell-detail outreach-line">{outreachSummary(outreach)}</div>}
         </td>
         <td role="cell" class="risk-cell">
           {row.riskContext}

@@ -1,12 +1,16 @@
 import { useLayoutEffect, useMemo, useRef } from "preact/hooks";
 import { detailLabel, detailSections } from "./detailLabels";
 import type { RowDetail } from "./engine";
+import type { OutreachEvent } from "./outreach";
+import { OutreachSection } from "./OutreachSection";
 import { statusChipColors, statusLabel } from "./status";
 
 export interface RowDetailsPanelProps {
   rowId: string;
   details: RowDetail[];
   onClose: () => void;
+  // The desktop host's outreach log for this row; absent in a plain browser.
+  outreach?: { seed: number; onRecorded: (event: OutreachEvent) => void };
 }
 
 // Shown for a value the row holds as null.
@@ -18,7 +22,7 @@ const detailKey = (record: RowDetail) => `${record.group}:${record.item ?? ""}:$
 // Everything the engine holds of one work-queue row, beside the table: a
 // labelled side region that takes focus when it opens. The page's timing
 // measure "details" runs from the click or key press to this panel's drawing.
-export function RowDetailsPanel({ rowId, details, onClose }: RowDetailsPanelProps) {
+export function RowDetailsPanel({ rowId, details, onClose, outreach }: RowDetailsPanelProps) {
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => {
     if (performance.getEntriesByName("details-start", "mark").length) {
@@ -58,6 +62,7 @@ export function RowDetailsPanel({ rowId, details, onClose }: RowDetailsPanelProp
           </section>
         );
       })}
+      {outreach && <OutreachSection seed={outreach.seed} rowId={rowId} onRecorded={outreach.onRecorded} />}
     </aside>
   );
 }

@@ -8,6 +8,7 @@ import { QueueTable, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel } from "./status";
+import { outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
 import { loadViewState, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
@@ -82,6 +83,24 @@ export function WorkbenchRoot() {
     if (main.current) main.current.scrollTop = scrolls.current[view];
   }, [view]);
 
+  // Each row's latest outreach event, from the desktop host's log; none in a
+  // plain browser.
+  const [latestOutreach, setLatestOutreach] = useState<ReadonlyMap<string, OutreachEvent>>(new Map());
+  useEffect(() => {
+    setLatestOutreach(new Map());
+    if (!outreachInHost()) return;
+    let current = true;
+    outreachForPanel(seed).then(
+      (answer) => current && setLatestOutreach(answer.latest),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [seed]);
+  const outreachRecorded = (event: OutreachEvent) =>
+    setLatestOutreach((latest) => new Map(latest).set(event.rowId, event));
+
   // The details panel shows a row of the table; it closes when its row is no
   // longer shown.
   const selectedShown = selectedId !== null && shownRows.rows.some((row) => row.id === selectedId);
@@ -125,7 +144,12 @@ export function WorkbenchRoot() {
 
   const detailsPanel =
     view === "worklist" && details && selectedId !== null ? (
-      <RowDetailsPanel rowId={selectedId} details={details} onClose={closeDetails} />
+      <RowDetailsPanel
+        rowId={selectedId}
+        details={details}
+        onClose={closeDetails}
+        outreach={outreachInHost() ? { seed, onRecorded: outreachRecorded } : undefined}
+      />
     ) : null;
 
   return (
@@ -158,6 +182,7 @@ export function WorkbenchRoot() {
             onOpen={openDetails}
             startAt={scrolls.current.worklist}
             actions={<QueueExport panel={panel} q={q} status={status} site={shownSite} total={shownRows.total} />}
+            latestOutreach={latestOutreach}
           />
         </>
       ) : (
