@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "panel_json.h"
+#include "tavrin/outreach/outreach_csv.h"
 #include "tavrin/outreach/outreach_store.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/shown_row_fields.h"
@@ -23,13 +24,17 @@ std::optional<OutreachStore> openLog(const CliCommand& c, std::ostream& err) {
 }
 
 Json eventJson(const OutreachEvent& e) {
-  return {{"id", e.id},     {"seed", e.seed}, {"rowId", e.rowId},          {"kind", e.kind},
-          {"date", e.date ? Json(*e.date) : Json(nullptr)}, {"note", e.note}, {"recordedAt", e.recordedAt}};
+  return {{"id", e.id},
+          {"seed", e.seed},
+          {"rowId", e.rowId},
+          {"kind", e.kind},
+          {"date", e.date ? Json(*e.date) : Json(nullptr)},
+          {"note", e.note},
+          {"recordedAt", e.recordedAt}};
 }
 
 std::string fieldText(const ShownRowField& field, const QueueRow& row) {
-  return field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(row))
-                                                    : std::string(field.text(row));
+  return field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(row)) : std::string(field.text(row));
 }
 
 }  // namespace
@@ -43,15 +48,12 @@ int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
     for (const OutreachEvent& e : events) array.push_back(eventJson(e));
     out << dumpJson(array) << '\n';
   } else if (c.format == OutputFormat::csv) {
-    out << csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note"});
-    for (const OutreachEvent& e : events)
-      out << csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
-                        e.date.value_or(""), e.note});
+    out << outreach::outreachEventsCsv(events);
   } else {
     std::vector<std::vector<std::string>> cells;
     for (const OutreachEvent& e : events)
-      cells.push_back({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
-                       e.date.value_or(""), e.note});
+      cells.push_back(
+          {std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""), e.note});
     out << textTable({"ID", "RECORDED", "SEED", "ROW", "KIND", "DATE", "NOTE"}, cells);
   }
   return 0;
@@ -62,7 +64,8 @@ int writeQueueWithOutreach(const CliCommand& c, const RowList& rows, std::ostrea
   if (!store) return 1;
   std::map<std::string, OutreachEvent, std::less<>> latest;
   for (OutreachEvent& e : store->latestForPanel(c.seed)) latest.emplace(e.rowId, std::move(e));
-  const std::size_t count = std::min(c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size()), rows.size());
+  const std::size_t count =
+      std::min(c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size()), rows.size());
   const auto latestOf = [&](const QueueRow& row) -> const OutreachEvent* {
     const auto it = latest.find(row.id);
     return it == latest.end() ? nullptr : &it->second;
@@ -73,9 +76,9 @@ int writeQueueWithOutreach(const CliCommand& c, const RowList& rows, std::ostrea
     for (std::size_t i = 0; i < count; ++i) {
       Json row = toJson(*rows[i]);
       const OutreachEvent* e = latestOf(*rows[i]);
-      row["latestOutreach"] = e ? Json{{"kind", e->kind}, {"date", e->date ? Json(*e->date) : Json(nullptr)},
-                                       {"recordedAt", e->recordedAt}}
-                                : Json(nullptr);
+      row["latestOutreach"] =
+          e ? Json{{"kind", e->kind}, {"date", e->date ? Json(*e->date) : Json(nullptr)}, {"recordedAt", e->recordedAt}}
+            : Json(nullptr);
       array.push_back(std::move(row));
     }
     out << dumpJson(array) << '\n';

@@ -1,0 +1,13 @@
+#pragma once
+#include <span>
+#include <string>
+
+#include "tavrin/outreach/outreach_event.h"
+
+namespace tavrin::outreach {
+
+// Outreach events as CSV, with the queue's CSV rules: a header, then one
+// record per event in the order given, every record ending in CRLF.
+std::string outreachEventsCsv(std::span<const OutreachEvent> events);
+
+}  // namespace tavrin::outreach

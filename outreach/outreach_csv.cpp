@@ -1,0 +1,15 @@
+#include "tavrin/outreach/outreach_csv.h"
+
+#include "tavrin/queue/queue_csv.h"
+
+namespace tavrin::outreach {
+
+std::string outreachEventsCsv(std::span<const OutreachEvent> events) {
+  std::string csv = csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note"});
+  for (const OutreachEvent& e : events)
+    csv += csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
+                      e.date.value_or(""), e.note});
+  return csv;
+}
+
+}  // namespace tavrin::outreach
