@@ -7,8 +7,8 @@ namespace tavrin::outreach {
 std::string outreachEventsCsv(std::span<const OutreachEvent> events) {
   std::string csv = csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note"});
   for (const OutreachEvent& e : events)
-    csv += csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind,
-                      e.date.value_or(""), e.note});
+    csv += csvRecord(
+        {std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""), e.note});
   return csv;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "tavrin/queue/panel_cache.h"
 #include "tavrin/outreach/outreach_csv.h"
+#include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/row_lookup.h"
 
 namespace tavrin::desktop {
@@ -16,16 +16,20 @@ using Json = nlohmann::json;
 using outreach::OutreachEvent;
 
 Json eventJson(const OutreachEvent& e) {
-  return {{"id", e.id},     {"seed", e.seed}, {"rowId", e.rowId},          {"kind", e.kind},
-          {"date", e.date ? Json(*e.date) : Json(nullptr)}, {"note", e.note}, {"recordedAt", e.recordedAt}};
+  return {{"id", e.id},
+          {"seed", e.seed},
+          {"rowId", e.rowId},
+          {"kind", e.kind},
+          {"date", e.date ? Json(*e.date) : Json(nullptr)},
+          {"note", e.note},
+          {"recordedAt", e.recordedAt}};
 }
 
 // "2026-12-15T09:30:00.123Z"
 std::string utcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[32];
