@@ -5,7 +5,8 @@
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
 # CASE is one of: window, content_policy, bridge, export_saved,
-# export_cancelled, export_button, navigation, storage, no_display. The probe is the
+# export_cancelled, export_button, navigation, navigation_foreign, asset_document,
+# downloads, storage, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -52,6 +53,41 @@ expect() {
   local report=$1 fragment=$2
   [[ "$report" == *"$fragment"* ]] || fail "expected $fragment in $report"
 }
+
+# Starts another origin on the loopback interface: /report.csv is an
+# attachment, every other address a page. Sets $foreign to its origin; each
+# request it answers is a line of foreign_requests.
+start_foreign_server() {
+  python3 -u -c '
+import http.server
+class Foreign(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        print(self.command + " " + self.path, flush=True)
+        attachment = self.path == "/report.csv"
+        body = b"foreign,1\r\n" if attachment else b"<!doctype html><title>elsewhere</title><p>elsewhere</p>"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/csv" if attachment else "text/html")
+        if attachment:
+            self.send_header("Content-Disposition", "attachment; filename=\"foreign.csv\"")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = answer
+    do_POST = answer
+    def log_message(self, *args): pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Foreign)
+print(server.server_address[1], flush=True)
+server.serve_forever()' >"$scratch/server.log" 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
+  for _ in $(seq 50); do [ -s "$scratch/server.log" ] && break; sleep 0.1; done
+  local port
+  port=$(head -n 1 "$scratch/server.log")
+  [[ "$port" =~ ^[0-9]+$ ]] || fail "the loopback server did not start: $(cat "$scratch/server.log")"
+  foreign="http://127.0.0.1:$port"
+}
+
+foreign_requests() { tail -n +2 "$scratch/server.log"; }
 
 case "$case_name" in
   window)
@@ -133,6 +169,48 @@ case "$case_name" in
     expect "$report" '"scriptResult":"#probe-two"'
     expect "$report" '"afterScriptResult":{"hash":"#probe-two","keys":["F5","r","R","ArrowLeft","ArrowRight"],"mark":"still here","pops":0}'
     expect "$report" '"contextMenu":[4,0,7,8,0,14,15,0,16,17,18,19,20,0,21,22,23,24,25,0,26,27,28,29,30,0,34,35,0,36,37,38,39,40,0,41,44,45]'
+    ;;
+  navigation_foreign)
+    # Script, a form post, a refresh and a script's link click towards other
+    # origins leave the window on the workbench, and the host runs on.
+    start_foreign_server
+    sed "s|FOREIGN_ORIGIN|$foreign|" "$checks/navigation_foreign.js" >"$scratch/navigation_foreign.js"
+    report=$(probe_report --script "$scratch/navigation_foreign.js" --after-script "$checks/navigation_foreign_after.js")
+    echo "$report"
+    expect "$report" '"scriptResult":"tried"'
+    expect "$report" '"title":"Tavrin Health"'
+    expect "$report" '"afterScriptResult":{"mark":"still here","origin":"tavrin://app","queue":true}'
+    [ -z "$(foreign_requests)" ] || fail "the other origin was asked for: $(foreign_requests)"
+    ;;
+  asset_document)
+    # The script file as a same-origin frame's document evaluates no string and
+    # takes no injected script; the page still runs on its script, style sheet
+    # and engine module.
+    report=$(probe_report --script "$checks/asset_document.js")
+    echo "$report"
+    expect "$report" '"scriptResult":{"engine":true,"evaluated":"refused","frame":true,"injected":"no document","queue":true,"styled":true}'
+    ;;
+  downloads)
+    # The downloads folder and the home folder are the test's own.
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
+    mkdir -p "$HOME/Downloads" "$XDG_CONFIG_HOME" "$scratch/out"
+    echo 'XDG_DOWNLOAD_DIR="$HOME/Downloads"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+    start_foreign_server
+    sed "s|FOREIGN_ORIGIN|$foreign|" "$checks/downloads.js" >"$scratch/downloads.js"
+    chosen="$scratch/out/chosen.csv"
+    report=$(probe_report --script "$scratch/downloads.js" --save-answer "$chosen" --keys Return \
+      --after-script "$checks/navigation_foreign_after.js")
+    echo "$report"
+    expect "$report" '"scriptResult":true'
+    # The page's download alone reached the dialog, with its name.
+    expect "$report" '"saveDialogs":["queue.csv"]'
+    expect "$report" '"afterScriptResult":{"mark":"still here","origin":"tavrin://app","queue":true}'
+    cmp "$chosen" <(printf 'seed,rows\r\n0,3602\r\n') || fail "$chosen does not hold the downloaded bytes"
+    [ "$(ls -A "$scratch/out")" = chosen.csv ] || fail "more than the chosen file in $scratch/out: $(ls -A "$scratch/out")"
+    # The user's key reached the other origin, whose attachment was refused.
+    [ "$(foreign_requests)" = "GET /report.csv" ] || fail "the other origin was asked for: $(foreign_requests)"
+    written=$(find "$HOME" "$scratch/out" -type f ! -path "$scratch/out/chosen.csv" ! -path "$XDG_CONFIG_HOME/*")
+    [ -z "$written" ] || fail "downloads written without asking: $written"
     ;;
   storage)
     # Two runs on one profile: local storage of the private origin outlives the first.

@@ -131,7 +131,9 @@ TEST(EmbeddedDocumentTest, ServesTheDocument) {
     EXPECT_EQ(response.status, 200) << c.address;
     EXPECT_EQ(response.header("content-type"), std::string(c.type)) << c.address;
     EXPECT_EQ(response.header("ACCESS-CONTROL-ALLOW-ORIGIN"), origin) << c.address;
-    EXPECT_EQ(response.header("Content-Security-Policy").has_value(), c.key.ends_with(".html")) << c.address;
+    // The page's own policy is checked below; every other file is inert as a document.
+    if (!c.key.ends_with(".html"))
+      EXPECT_EQ(response.header("Content-Security-Policy"), "default-src 'none'; sandbox") << c.address;
     EXPECT_EQ(response.body, embeddedStore().lookup(c.key)) << c.address;
   }
 }

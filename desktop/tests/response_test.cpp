@@ -45,8 +45,38 @@ TEST(ResponseTest, NothingToServeIsAnError) {
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.header("Content-Type"), "text/plain");
   EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "tavrin://app");
-  EXPECT_FALSE(response.header("Content-Security-Policy"));
+  EXPECT_EQ(response.header("Content-Security-Policy"), "default-src 'none'; sandbox");
   EXPECT_EQ(textOf(response.body), "asset not found: docs");
+}
+
+// Every file but the page, opened as a document of its own, runs nothing; the
+// page keeps its own policy, and so does the shell served for other paths.
+TEST(ResponseTest, OnlyThePageRunsAsADocument) {
+  testing::FixtureStore fixture({{"/index.html", "<!doctype html><p>page</p>"},
+                                 {"/assets/index-A.js", "eval('1')"},
+                                 {"/assets/index-A.css", "p{}"},
+                                 {"/assets/engine-A.wasm", std::string("\0asm\1\0\0\0", 8)},
+                                 {"/assets/icon.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script/></svg>"},
+                                 {"/notes.txt", "<html><script>eval('1')</script>"}},
+                                {"'sha256-A'"});
+  const std::string inert = "default-src 'none'; sandbox";
+  const struct {
+    std::string_view address;
+    std::string policy;
+  } cases[] = {
+      {"tavrin://app/assets/index-A.js", inert},
+      {"tavrin://app/assets/index-A.css", inert},
+      {"tavrin://app/assets/engine-A.wasm", inert},
+      {"tavrin://app/assets/icon.svg", inert},
+      {"tavrin://app/notes.txt", inert},
+      {"tavrin://app/index.html", "default-src 'self'; script-src 'self' 'sha256-A'"},
+      {"tavrin://app/queue/later", "default-src 'self'; script-src 'self' 'sha256-A'"},
+  };
+  for (const auto& c : cases) {
+    const Response response = respond(fixture.store(), c.address, privateOrigin, "default-src 'self'");
+    EXPECT_EQ(response.header("Content-Security-Policy"), c.policy) << c.address;
+    EXPECT_EQ(response.status, 200) << c.address;
+  }
 }
 
 }  // namespace

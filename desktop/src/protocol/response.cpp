@@ -8,10 +8,18 @@
 namespace tavrin::desktop {
 namespace {
 
+// Opened as a document of its own (a frame's source, a top-level address),
+// a style sheet, script, module or error text must stay inert: no script runs
+// in it, it loads nothing and its origin is opaque. The page's use of these
+// files as subresources reads no header of theirs, so it is unaffected.
+constexpr std::string_view inertDocumentPolicy = "default-src 'none'; sandbox";
+
 Response failure(std::string_view origin, std::string_view requestedPath) {
   Response response;
   response.status = 500;
-  response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", std::string(origin)}};
+  response.headers = {{"Content-Type", "text/plain"},
+                      {"Access-Control-Allow-Origin", std::string(origin)},
+                      {"Content-Security-Policy", std::string(inertDocumentPolicy)}};
   const std::string text = "asset not found: " + std::string(requestedPath);
   response.body.assign(text.begin(), text.end());
   return response;
@@ -45,7 +53,8 @@ Response respond(const DocumentStore& store, std::string_view address, std::stri
   }
   response.headers.emplace_back("Content-Type", mediaType(path, response.body));
   response.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
-  if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+  response.headers.emplace_back("Content-Security-Policy",
+                                policy ? std::move(*policy) : std::string(inertDocumentPolicy));
   return response;
 }
 

@@ -23,7 +23,8 @@ struct Response {
 // Answers one request of the web view from the store: the chosen file with
 // its media type and the origin allowed to read it; a page also with its
 // security policy (the configured one plus the page's nonces and the store's
-// script hashes). A path that no file answers, not even the page shell, is a 500.
+// script hashes), every other file and the error with a policy that keeps
+// it inert when opened as a document. A path that no file answers, not even the page shell, is a 500.
 Response respond(const DocumentStore& store, std::string_view address, std::string_view origin,
                  std::string_view configuredPolicy, const NonceSource& nonce = secureRandomNonce);
 

@@ -24,6 +24,7 @@
 #include "platform/gtk/gtk_scheme_answer.h"
 #include "platform/gtk/gtk_zoom.h"
 #include "platform/web_view_host.h"
+#include "protocol/navigation_policy.h"
 #include "protocol/response.h"
 #include "store/document_store.h"
 
@@ -43,6 +44,7 @@ class GtkWebViewHost final : public WebViewHost {
   WebKitSettings* createSettings();
   void createWindow();
   void limitWindowFunctions();
+  void wireNavigationAndDownloads();
 
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
@@ -53,6 +55,13 @@ class GtkWebViewHost final : public WebViewHost {
   static void onPrivateRequest(WebKitURISchemeRequest* request, gpointer self);
   static void onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer self);
+  static gboolean onRefusedDestination(WebKitDownload* download, gchar* suggestedName, gpointer);
+  bool allowNavigation(WebKitNavigationAction* action);
+  void chooseDownloadPath(WebKitDownload* download, const char* suggestedName);
   static void onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
   static void onDestroy(GtkWidget*, gpointer self);
 
@@ -98,6 +107,7 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   g_object_unref(settings);
   g_object_unref(content);
   createWindow();
+  wireNavigationAndDownloads();
   if (extension_) extension_->attach(GTK_WINDOW(window_), webView_);
 
   // The navigation starts before the window is shown so that the web process
@@ -303,6 +313,99 @@ void GtkWebViewHost::sendToPage(const std::string& script) {
 
 // window.open and target="_blank" navigations open no second web view.
 GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// ---- navigation and downloads ----
+
+void GtkWebViewHost::wireNavigationAndDownloads() {
+  g_signal_connect(webView_, "decide-policy", G_CALLBACK(&GtkWebViewHost::onDecidePolicy), this);
+  g_signal_connect(context_, "download-started", G_CALLBACK(&GtkWebViewHost::onDownloadStarted), this);
+}
+
+// Navigations go by navigationAllowed; responses and new-window requests keep
+// WebKit's handling (a response it cannot show becomes a download, and no
+// second web view opens).
+gboolean GtkWebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  bool allowed = false;
+  host->guarded([&] {
+    allowed = host->allowNavigation(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+  });
+  if (allowed) return FALSE;  // WebKit goes on with the navigation
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+bool GtkWebViewHost::allowNavigation(WebKitNavigationAction* action) {
+  if (!action) return false;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  NavigationKind kind = NavigationKind::other;
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: kind = NavigationKind::linkClicked; break;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: kind = NavigationKind::formSubmitted; break;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: kind = NavigationKind::backForward; break;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: kind = NavigationKind::reload; break;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: kind = NavigationKind::formResubmitted; break;
+    case WEBKIT_NAVIGATION_TYPE_OTHER: kind = NavigationKind::other; break;
+  }
+  return navigationAllowed({uri ? uri : "", kind, webkit_navigation_action_is_user_gesture(action) != FALSE,
+                            webkit_navigation_action_is_redirect(action) != FALSE});
+}
+
+// Every download of the web view: the private origin's go through the save
+// dialog, the rest are cancelled once WebKit asks where to write them, before
+// anything is written.
+void GtkWebViewHost::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  DownloadDecision decision = DownloadDecision::refuse;
+  host->guarded([&] {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* address = request ? webkit_uri_request_get_uri(request) : nullptr;
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    const char* page = view && view == host->webView_ ? webkit_web_view_get_uri(view) : nullptr;
+    decision = decideDownload(address ? address : "", page ? page : "");
+  });
+  if (decision == DownloadDecision::askWhereToSave) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkWebViewHost::onDecideDestination), host);
+  } else {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkWebViewHost::onRefusedDestination), nullptr);
+  }
+}
+
+gboolean GtkWebViewHost::onRefusedDestination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+// The destination is set later, when the user has answered the dialog; until
+// then WebKit holds the download.
+gboolean GtkWebViewHost::onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer self) {
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  g_object_ref(download);  // released when the dialog's answer is applied
+  if (!host->guarded([&] { host->chooseDownloadPath(download, suggestedName); })) {
+    webkit_download_cancel(download);
+    g_object_unref(download);
+  }
+  return TRUE;
+}
+
+void GtkWebViewHost::chooseDownloadPath(WebKitDownload* download, const char* suggestedName) {
+  const bool asked =
+      queries_.chooseSavePath(suggestedName ? suggestedName : "", [download](std::optional<std::string> path) {
+        std::unique_ptr<WebKitDownload, decltype(&g_object_unref)> held(download, &g_object_unref);
+        if (!path) return webkit_download_cancel(download);
+        // The dialog confirmed overwriting an existing file with the user.
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, path->c_str());
+      });
+  if (!asked) {  // another save dialog is open: this download is not offered
+    webkit_download_cancel(download);
+    g_object_unref(download);
+  }
+}
 
 // The host's handling of dropped files: it has no use for them.
 void GtkWebViewHost::onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
