@@ -1,0 +1,22 @@
+// Run in the page once the work queue shows: calls the host must refuse, each
+// of which has to settle in time, and a plain call after them to show the
+// host still answers.
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: String(error) }));
+const inTime = (promise) =>
+  Promise.race([settle(promise), new Promise((resolve) => setTimeout(() => resolve('still pending'), 5000))]);
+const invoke = window.__TAVRIN__.invoke;
+
+let deep = 1;
+for (let i = 0; i < 100000; i += 1) deep = { a: deep };
+return {
+  deep: await inTime(invoke('plugin:app|name', { deep })),
+  numberName: await inTime(invoke(42, {})),
+  nullName: await inTime(invoke(null, {})),
+  objectName: await inTime(invoke({ toString: () => 'plugin:app|name' }, {})),
+  surrogateName: await inTime(invoke('plugin:app|\uD800', {})),
+  surrogateKey: await inTime(invoke('plugin:app|name', { '\uDC00': 1 })),
+  surrogateValue: await inTime(invoke('plugin:app|name', { x: ['\uD800'] })),
+  nulAddress: await inTime(invoke('plugin:shell|open', { path: 'https://a\u0000.evil.example' })),
+  realAddress: await inTime(invoke('plugin:shell|open', { path: 'https://example.org/real' })),
+  afterwards: await inTime(invoke('plugin:app|name', {})),
+};
