@@ -101,6 +101,7 @@ case "$case_name" in
     expect "$report" '"realCall":{"value":"Tavrin Health"}'
     expect "$report" '"afterwards":{"value":"Tavrin Health"}'
     expect "$report" '"keySeen":false'
+    expect "$report" '"frameScriptable":true'
     expect "$report" '"frameHasBridge":false'
     expect "$report" '"launches":[]'
     ;;
@@ -108,6 +109,7 @@ case "$case_name" in
     report=$(probe_report --script "$checks/bridge_limits.js")
     echo "$report"
     expect "$report" '"deep":{"error":"the call nests deeper than 64 levels"}'
+    expect "$report" '"veryDeep":{"error":'
     for name in numberName nullName objectName; do
       expect "$report" '"'$name'":{"error":"the command name must be a text"}'
     done

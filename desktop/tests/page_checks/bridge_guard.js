@@ -72,6 +72,7 @@ return {
   realCall,
   afterwards,
   keySeen: candidates.length > 0,
-  frameSameOrigin: inner.location.origin === location.origin,
+  frameScriptable: Boolean(inner.document),  // a frame of another origin would throw here
+  frameHasChannel: Boolean(innerChannel),
   frameHasBridge: '__TAVRIN__' in inner,
 };

@@ -6,10 +6,15 @@ const inTime = (promise) =>
   Promise.race([settle(promise), new Promise((resolve) => setTimeout(() => resolve('still pending'), 5000))]);
 const invoke = window.__TAVRIN__.invoke;
 
-let deep = 1;
-for (let i = 0; i < 100000; i += 1) deep = { a: deep };
+const nest = (levels) => {
+  let value = 1;
+  for (let i = 0; i < levels; i += 1) value = { a: value };
+  return value;
+};
 return {
-  deep: await inTime(invoke('plugin:app|name', { deep })),
+  // deep enough for the host to refuse, and deep enough to exhaust the page's own serializer
+  deep: await inTime(invoke('plugin:app|name', { deep: nest(1000) })),
+  veryDeep: await inTime(invoke('plugin:app|name', { deep: nest(100000) })),
   numberName: await inTime(invoke(42, {})),
   nullName: await inTime(invoke(null, {})),
   objectName: await inTime(invoke({ toString: () => 'plugin:app|name' }, {})),
