@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "bridge/bridge_endpoint.h"
 #include "bridge/bridge_key.h"
+#include "bridge/csv_export.h"
 #include "bridge/page_origin.h"
 #include "fake_host_queries.h"
 
@@ -22,6 +24,26 @@ constexpr std::string_view runKey = "00112233445566778899aabbccddeeff";
 
 std::string message(Json id, Json cmd, Json args = Json::object(), Json key = std::string(runKey)) {
   return Json{{"key", key}, {"id", id}, {"cmd", cmd}, {"args", args}}.dump();
+}
+
+// A message as the bridge script writes it: key and id first.
+std::string inOrder(std::string_view id, std::string_view cmdJson, std::string_view argsJson) {
+  std::string text;
+  text.reserve(argsJson.size() + 100);
+  for (std::string_view part :
+       {std::string_view(R"({"key":")"), runKey, std::string_view(R"(","id":)"), id, std::string_view(R"(,"cmd":)"),
+        cmdJson, std::string_view(R"(,"args":)"), argsJson, std::string_view("}")})
+    text.append(part);
+  return text;
+}
+
+// Arguments nesting `levels` objects deep ({"a":{"a":…1…}}).
+std::string nested(std::size_t levels) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += R"({"a":)";
+  text += "1";
+  text.append(levels, '}');
+  return text;
 }
 
 std::string settles(std::string_view id, bool ok, std::string_view json) {
@@ -81,16 +103,61 @@ TEST_F(BridgeEndpointTest, LeavesUnanswered) {
       message(1.5, "plugin:app|name"),
       message("1", "plugin:app|name"),
       message(nullptr, "plugin:app|name"),
-      message(1, 7),
-      message(1, nullptr),
       Json{{"key", runKey}, {"cmd", "plugin:app|name"}}.dump(),
-      Json{{"key", runKey}, {"id", 1}}.dump(),
   };
   for (const std::string& m : wrongKeys) EXPECT_EQ(endpoint.answer(m, PageOrigin::privateOrigin), std::nullopt) << m;
   for (const std::string& m : malformed) EXPECT_EQ(endpoint.answer(m, PageOrigin::privateOrigin), std::nullopt) << m;
   // A well-formed call with the right key, from a page of another origin.
   EXPECT_EQ(endpoint.answer(message(1, "plugin:app|name"), PageOrigin::other), std::nullopt);
   EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(BridgeEndpointTest, RefusesCallsItCannotHandOnWithAClearText) {
+  const std::string tooDeep = R"("the call nests deeper than 64 levels")";
+  const std::string notJson = R"("the call is not well-formed JSON")";
+  const std::string noCommand = R"("the command name must be a text")";
+  struct Case {
+    std::string message;
+    std::string reply;
+  };
+  const Case cases[] = {
+      // the message object and 63 levels of arguments are within the limit; one more is not
+      {inOrder("1", R"("plugin:app|name")", nested(63)), settles("1", true, R"("Tavrin Health")")},
+      {inOrder("2", R"("plugin:app|name")", nested(64)), settles("2", false, tooDeep)},
+      {inOrder("3", R"("plugin:app|name")", nested(100000)), settles("3", false, tooDeep)},
+      {inOrder("4", R"("plugin:app|name")", std::string(100000, '[')), settles("4", false, tooDeep)},
+      // what cannot be read past the id: a lone surrogate, a cut-off text
+      {inOrder("5", R"("plugin:app|name")", R"({"x":"\ud800"})"), settles("5", false, notJson)},
+      {inOrder("6", R"("plugin:app|\udc00")", "{}"), settles("6", false, notJson)},
+      {inOrder("7", R"("plugin:app|name")", "{}").substr(0, 60), settles("7", false, notJson)},
+      // a command name that is not a text
+      {message(8, 7), settles("8", false, noCommand)},
+      {message(9, nullptr), settles("9", false, noCommand)},
+      {message(10, Json::array({"plugin:app|name"})), settles("10", false, noCommand)},
+      {Json{{"key", runKey}, {"id", 11}}.dump(), settles("11", false, noCommand)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(endpoint.answer(c.message, PageOrigin::privateOrigin), c.reply) << c.message.substr(0, 100);
+}
+
+TEST_F(BridgeEndpointTest, RefusesAMessageLargerThanTheLimitUnread) {
+  // The limit leaves room for the largest export and its JSON around it.
+  static_assert(bridgeCallSizeLimit >= largestExport + (std::size_t(16) << 20));
+  // One byte too many: a text argument that fills the message to the limit and one more.
+  std::string over = inOrder("2", R"("plugin:app|name")", R"({"x":""})");
+  over.insert(over.size() - 3, bridgeCallSizeLimit + 1 - over.size(), 'a');
+  ASSERT_EQ(over.size(), bridgeCallSizeLimit + 1);
+  EXPECT_EQ(endpoint.answer(over, PageOrigin::privateOrigin),
+            settles("2", false, R"("the call is larger than 83886080 bytes")"));
+  // Only a message with this run's key is answered at all.
+  over.replace(over.find(runKey), runKey.size(), "ffeeddccbbaa99887766554433221100");
+  EXPECT_EQ(endpoint.answer(over, PageOrigin::privateOrigin), std::nullopt);
+  // An export's worth of arguments below the limit reaches its handler.
+  std::vector<std::string> sent;
+  BridgeEndpoint later{std::string(runKey), config, host, [&](std::string script) { sent.push_back(script); }};
+  const std::string csv = R"({"suggestedName":"x.csv","contents":")" + std::string(1 << 20, 'a') + R"("})";
+  EXPECT_EQ(later.answer(inOrder("1", R"("export_save_csv")", csv), PageOrigin::privateOrigin), std::nullopt);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"x.csv"});
 }
 
 TEST_F(BridgeEndpointTest, AFailingHandlerSettlesItsCallAsAnError) {
@@ -124,25 +191,44 @@ TEST_F(BridgeEndpointTest, PageScriptCarriesTheKey) {
   EXPECT_NE(endpoint.pageScript().find("const key = \"" + std::string(runKey) + "\";"), std::string::npos);
 }
 
-TEST(PageOriginTest, OnlyTheAppOriginItselfIsPrivate) {
+TEST(PageOriginTest, ComparesOriginsAsTheUrlParserReadsThem) {
   struct Case {
     std::string_view address;
-    PageOrigin origin;
+    std::optional<std::string> origin;
+    PageOrigin page;
   };
+  const PageOrigin app = PageOrigin::privateOrigin;
+  const PageOrigin other = PageOrigin::other;
   const Case cases[] = {
-      {"tavrin://app", PageOrigin::privateOrigin},
-      {"tavrin://app/", PageOrigin::privateOrigin},
-      {"tavrin://app/index.html?seed=3#queue", PageOrigin::privateOrigin},
-      {"tavrin://apple/index.html", PageOrigin::other},
-      {"tavrin://app.example.com/", PageOrigin::other},
-      {"tavrin://app@example.com/", PageOrigin::other},
-      {"tavrin://app?x=1", PageOrigin::other},
-      {"https://tavrin://app/", PageOrigin::other},
-      {"https://example.org/tavrin://app/", PageOrigin::other},
-      {"about:blank", PageOrigin::other},
-      {"", PageOrigin::other},
+      {"tavrin://app", "tavrin://app", app},
+      {"tavrin://app/", "tavrin://app", app},
+      {"tavrin://app/index.html?seed=3#queue", "tavrin://app", app},
+      // scheme and host without regard to case, as the bridge is injected
+      {"tavrin://APP/index.html", "tavrin://app", app},
+      {"TAVRIN://App/", "tavrin://app", app},
+      {"tavrin://app?x=1", "tavrin://app", app},
+      {"tavrin://app#x", "tavrin://app", app},
+      {"tavrin://app:/", "tavrin://app", app},  // an empty port is dropped
+      {"tavrin://app:80/", "tavrin://app:80", other},
+      {"tavrin://apple/index.html", "tavrin://apple", other},
+      {"tavrin://app.example.com/", "tavrin://app.example.com", other},
+      {"https://APP.example.org:8443/x", "https://app.example.org:8443", other},
+      {"tavrin://app@example.com/", std::nullopt, other},
+      {"tavrin://user@app/", std::nullopt, other},
+      {"tavrin://%61pp/", std::nullopt, other},
+      {"tavrin://app:x/", std::nullopt, other},
+      {"tavrin:app/", std::nullopt, other},
+      {"tavrin:///app/", std::nullopt, other},
+      {"https://tavrin://app/", "https://tavrin", other},
+      {"https://example.org/tavrin://app/", "https://example.org", other},
+      {"about:blank", std::nullopt, other},
+      {"", std::nullopt, other},
   };
-  for (const Case& c : cases) EXPECT_EQ(pageOriginOf(c.address), c.origin) << c.address;
+  for (const Case& c : cases) {
+    EXPECT_EQ(originOf(c.address), c.origin) << c.address;
+    EXPECT_EQ(pageOriginOf(c.address), c.page) << c.address;
+  }
+  EXPECT_EQ(privatePagePattern(), "tavrin://app/*");
 }
 
 TEST(BridgeKeyTest, KeysAreFreshHexAndCompareExactly) {

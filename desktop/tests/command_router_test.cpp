@@ -9,6 +9,7 @@
 
 #include "bridge/bridge_scripts.h"
 #include "bridge/command_router.h"
+#include "bridge/url_validation.h"
 #include "fake_host_queries.h"
 
 namespace tavrin::desktop {
@@ -85,6 +86,58 @@ TEST_F(CommandRouterTest, OpenValidatesAndUsesTheDefaultHandlerOnly) {
 
   host.openError = "no handler";
   EXPECT_EQ(call("plugin:shell|open", {{"path", "mailto:ab"}}).value, "Scoped shell IO error: no handler");
+}
+
+TEST_F(CommandRouterTest, OpenRefusesControlCharactersAndLaunchesNothing) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> refused[] = {
+      {"https://a\0.evil.example"s, std::string(openControlCharacterFailure)},
+      {"https://ab\0"s, std::string(openControlCharacterFailure)},
+      {"https://ab\ncd", std::string(openControlCharacterFailure)},
+      {"mailto:ab\x7f", std::string(openControlCharacterFailure)},
+      {"file:///etc/passwd", openValidationFailure()},
+  };
+  for (const auto& [address, text] : refused) {
+    const BridgeReply reply = call("plugin:shell|open", {{"path", address}});
+    EXPECT_FALSE(reply.ok) << address;
+    EXPECT_EQ(reply.value, text) << address;
+  }
+  EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(CommandRouterTest, PathJoinIsBoundedAndJoinsLargeListsInOnePass) {
+  using Json = nlohmann::json;
+  Json parts = Json::array();
+  for (std::size_t i = 0; i < joinPartLimit; ++i) parts.push_back(std::string(64, 'a'));  // 64 KiB in all
+  Json overLong = parts;
+  overLong.back() = std::string(65, 'a');  // one byte past the total
+  Json oneMore = parts;
+  oneMore.push_back("b");
+  std::string expected;
+  for (std::size_t i = 0; i < joinPartLimit; ++i) expected += (i ? "/" : "") + std::string(64, 'a');
+
+  struct Case {
+    Json paths;
+    bool ok;
+    Json value;
+  };
+  const Case cases[] = {
+      {parts, true, expected},
+      {Json::array({"/", std::string(joinLengthLimit - 1, 'x')}), true, "/" + std::string(joinLengthLimit - 1, 'x')},
+      {Json::array({"a", "", "/b", "c"}), true, "/b/c"},
+      {oneMore, false, "paths holds more than 1024 parts"},
+      {overLong, false, "paths are longer than 65536 bytes in all"},
+      {Json::array({"/", std::string(joinLengthLimit, 'x')}), false, "paths are longer than 65536 bytes in all"},
+      {Json::array({"a", 1}), false, "paths must be texts"},
+  };
+  for (const Case& c : cases) {
+    const BridgeReply reply = call("plugin:path|join", {{"paths", c.paths}});
+    EXPECT_EQ(reply.ok, c.ok) << c.paths.size();
+    EXPECT_EQ(reply.value, c.value) << c.paths.size();
+  }
+  // 150,000 parts are refused before any is read.
+  EXPECT_EQ(call("plugin:path|join", {{"paths", Json(std::vector<std::string>(150000, "a"))}}).value,
+            "paths holds more than 1024 parts");
 }
 
 TEST_F(CommandRouterTest, PathHelpers) {

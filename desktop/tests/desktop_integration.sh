@@ -4,9 +4,10 @@
 #
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
-# CASE is one of: window, content_policy, bridge, export_saved,
-# export_cancelled, export_button, navigation, navigation_foreign, asset_document,
-# downloads, storage, no_display. The probe is the
+# CASE is one of: window, content_policy, bridge, bridge_guard,
+# bridge_limits, bridge_other_case, export_saved, export_cancelled,
+# export_button, navigation, navigation_foreign, asset_document, downloads,
+# storage, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -127,6 +128,46 @@ case "$case_name" in
     expect "$report" '"appName":{"value":"Tavrin Health"}'
     # The title as it stands after the refused call.
     expect "$report" '"title":"Tavrin Health"'
+    ;;
+  bridge_guard)
+    # Page script that hooks what a call passes through sees no key, and its
+    # forged calls (from the page and from a frame it made) open nothing.
+    report=$(probe_report --script "$checks/bridge_guard.js")
+    echo "$report"
+    expect "$report" '"realCall":{"value":"Tavrin Health"}'
+    expect "$report" '"afterwards":{"value":"Tavrin Health"}'
+    expect "$report" '"keySeen":false'
+    expect "$report" '"frameScriptable":true'
+    expect "$report" '"frameHasBridge":false'
+    expect "$report" '"launches":[]'
+    ;;
+  bridge_limits)
+    report=$(probe_report --script "$checks/bridge_limits.js")
+    echo "$report"
+    expect "$report" '"deep":{"error":"the call nests deeper than 64 levels"}'
+    expect "$report" '"veryDeep":{"error":'
+    for name in numberName nullName objectName; do
+      expect "$report" '"'$name'":{"error":"the command name must be a text"}'
+    done
+    for name in surrogateName surrogateKey surrogateValue; do
+      expect "$report" '"'$name'":{"error":"arguments must be well-formed Unicode text"}'
+    done
+    expect "$report" '"nulAddress":{"error":"Scoped command argument at position 0 holds a control character"}'
+    expect "$report" '"realAddress":{"value":null}'
+    expect "$report" '"afterwards":{"value":"Tavrin Health"}'
+    # The refused address reached no handler; the good one did.
+    expect "$report" '"launches":["https://example.org/real"]'
+    ;;
+  bridge_other_case)
+    # The private origin with an upper-case host gets the bridge (the engine
+    # matches without regard to case) and so its calls are answered too. F5
+    # does nothing here; it gives the navigation the second before the after-script.
+    report=$(probe_report --script "$checks/bridge_other_case.js" --keys F5 \
+      --after-script "$checks/bridge_other_case_after.js")
+    echo "$report"
+    expect "$report" '"hasBridge":true'
+    expect "$report" '"appName":{"value":"Tavrin Health"}'
+    expect "$report" '"location":"tavrin://APP/index.html"'
     ;;
   export_saved)
     mkdir "$scratch/out"

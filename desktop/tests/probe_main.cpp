@@ -10,11 +10,12 @@
 // result is reported as "scriptResult". The save dialog is not shown: the
 // probe answers it with --save-answer (a path, or "cancel") and reports the
 // names it was asked with as "saveDialogs"; without the option the real
-// dialog shows, as in the released program. The keys (GTK accelerator texts such as "F5" or "<Control>r") are
-// pressed on the window after the script, and the after-script runs a second
-// later ("afterScriptResult"). "contextMenu" lists the stock actions the
-// host leaves in a context menu that offered all of them (null: not shown). "pssKb" is the proportional set size
-// of this process and all its descendants (the web engine's processes), read
+// dialog shows, as in the released program. The default handler is never
+// started: the addresses handed to it are reported as "launches". The keys (GTK accelerator texts such as "F5" or
+// "<Control>r") are pressed on the window after the script, and the after-script runs a second later
+// ("afterScriptResult"). "contextMenu" lists the stock actions the host leaves in a context menu that offered all of
+// them (null: not shown). "pssKb" is the proportional set size of this process and all its descendants (the web
+// engine's processes), read
 // --wait-ms after the work queue showed.
 #include <glib.h>
 
@@ -165,6 +166,7 @@ void runPageScript(ProbeView& host, Report& report) {
     report.line["scriptResult"] = parsedOrText(json);
     report.line["title"] = host.windowTitle();  // as it stands after the script
     report.line["saveDialogs"] = host.saveDialogsAsked();
+    report.line["launches"] = host.launches();
     pressKeys(host, report);
   });
 }

@@ -44,6 +44,14 @@ class ProbeView final : public HostExtension {
   std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) override;
   const std::vector<std::string>& saveDialogsAsked() const { return saveDialogsAsked_; }
 
+  // The default handler is never started: every address it would have got
+  // is kept instead.
+  bool takeLaunch(std::string_view address) override {
+    launches_.emplace_back(address);
+    return true;
+  }
+  const std::vector<std::string>& launches() const { return launches_; }
+
   // Presses and releases a key given as an accelerator ("F5", "<Control>r")
   // on the window, as the window system would deliver it. False when the
   // text names no key.
@@ -74,6 +82,7 @@ class ProbeView final : public HostExtension {
   bool watching_ = false;
   std::optional<SaveDialogAnswer> saveAnswer_;
   std::vector<std::string> saveDialogsAsked_;
+  std::vector<std::string> launches_;
 };
 
 }  // namespace tavrin::desktop::probe

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "bridge/url_validation.h"
 
 namespace tavrin::desktop {
@@ -31,6 +34,29 @@ TEST(UrlValidationTest, AcceptsOnlyMailtoTelAndWebAddressesWithContent) {
   };
   for (const auto& [address, accepted] : cases) EXPECT_EQ(matchesOpenPattern(address), accepted) << address;
   EXPECT_FALSE(matchesOpenPattern(std::string_view("https://ab\xff", 11)));  // not UTF-8
+}
+
+TEST(UrlValidationTest, OpenAddressProblemChecksEveryByteHandedOver) {
+  using namespace std::string_literals;
+  const std::string control(openControlCharacterFailure);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"https://example.org", std::nullopt},
+      {"mailto:ab", std::nullopt},
+      {"https://\u00e9t\u00e9.example/\u00a0x", std::nullopt},  // U+00A0 is no control character
+      {"https://a\0.evil.example"s, control},                   // the pattern passes, a C string stops at the NUL
+      {"https://ab\0"s, control},
+      {"\0https://ab"s, control},
+      {"https://ab\ncd", control},
+      {"https://ab\tcd", control},
+      {"https://ab\x1f", control},
+      {"https://ab\x7f", control},
+      {"https://ab\u0085", control},  // C1 control, two bytes in UTF-8
+      {"https://ab\u009f", control},
+      {"file:///etc/passwd", openValidationFailure()},
+      {"https://a", openValidationFailure()},
+      {"", openValidationFailure()},
+  };
+  for (const auto& [address, problem] : cases) EXPECT_EQ(openAddressProblem(address), problem) << address;
 }
 
 TEST(UrlValidationTest, FailureTextNamesThePattern) {

@@ -1,5 +1,6 @@
 #include "bridge/bridge_endpoint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -14,6 +15,88 @@ namespace tavrin::desktop {
 
 namespace {
 
+using Json = nlohmann::json;
+
+// The first reading of a message: its top-level key and id. It stops as soon
+// as it has both, or at the first container past the depth limit, or at the
+// first error, and keeps no other value.
+class CallHeader final : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<std::string> callKey;
+  std::optional<std::uint64_t> id;
+  bool tooDeep = false;
+  bool isObject = false;
+
+  bool identified() const { return callKey && id; }
+
+  bool null() override { return value(Json(nullptr)); }
+  bool boolean(bool v) override { return value(Json(v)); }
+  bool number_integer(number_integer_t v) override { return value(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return value(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return value(Json(v)); }
+  bool string(string_t& v) override { return value(Json(std::move(v))); }
+  bool binary(binary_t&) override { return value(Json(nullptr)); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) isObject = true;
+    return enter();
+  }
+  bool key(string_t& name) override {
+    if (depth_ == 1) field_ = std::move(name);
+    return true;
+  }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool enter() {
+    field_.clear();
+    if (++depth_ > bridgeCallDepthLimit) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  bool value(Json v) {
+    if (depth_ == 1 && isObject) {
+      if (field_ == "key" && v.is_string()) callKey = v.get<std::string>();
+      if (field_ == "id" && v.is_number_unsigned()) id = v.get<std::uint64_t>();
+    }
+    field_.clear();
+    return !identified();
+  }
+
+  std::size_t depth_ = 0;
+  std::string field_;
+};
+
+// How deeply the JSON text nests: the most containers open at once, brackets
+// inside strings not counted. One pass, no recursion.
+std::size_t nestingDepth(std::string_view text) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // Texts from the window system need not be UTF-8; a bad byte becomes U+FFFD.
 std::string settleScript(std::uint64_t id, const BridgeReply& reply) {
   const std::string json = reply.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -22,6 +105,12 @@ std::string settleScript(std::uint64_t id, const BridgeReply& reply) {
 
 }  // namespace
 
+std::string bridgeCallTooLarge() { return "the call is larger than " + std::to_string(bridgeCallSizeLimit) + " bytes"; }
+
+std::string bridgeCallTooDeep() {
+  return "the call nests deeper than " + std::to_string(bridgeCallDepthLimit) + " levels";
+}
+
 BridgeEndpoint::BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater)
     : key_(std::move(key)), config_(config), host_(host), sendLater_(std::move(sendLater)) {}
 
@@ -29,18 +118,27 @@ std::string BridgeEndpoint::pageScript() const { return bridgeScript(key_); }
 
 std::optional<std::string> BridgeEndpoint::answer(std::string_view message, PageOrigin origin) const {
   if (origin != PageOrigin::privateOrigin) return std::nullopt;
-  const nlohmann::json call = nlohmann::json::parse(message, nullptr, false);
-  if (!call.is_object()) return std::nullopt;
-  const auto key = call.find("key");
-  const auto id = call.find("id");
-  const auto cmd = call.find("cmd");
-  if (key == call.end() || !key->is_string() || !sameKey(key->get_ref<const std::string&>(), key_)) return std::nullopt;
-  if (id == call.end() || !id->is_number_unsigned()) return std::nullopt;
-  if (cmd == call.end() || !cmd->is_string()) return std::nullopt;
-  nlohmann::json args = nlohmann::json::object();
-  if (const auto a = call.find("args"); a != call.end() && a->is_object()) args = *a;
 
-  const std::uint64_t callId = id->get<std::uint64_t>();
+  // The key and id come first in the bridge's text: they are read without
+  // reading the rest, so that a refusal can name the call.
+  CallHeader header;
+  Json::sax_parse(message, &header, Json::input_format_t::json, true);
+  if (!header.isObject || !header.callKey || !sameKey(*header.callKey, key_) || !header.id) return std::nullopt;
+  const std::uint64_t callId = *header.id;
+  if (message.size() > bridgeCallSizeLimit) return settleScript(callId, BridgeReply{false, bridgeCallTooLarge()});
+  if (header.tooDeep || nestingDepth(message) > bridgeCallDepthLimit)
+    return settleScript(callId, BridgeReply{false, bridgeCallTooDeep()});
+
+  // Read as a whole only now that size and depth are known to be bounded.
+  const Json call = Json::parse(message, nullptr, false);
+  if (!call.is_object()) return settleScript(callId, BridgeReply{false, std::string(bridgeCallNotJson)});
+  const auto cmd = call.find("cmd");
+  if (cmd == call.end() || !cmd->is_string())
+    return settleScript(callId, BridgeReply{false, std::string(bridgeCommandNotText)});
+  static const Json noArguments = Json::object();
+  const auto a = call.find("args");
+  const Json& args = a != call.end() && a->is_object() ? *a : noArguments;
+
   LateReply lateReply;
   if (sendLater_) {
     lateReply = [callId, send = sendLater_](BridgeReply reply) { send(settleScript(callId, reply)); };

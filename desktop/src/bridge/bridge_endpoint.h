@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,17 @@
 #include "platform/host_queries.h"
 
 namespace tavrin::desktop {
+
+// The largest bridge message read: room for the 64 MiB export and its
+// escapes. A larger one is refused unread.
+inline constexpr std::size_t bridgeCallSizeLimit = std::size_t(80) << 20;
+// How deeply a message may nest, the message object itself counted as one.
+inline constexpr std::size_t bridgeCallDepthLimit = 64;
+// The refusals of a call the endpoint cannot hand to a handler.
+std::string bridgeCallTooLarge();  // "the call is larger than 83886080 bytes"
+std::string bridgeCallTooDeep();   // "the call nests deeper than 64 levels"
+inline constexpr std::string_view bridgeCallNotJson = "the call is not well-formed JSON";
+inline constexpr std::string_view bridgeCommandNotText = "the command name must be a text";
 
 // The host's end of the script bridge, with no toolkit in it: a backend
 // injects `pageScript()` into the top frame of the window "main", hands every
@@ -25,10 +37,12 @@ class BridgeEndpoint {
   std::string pageScript() const;
 
   // A message is JSON text {"key", "id", "cmd", "args"}. The answer is the
-  // script that settles call `id` with the handler's result or the refusal.
-  // A message that is not such an object, carries another key, or comes from
-  // a page of another origin gets no answer at all. A call whose handler
-  // answers later gets no answer here; its script goes to `sendLater`.
+  // script that settles call `id` with the handler's result or the refusal:
+  // every message with this run's key and an id is answered, also one that
+  // is too large, nests too deeply, is not JSON past its id, or names no
+  // command text. A message without them, or from a page of another origin,
+  // gets no answer at all. A call whose handler answers later gets no answer
+  // here; its script goes to `sendLater`.
   std::optional<std::string> answer(std::string_view message, PageOrigin origin) const;
 
  private:

@@ -3,41 +3,58 @@
 namespace tavrin::desktop {
 namespace {
 
-// Installed before the page's own scripts. The key stays inside the closure,
-// so only this script's messages carry it.
+// Installed before the page's own scripts. Everything the bridge calls later
+// is taken now, while the environment is still the engine's own: the
+// serializer, the channel's post function bound to the channel, Promise, Map
+// and the methods used on them. The key never passes through anything page
+// script can replace: the message's text is put together here around it, and
+// only the command and the arguments go through the serializer.
 constexpr std::string_view bridgeTemplate = R"JS((() => {
   const key = "@KEY@";
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.@HANDLER@;
+  const post = channel ? channel.postMessage.bind(channel) : null;
+  const apply = Reflect.apply;
+  const stringify = JSON.stringify;
+  const isWellFormed = String.prototype.isWellFormed;
+  const BridgePromise = Promise;
   const pending = new Map();
+  const mapGet = Map.prototype.get;
+  const mapSet = Map.prototype.set;
+  const mapDelete = Map.prototype.delete;
+  const freeze = Object.freeze;
   let nextId = 1;
+  // A lone surrogate has no UTF-8 form: the host could not read the call.
+  const wellFormed = (text) => apply(isWellFormed, text, []);
   const invoke = (cmd, args = {}) =>
-    new Promise((resolve, reject) => {
-      if (!channel) return reject("bridge unavailable");
-      // A lone surrogate has no UTF-8 form: the host could not read the call.
-      let wellFormed = true;
-      const id = nextId++;
-      const text = JSON.stringify({ key, id, cmd, args }, (name, value) => {
-        if (typeof value === "string" && value.isWellFormed && !value.isWellFormed()) wellFormed = false;
+    new BridgePromise((resolve, reject) => {
+      if (!post) return reject("bridge unavailable");
+      if (typeof cmd !== "string") return reject("the command name must be a text");
+      let textsWellFormed = wellFormed(cmd);
+      const argsText = stringify(args, (name, value) => {
+        if (!wellFormed(name) || (typeof value === "string" && !wellFormed(value))) textsWellFormed = false;
         return value;
       });
-      if (!wellFormed) return reject("arguments must be well-formed Unicode text");
-      pending.set(id, { resolve, reject });
-      channel.postMessage(text);
+      if (!textsWellFormed) return reject("arguments must be well-formed Unicode text");
+      const id = nextId++;
+      const argsJson = argsText === undefined ? "{}" : argsText;
+      const text = '{"key":"' + key + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + argsJson + "}";
+      apply(mapSet, pending, [id, { resolve, reject }]);
+      post(text);
     });
   const settle = (id, ok, value) => {
-    const call = pending.get(id);
+    const call = apply(mapGet, pending, [id]);
     if (!call) return;
-    pending.delete(id);
-    (ok ? call.resolve : call.reject)(value);
+    apply(mapDelete, pending, [id]);
+    apply(ok ? call.resolve : call.reject, undefined, [value]);
   };
   Object.defineProperty(window, "__TAVRIN__", {
-    value: Object.freeze({
+    value: freeze({
       inHost: true,
       invoke,
       settle,
       windowLabel: "main",
       webviewLabel: "main",
-      path: Object.freeze({ sep: "/", delimiter: ":" }),
+      path: freeze({ sep: "/", delimiter: ":" }),
     }),
   });
 

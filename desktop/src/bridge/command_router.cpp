@@ -112,6 +112,9 @@ std::string normalizePath(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
+std::string joinTooManyParts() { return "paths holds more than " + std::to_string(joinPartLimit) + " parts"; }
+std::string joinTooLong() { return "paths are longer than " + std::to_string(joinLengthLimit) + " bytes in all"; }
+
 using Handler = std::function<BridgeReply(const Call&)>;
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
@@ -205,11 +208,23 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
        [](const Call& c) -> BridgeReply {
          if (!c.args.is_object() || !c.args.contains("paths") || !c.args["paths"].is_array())
            return fail("missing paths");
+         const Json& parts = c.args["paths"];
+         if (parts.size() > joinPartLimit) return fail(joinTooManyParts());
+         // Each part is appended once; an absolute part starts over. The
+         // limits keep one call from holding the window for long.
          std::string joined;
-         for (const Json& part : c.args["paths"]) {
+         std::size_t total = 0;
+         for (const Json& part : parts) {
            if (!part.is_string()) return fail("paths must be texts");
-           const std::string p = part.get<std::string>();
-           joined = (!p.empty() && p[0] == '/') || joined.empty() ? p : joined + "/" + p;
+           const std::string& p = part.get_ref<const std::string&>();
+           total += p.size();
+           if (total > joinLengthLimit) return fail(joinTooLong());
+           if ((!p.empty() && p[0] == '/') || joined.empty()) {
+             joined.assign(p);
+           } else {
+             joined += '/';
+             joined += p;
+           }
          }
          return ok(normalizePath(joined));
        }},
@@ -219,7 +234,9 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {
          const auto path = c.text("path");
-         if (!path || !matchesOpenPattern(*path)) return fail(openValidationFailure());
+         if (!path) return fail(openValidationFailure());
+         // The very bytes checked here are the ones the default handler gets.
+         if (auto problem = openAddressProblem(*path)) return fail(std::move(*problem));
          // Starting a named program would let a page run programs; only the default handler is offered.
          if (c.args.contains("with") && !c.args["with"].is_null())
            return fail("Scoped shell IO error: opening with a named program is not available");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -9,6 +10,12 @@
 #include "platform/host_queries.h"
 
 namespace tavrin::desktop {
+
+// "plugin:path|join" joins at most this many parts of at most this many bytes
+// in all; more is refused ("paths holds more than 1024 parts", "paths are
+// longer than 65536 bytes in all").
+inline constexpr std::size_t joinPartLimit = 1024;
+inline constexpr std::size_t joinLengthLimit = std::size_t(64) << 10;
 
 struct BridgeReply {
   bool ok = false;

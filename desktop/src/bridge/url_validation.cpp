@@ -30,6 +30,16 @@ bool matchesOpenPattern(std::string_view address) {
   return result >= 0;
 }
 
+std::optional<std::string> openAddressProblem(std::string_view address) {
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(address[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < address.size() && static_cast<unsigned char>(address[i + 1]) <= 0x9F;
+    if (byte < 0x20 || byte == 0x7F || c1) return std::string(openControlCharacterFailure);
+  }
+  if (!matchesOpenPattern(address)) return openValidationFailure();
+  return std::nullopt;
+}
+
 std::string openValidationFailure() {
   std::string text = "Scoped command argument at position 0 was found, but failed regex validation ";
   text.append(openValidationPattern);

@@ -28,6 +28,13 @@ class HostExtension {
     static_cast<void>(suggestedName);
     return std::nullopt;
   }
+
+  // A build that starts no other program takes the address the default
+  // handler would get here instead, and returns true; false: start it.
+  virtual bool takeLaunch(std::string_view address) {
+    static_cast<void>(address);
+    return false;
+  }
 };
 
 }  // namespace tavrin::desktop

@@ -100,6 +100,9 @@ std::optional<MonitorInfo> GtkHostQueries::currentMonitor() {
 
 // The desktop's default handler for the address kind, started without a shell.
 std::optional<std::string> GtkHostQueries::openWithDefaultHandler(std::string_view address) {
+  // A C string would end at a NUL and name another address than the one checked.
+  if (address.find('\0') != std::string_view::npos) return std::string("the address holds a NUL character");
+  if (extension_ && extension_->takeLaunch(address)) return std::nullopt;
   GError* error = nullptr;
   const std::string uri(address);
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;

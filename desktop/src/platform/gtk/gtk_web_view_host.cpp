@@ -177,7 +177,7 @@ WebKitUserContentManager* GtkWebViewHost::createUserContent() {
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
 
   const std::string source = bridge_->pageScript();
-  const std::string privatePages = appPrefix_ + "*";
+  const std::string privatePages = privatePagePattern();
   const gchar* const allowed[] = {privatePages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
