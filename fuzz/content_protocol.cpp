@@ -59,7 +59,9 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view address(reinterpret_cast<const char*>(data), size);
   const std::string path = requestPath(address, origin);
-  check(!path.empty() && isUtf8(path));
+  // The path may be empty ("tavrin://app//" loses one "/" at each end); the
+  // store's root page still answers it.
+  check(isUtf8(path));
 
   const Response response = respond(store(), address, origin, "default-src 'self'", [] { return 42u; });
   check(response.status == 200 || response.status == 500);
