@@ -8,6 +8,7 @@ debian_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
   clang-16 lld-16 libc++-16-dev-wasm32 libclang-rt-16-dev-wasm32 wasi-libc binaryen
+  libclang-rt-16-dev
   chromium brotli
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libpcre2-dev libpng-dev
   xvfb xauth bubblewrap xdg-dbus-proxy

@@ -3,7 +3,9 @@
 # (tests and benchmarks included) and runs every test: the document (engine
 # module and dist/, which the desktop host embeds), the native release build
 # with the desktop host's integration tests, the sanitizer build, the engine
-# tests built for a CPU with fused multiply-add, then the browser tests.
+# tests built for a CPU with fused multiply-add, a short run of every fuzz
+# target, then the browser tests. The document comes first: the release tests
+# also run the WebAssembly module it builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +37,10 @@ if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
 else
   echo "== no fused multiply-add on this CPU: x86-64-v3 engine tests skipped" >&2
 fi
+
+# Every fuzz target must build and get through its seed corpus and 2000 more inputs.
+echo "== fuzz targets" >&2
+bash scripts/fuzz.sh
 
 echo "== browser tests" >&2
 npm test

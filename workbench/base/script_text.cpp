@@ -9,6 +9,8 @@ namespace tavrin {
 namespace {
 
 // Length of the white space or line terminator that starts at `at`, or 0.
+// Only whole, well-formed sequences count: a lead byte followed by anything
+// but the exact continuation bytes of a white-space code point is not white space.
 std::size_t whiteSpaceAt(std::string_view s, std::size_t at) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
   const std::size_t left = s.size() - at;
@@ -18,7 +20,7 @@ std::size_t whiteSpaceAt(std::string_view s, std::size_t at) {
   if (left < 3) return 0;
   const unsigned c1 = byte(1), c2 = byte(2);
   if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
+  if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF))
     return 3;                                           // U+2000–U+200A, U+2028, U+2029, U+202F
   if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
   if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) return 3;  // U+3000

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,24 @@ const Panel* held(std::int32_t handle) {
   return heldPanels[static_cast<std::size_t>(handle)].get();
 }
 
-std::string_view inputText(std::uint32_t offset, std::uint32_t length) {
-  if (static_cast<std::size_t>(offset) + length > input.size()) return {};
-  return {reinterpret_cast<const char*>(input.data()) + offset, length};
+// The input bytes [offset, offset + length), or nothing when any of them is
+// past the buffer. The bounds are added in 64 bits: size_t is 32 bits on wasm32.
+std::optional<std::string_view> inputText(std::uint64_t offset, std::uint64_t length) {
+  if (offset > input.size() || length > input.size() - offset) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(input.data()) + offset, static_cast<std::size_t>(length));
+}
+
+// The three texts of a queue choice, one after another in the input.
+struct Choice {
+  std::string_view q, status, site;
+};
+
+std::optional<Choice> inputChoice(std::uint32_t qLength, std::uint32_t statusLength, std::uint32_t siteLength) {
+  const std::uint64_t statusAt = qLength, siteAt = statusAt + statusLength;
+  const auto q = inputText(0, qLength), status = inputText(statusAt, statusLength),
+             site = inputText(siteAt, siteLength);
+  if (!q || !status || !site) return std::nullopt;
+  return Choice{*q, *status, *site};
 }
 
 void field(std::string_view text) {
@@ -63,13 +79,17 @@ using namespace tavrin;
 extern "C" {
 
 std::uint8_t* tavrin_input(std::uint32_t size) {
-  if (input.size() < size) input.resize(size);
+  if (size > tavrin_input_limit) return nullptr;
+  if (input.size() < std::max<std::uint32_t>(size, 1)) input.resize(std::max<std::uint32_t>(size, 1));
   return input.data();
 }
 
 const char* tavrin_output() { return output.data(); }
 
-std::uint32_t tavrin_sanitize_seed(std::uint32_t length) { return sanitizeSeed(inputText(0, length)); }
+std::uint32_t tavrin_sanitize_seed(std::uint32_t length) {
+  const auto text = inputText(0, length);
+  return text ? sanitizeSeed(*text) : tavrin_bad_seed;
+}
 
 std::int32_t tavrin_open_panel(std::uint32_t seed) {
   PanelPtr panel = buildPanel(seed > maxSeed ? maxSeed : seed);
@@ -121,11 +141,9 @@ std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std:
                                 std::uint32_t siteLength, std::uint32_t limit) {
   output.clear();
   const Panel* panel = held(handle);
-  if (!panel) return finish();
-  const std::string_view q = inputText(0, qLength);
-  const std::string_view status = inputText(qLength, statusLength);
-  const std::string_view site = inputText(qLength + statusLength, siteLength);
-  const RowList rows = shownRows(*panel, q, status, site);
+  const auto choice = inputChoice(qLength, statusLength, siteLength);
+  if (!panel || !choice) return finish();
+  const RowList rows = shownRows(*panel, choice->q, choice->status, choice->site);
   field(static_cast<long long>(rows.size()));
   endRecord();
   const std::size_t count = std::min<std::size_t>(limit, rows.size());
@@ -143,18 +161,17 @@ std::uint32_t tavrin_export_csv(std::int32_t handle, std::uint32_t qLength, std:
                                 std::uint32_t siteLength) {
   output.clear();
   const Panel* panel = held(handle);
-  if (!panel) return finish();
-  const std::string_view q = inputText(0, qLength);
-  const std::string_view status = inputText(qLength, statusLength);
-  const std::string_view site = inputText(qLength + statusLength, siteLength);
-  writeQueueCsv(shownRows(*panel, q, status, site), output);
+  const auto choice = inputChoice(qLength, statusLength, siteLength);
+  if (!panel || !choice) return finish();
+  writeQueueCsv(shownRows(*panel, choice->q, choice->status, choice->site), output);
   return finish();
 }
 
 std::uint32_t tavrin_row_details(std::int32_t handle, std::uint32_t idLength) {
   output.clear();
   const Panel* panel = held(handle);
-  const QueueRow* row = panel ? findRow(*panel, inputText(0, idLength)) : nullptr;
+  const auto id = inputText(0, idLength);
+  const QueueRow* row = panel && id ? findRow(*panel, *id) : nullptr;
   if (!row) return finish();
   for (const RowDetail& d : rowDetails(*row)) {
     field(d.group);

@@ -142,6 +142,7 @@ function makeEngine(x: Exports): Engine {
     const bytes = texts.map((t) => encoder.encode(t));
     const size = bytes.reduce((n, b) => n + b.length, 0);
     const at = x.tavrin_input(Math.max(size, 1));
+    if (at === 0) throw new Error(`text of ${size} bytes is past the engine's input limit`);
     const view = new Uint8Array(x.memory.buffer, at, size);
     let offset = 0;
     for (const b of bytes) {

@@ -59,6 +59,16 @@ TEST(CliParseTest, SeedsAreSanitisedLikeTheSeedField) {
   EXPECT_EQ(parseArguments({"queue", "--seed", "7.5"}).command->seed, 7u);
   EXPECT_EQ(parseArguments({"queue", "--seed", "1e3"}).command->seed, 1000u);
   EXPECT_EQ(parseArguments({"queue", "--seed", "abc"}).command->seed, 0u);
+  EXPECT_EQ(parseArguments({"queue", "--seed",
+                            "\xe2\x80"
+                            "12"})
+                .command->seed,
+            0u);  // malformed text
+  EXPECT_EQ(parseArguments({"queue", "--seed",
+                            "\xe2\x80\x8a"
+                            "12"})
+                .command->seed,
+            12u);  // U+200A
   EXPECT_EQ(parseArguments({"roster", "--seed", "2000000000"}).command->seed, 1000000000u);
   EXPECT_EQ(parseArguments({"panel", "--help"}).command->name, "help");
 }

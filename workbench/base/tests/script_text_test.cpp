@@ -31,5 +31,51 @@ TEST(ScriptTextTest, TrimRemovesScriptWhiteSpaceAndLineTerminatorsOnly) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimScriptWhiteSpace(text), trimmed) << text;
 }
 
+// Bytes that only look like the start of a white-space code point are text:
+// the trim keeps them and the reading is not a number.
+TEST(ScriptTextTest, MalformedSequencesAreNotWhiteSpace) {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\xe2\x80"
+       "12"sv,
+       "\xe2\x80"
+       "12"sv},  // lead bytes before an ASCII digit
+      {"\xe2\x80\x09"
+       "7"sv,
+       "\xe2\x80\x09"
+       "7"sv},  // before a tab
+      {"\xe2\x80\x7f"
+       "7"sv,
+       "\xe2\x80\x7f"
+       "7"sv},
+      {"\xe2\x80\x00"
+       "7"sv,
+       "\xe2\x80\x00"
+       "7"sv},
+      {"7\xe2\x80"sv, "7\xe2\x80"sv},  // cut short at the end
+      {"\xe2\x80\x8b"
+       "7"sv,
+       "\xe2\x80\x8b"
+       "7"sv},  // U+200B, just past the range
+      {"\xe2\x80\x80"
+       "7\xe2\x80\x8a"sv,
+       "7"sv},  // U+2000 and U+200A, the range's ends
+      {"\xc2"
+       "7"sv,
+       "\xc2"
+       "7"sv},
+      {"\xe3\x80"
+       "7"sv,
+       "\xe3\x80"
+       "7"sv},
+  };
+  for (const auto& [text, trimmed] : cases) {
+    EXPECT_EQ(trimScriptWhiteSpace(text), trimmed) << testing::PrintToString(text);
+    const double number = stringToNumber(text);
+    if (trimmed == "7") EXPECT_EQ(number, 7.0);
+    else EXPECT_TRUE(std::isnan(number)) << testing::PrintToString(text);
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -147,6 +147,30 @@ TEST(EngineApiTest, ExportCsvHasEveryRowOfTheChoice) {
   tavrin_close_panel(panel);
 }
 
+// Lengths whose sums wrap around in 32 bits, or that reach past the input
+// buffer, are refused with the documented failure values; the buffer stays usable.
+TEST(EngineApiTest, ArgumentsPastTheInputAreRefused) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  pass({"", "all", "all"});
+  const std::uint32_t wrapping[][3] = {
+      {0xFFFFFFFDu, 3, 0}, {0, 0xFFFFFFFDu, 3}, {3, 0xFFFFFFFDu, 0},        {0x80000000u, 0x80000000u, 0},
+      {0xFFFFFFFFu, 1, 1}, {0, 0, 0xFFFFFFFFu}, {1, 1, tavrin_input_limit},
+  };
+  for (const auto& [q, status, site] : wrapping) {
+    EXPECT_EQ(tavrin_shown_rows(panel, q, status, site, 0), 0u) << q << " " << status << " " << site;
+    EXPECT_EQ(tavrin_export_csv(panel, q, status, site), 0u) << q << " " << status << " " << site;
+  }
+  EXPECT_EQ(tavrin_sanitize_seed(0xFFFFFFFFu), tavrin_bad_seed);
+  EXPECT_EQ(tavrin_row_details(panel, 0xFFFFFFFFu), 0u);
+
+  EXPECT_EQ(tavrin_input(0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(tavrin_input(tavrin_input_limit + 1), nullptr);
+  EXPECT_NE(tavrin_input(0), nullptr);
+  const auto lengths = pass({"", "all", "all"});
+  EXPECT_EQ(output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 0)), (Records{{"4999"}}));
+  tavrin_close_panel(panel);
+}
+
 TEST(EngineApiTest, AHeldPanelOutlivesItsCacheEntry) {
   const std::int32_t held = tavrin_open_panel(424242);
   for (std::uint32_t seed = 1; seed <= tavrin::PanelCache::capacity + 1; ++seed)

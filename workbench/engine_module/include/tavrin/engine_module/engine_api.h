@@ -7,6 +7,14 @@
 // its length in bytes and leaves it at tavrin_output(). Records are separated
 // by U+001E and fields by U+001F, characters no engine text contains.
 //
+// Lengths and offsets are checked against the input buffer in 64-bit
+// arithmetic, so no sum of arguments wraps around on wasm32. Arguments that
+// reach past the input buffer are refused with the call's failure value:
+// tavrin_input gives a null pointer, tavrin_sanitize_seed tavrin_bad_seed, and
+// every call that writes text gives 0 and leaves an empty output (a call that
+// succeeds writes at least one record, except tavrin_row_details and the
+// calls on an unknown handle, which also give 0).
+//
 // Imports: the C library's error path (a message to standard error before an
 // abort) references three WASI calls, fd_write, fd_seek and fd_close. The
 // page supplies them as stubs that answer ENOSYS; the engine never writes.
@@ -17,13 +25,21 @@
 #define TAVRIN_EXPORT(name)
 #endif
 
+// The largest input buffer the module hands out (64 MiB).
+inline constexpr std::uint32_t tavrin_input_limit = 64u << 20;
+// Not a seed (seeds are 0 … 1e9): tavrin_sanitize_seed's answer to a length past the input.
+inline constexpr std::uint32_t tavrin_bad_seed = 0xFFFFFFFFu;
+
 extern "C" {
 
-// A buffer of at least `size` bytes for the next call's arguments.
+// A buffer of at least `size` bytes (and at least one) for the next call's
+// arguments; earlier contents may not survive. A null pointer (0 in
+// WebAssembly) when `size` is above tavrin_input_limit: the buffer is then unchanged.
 TAVRIN_EXPORT("tavrin_input") std::uint8_t* tavrin_input(std::uint32_t size);
 TAVRIN_EXPORT("tavrin_output") const char* tavrin_output();
 
-// The seed of the seed field's text (the first `length` input bytes).
+// The seed of the seed field's text (the first `length` input bytes);
+// tavrin_bad_seed when `length` is past the input buffer.
 TAVRIN_EXPORT("tavrin_sanitize_seed") std::uint32_t tavrin_sanitize_seed(std::uint32_t length);
 
 // Holds the seed's panel (from the cache, or built) for the page and returns

@@ -1,0 +1,170 @@
+// The engine's C interface driven by a sequence of calls decoded from the
+// input: panels of a few small seeds opened and closed, input buffers of any
+// size (past the limit included), and queries whose lengths may reach past
+// the input or wrap around in 32 bits. Every answer must be the documented
+// one: a failure value, or output that reads as whole records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/engine_module/engine_api.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // A length: mostly small, sometimes any 32-bit value, so that sums can wrap.
+  std::uint32_t length() {
+    const std::uint8_t kind = byte();
+    if (kind < 0xC0) return kind % 48;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
+    return v;
+  }
+  std::string_view take(std::size_t n) {
+    n = std::min(n, size_ - std::min(at_, size_));
+    const std::string_view s(reinterpret_cast<const char*>(data_) + at_, n);
+    at_ += n;
+    return s;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// The output of a call that writes records: whole records, each closed by U+001E.
+std::vector<std::string> recordsOf(std::uint32_t length) {
+  const std::string text(tavrin_output(), length);
+  if (length > 0) check(text.back() == '\x1e');
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find('\x1e', start)) != std::string::npos; start = at + 1)
+    records.push_back(text.substr(start, at - start));
+  return records;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes in(data, size);
+  std::vector<std::int32_t> handles;
+  std::uint32_t inputSize = 0;  // bytes the caller may write and name
+  const auto handle = [&]() -> std::int32_t {
+    const std::uint8_t b = in.byte();
+    if (b >= 0xF0 || handles.empty()) return static_cast<std::int32_t>(b) - 0xF8;  // unknown or negative ones too
+    return handles[b % handles.size()];
+  };
+  const auto known = [&](std::int32_t h) {
+    for (std::int32_t open : handles)
+      if (open == h) return true;
+    return false;
+  };
+  // Lengths within what this run asked for are read; lengths past the limit
+  // are past any buffer and refused. (The buffer may be larger than asked.)
+  const auto within = [&](std::uint64_t total) { return total <= inputSize; };
+  const auto past = [](std::uint64_t total) { return total > tavrin_input_limit; };
+
+  for (int calls = 0; calls < 64 && !in.empty(); ++calls) {
+    switch (in.byte() % 10) {
+      case 0: {  // seeds 0 … 2 stay in the panel cache
+        const std::int32_t h = tavrin_open_panel(in.byte() % 3);
+        check(h >= 0);
+        handles.push_back(h);
+        break;
+      }
+      case 1: {
+        const std::int32_t h = handle();
+        tavrin_close_panel(h);
+        std::erase(handles, h);
+        break;
+      }
+      case 2: {
+        const std::uint8_t b = in.byte();
+        const std::uint32_t requested = b < 0xF0 ? b : (b & 1 ? 0xFFFFFFFFu : tavrin_input_limit + 1);
+        std::uint8_t* at = tavrin_input(requested);
+        if (requested > tavrin_input_limit) {
+          check(at == nullptr);
+        } else {
+          check(at != nullptr);
+          inputSize = requested;
+          const std::string_view bytes = in.take(requested);
+          std::memcpy(at, bytes.data(), bytes.size());
+        }
+        break;
+      }
+      case 3: {
+        const std::uint32_t length = in.length();
+        const std::uint32_t seed = tavrin_sanitize_seed(length);
+        if (within(length)) check(seed <= 1000000000u);
+        if (past(length)) check(seed == tavrin_bad_seed);
+        break;
+      }
+      case 4: {
+        const std::int32_t h = handle();
+        for (auto* call : {tavrin_status_counts, tavrin_site_options, tavrin_roster}) {
+          const std::uint32_t length = call(h);  // each call replaces the output
+          check((length > 0) == known(h));
+          recordsOf(length);
+        }
+        check(recordsOf(tavrin_shown_row_fields()).size() == 2);
+        break;
+      }
+      case 5: {
+        const std::int32_t h = handle();
+        const std::uint32_t q = in.length(), status = in.length(), site = in.length(), limit = in.byte();
+        const std::uint32_t length = tavrin_shown_rows(h, q, status, site, limit);
+        const std::vector<std::string> records = recordsOf(length);
+        const std::uint64_t total = std::uint64_t{q} + status + site;
+        if (!known(h) || past(total)) {
+          check(length == 0);
+        } else if (within(total)) {
+          check(!records.empty() && records.size() <= std::size_t{limit} + 1);
+          const std::size_t rows = std::stoul(records[0]);
+          check(records.size() == 1 + std::min<std::size_t>(limit, rows));
+        }
+        break;
+      }
+      case 6: {
+        const std::int32_t h = handle();
+        const std::uint32_t q = in.length(), status = in.length(), site = in.length();
+        const std::uint32_t length = tavrin_export_csv(h, q, status, site);
+        const std::uint64_t total = std::uint64_t{q} + status + site;
+        if (!known(h) || past(total)) check(length == 0);
+        else if (within(total)) check(length > 0 && std::string_view(tavrin_output(), length).ends_with("\r\n"));
+        break;
+      }
+      case 7: {
+        const std::int32_t h = handle();
+        const std::uint32_t length = in.length();
+        const std::uint32_t written = tavrin_row_details(h, length);
+        if (!known(h) || past(length)) check(written == 0);
+        recordsOf(written);
+        break;
+      }
+      default: {  // a row id that the panel has, so that details are read
+        const std::int32_t h = handle();
+        static constexpr std::string_view ids[] = {"p-0009-BREAST", "p-0001-LEUKEMIA", "p-0001-BREAST", "p-0002-LUNG"};
+        const std::string_view id = ids[in.byte() % 4];
+        std::memcpy(tavrin_input(static_cast<std::uint32_t>(id.size())), id.data(), id.size());
+        inputSize = std::max<std::uint32_t>(inputSize, static_cast<std::uint32_t>(id.size()));
+        recordsOf(tavrin_row_details(h, static_cast<std::uint32_t>(id.size())));
+        break;
+      }
+    }
+  }
+  for (std::int32_t h : handles) tavrin_close_panel(h);
+  return 0;
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (the `fuzz` preset) and runs each over its seed
+# corpus in fuzz/corpus/<target>/. By default every target runs a short,
+# fixed number of inputs, as the test command does; a crash, a failed check or
+# a target that does not build fails the script.
+#   scripts/fuzz.sh                      2000 runs per target
+#   scripts/fuzz.sh --time 600 [target]  ten minutes per target (or one target)
+# New inputs go to build/fuzz/corpus/<target>/ (kept between runs), crashing
+# ones to build/fuzz/artifacts/; the seed corpus itself is not written.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+limit=(-runs=2000)
+if [ "${1:-}" = "--time" ]; then
+  limit=(-max_total_time="$2")
+  shift 2
+fi
+targets=("$@")
+((${#targets[@]})) || targets=(content_protocol bridge_endpoint open_address number_text engine_api cli_arguments)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+mkdir -p build/fuzz/artifacts
+for target in "${targets[@]}"; do
+  echo "== fuzz $target (${limit[*]})" >&2
+  options=()
+  # Whole bridge messages, deep nesting included, are longer than libFuzzer's default.
+  [ "$target" = bridge_endpoint ] && options+=(-max_len=1048576)
+  mkdir -p "build/fuzz/corpus/$target"
+  "build/fuzz/fuzz/fuzz_$target" "${limit[@]}" "${options[@]}" -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/artifacts/$target-" "build/fuzz/corpus/$target" "fuzz/corpus/$target"
+done
