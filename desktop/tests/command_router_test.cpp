@@ -11,6 +11,7 @@
 #include "bridge/command_router.h"
 #include "bridge/url_validation.h"
 #include "fake_host_queries.h"
+#include "outreach/outreach_service.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -220,6 +221,35 @@ TEST_F(ExportSaveCsvTest, AFailedWriteRejectsTheCallAndOneDialogAtATime) {
   EXPECT_FALSE(lateReplies[0].ok);
   EXPECT_EQ(lateReplies[0].value, "could not write " + missing + ": No such file or directory");
   EXPECT_EQ(host.saveDialogs.size(), 1u);
+}
+
+// The outreach commands through the router: granted to the private origin
+// only, answered from the window's log, the log exported through the dialog.
+TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
+  using Json = nlohmann::json;
+  const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "contacted"}, {"note", "voicemail"}};
+  EXPECT_EQ(call("outreach_record", step).value, "the outreach log is not kept for this window");
+
+  OutreachService log(folder / "outreach.sqlite");
+  host.outreachLog = &log;
+  const BridgeReply foreign = call("outreach_record", step, PageOrigin::other);
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_EQ(foreign.value, "Command outreach_record not allowed by ACL");
+  EXPECT_TRUE(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].empty());
+
+  const BridgeReply recorded = call("outreach_record", step);
+  ASSERT_TRUE(recorded.ok) << recorded.value;
+  EXPECT_EQ(recorded.value["note"], "voicemail");
+  EXPECT_EQ(call("outreach_for_panel", {{"seed", 0}}).value["latest"][0]["kind"], "contacted");
+  EXPECT_FALSE(call("outreach_for_row", Json::array()).ok);
+
+  EXPECT_TRUE(call("outreach_export").later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-outreach-log.csv"});
+  const std::string chosen = (folder / "log.csv").string();
+  host.decideSave(chosen);
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_TRUE(lateReplies[0].ok);
+  EXPECT_TRUE(read(chosen).starts_with("id,recordedAt,seed,rowId,kind,date,note\r\n1,"));
 }
 
 TEST(BridgeScriptsTest, ScriptsCarryTheKeyAndSettleCalls) {

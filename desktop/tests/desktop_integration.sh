@@ -7,7 +7,7 @@
 # CASE is one of: window, content_policy, bridge, bridge_guard,
 # bridge_limits, bridge_other_case, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
-# storage, no_display. The probe is the
+# storage, outreach, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -262,6 +262,22 @@ case "$case_name" in
     echo "$report"
     expect "$report" '"scriptResult":"kept across runs"'
     [ -d "$XDG_DATA_HOME/health.tavrin.desktop/localstorage" ] || fail "no local storage in the profile folder"
+    ;;
+  outreach)
+    # A step recorded from the details panel is in the log after a restart,
+    # in the queue and in the row's history.
+    report=$(probe_report --script "$checks/outreach_record.js")
+    echo "$report"
+    expect "$report" '"said":"Recorded: Scheduled."'
+    expect "$report" '"line":"Scheduled · 2027-01-15"'
+    report=$(probe_report --script "$checks/outreach_after.js")
+    echo "$report"
+    expect "$report" '"line":"Scheduled · 2027-01-15"'
+    expect "$report" '"history":"Scheduled · 2027-01-15 · recorded '
+    expect "$report" 'mammogram booked by phone"'
+    [ -f "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" ] || fail "no outreach log in the data folder"
+    "$panel_tool" outreach --db "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" --format csv |
+      grep -q ',0,p-0009-BREAST,scheduled,2027-01-15,mammogram booked by phone' || fail "the tool does not list the step"
     ;;
   no_display)
     set +e

@@ -17,9 +17,10 @@ class FakeHostQueries : public HostQueries {
   std::string title = "Tavrin Health";
   std::vector<std::string> opened;
   std::optional<std::string> openError;
-  std::function<void()> onOpen;          // runs before an address is recorded, e.g. to throw
-  std::vector<std::string> saveDialogs;  // the suggested names, one per dialog shown
-  SaveChoice pendingSave;                // the open dialog's continuation, if any
+  std::function<void()> onOpen;            // runs before an address is recorded, e.g. to throw
+  std::vector<std::string> saveDialogs;    // the suggested names, one per dialog shown
+  SaveChoice pendingSave;                  // the open dialog's continuation, if any
+  OutreachService* outreachLog = nullptr;  // none: the window keeps no outreach log
 
   std::string windowTitle() override { return title; }
   Size innerSize() override { return {1440, 900}; }
@@ -45,6 +46,7 @@ class FakeHostQueries : public HostQueries {
     pendingSave = std::move(chosen);
     return true;
   }
+  OutreachService* outreach() override { return outreachLog; }
   // The user's decision on the open dialog: a path, or nothing to cancel.
   void decideSave(std::optional<std::string> path) {
     SaveChoice chosen = std::move(pendingSave);

@@ -11,6 +11,7 @@
 #include "bridge/csv_export.h"
 #include "bridge/permissions.h"
 #include "bridge/url_validation.h"
+#include "outreach/outreach_service.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -34,20 +35,21 @@ BridgeReply ok(Json value) { return {true, std::move(value)}; }
 BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
 BridgeReply later() { return {true, nullptr, true}; }
 
-// export_save_csv {suggestedName, contents}: the save dialog, then the file.
-// Nothing is shown unless both arguments are good, and nothing is written
-// anywhere but the path the user chose.
-BridgeReply exportSaveCsv(const Call& c) {
-  const auto name = c.text("suggestedName");
-  if (!name) return fail("suggestedName must be a text");
-  if (auto problem = suggestedNameProblem(*name)) return fail(std::move(*problem));
-  auto contents = c.text("contents");
-  if (!contents) return fail("contents must be a text");
-  if (auto problem = contentsProblem(*contents)) return fail(std::move(*problem));
-  if (!c.lateReply) return fail("the save dialog cannot answer here");
+// The outreach commands answer from the log in the application's data folder.
+BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService::*command)(const Json&)) {
+  OutreachService* log = c.host.outreach();
+  if (!log) return fail("the outreach log is not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  auto reply = (log->*command)(c.args);
+  return {reply.ok, std::move(reply.value)};
+}
 
+// Writes bytes to the path the user chose in the save dialog, or settles the
+// call as not saved when the user cancels.
+BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std::string bytes) {
+  if (!c.lateReply) return fail("the save dialog cannot answer here");
   const bool shown = c.host.chooseSavePath(
-      *name, [bytes = std::move(*contents), settle = c.lateReply](std::optional<std::string> path) {
+      suggestedName, [bytes = std::move(bytes), settle = c.lateReply](std::optional<std::string> path) {
         BridgeReply reply;
         try {
           if (!path) {
@@ -62,7 +64,30 @@ BridgeReply exportSaveCsv(const Call& c) {
         }
         settle(std::move(reply));
       });
-  return shown ? later() : fail("a save dialog is already open");
+  if (!shown) return fail("a save dialog is already open");
+  return later();
+}
+
+// outreach_export {}: the whole log as CSV through the save dialog.
+BridgeReply outreachExport(const Call& c) {
+  OutreachService* log = c.host.outreach();
+  if (!log) return fail("the outreach log is not kept for this window");
+  auto csv = log->exportCsv();
+  if (!csv.ok) return fail(csv.value.get<std::string>());
+  return saveThroughDialog(c, "tavrin-outreach-log.csv", csv.value.get<std::string>());
+}
+
+// export_save_csv {suggestedName, contents}: the save dialog, then the file.
+// Nothing is shown unless both arguments are good, and nothing is written
+// anywhere but the path the user chose.
+BridgeReply exportSaveCsv(const Call& c) {
+  const auto name = c.text("suggestedName");
+  if (!name) return fail("suggestedName must be a text");
+  if (auto problem = suggestedNameProblem(*name)) return fail(std::move(*problem));
+  auto contents = c.text("contents");
+  if (!contents) return fail("contents must be a text");
+  if (auto problem = contentsProblem(*contents)) return fail(std::move(*problem));
+  return saveThroughDialog(c, *name, std::move(*contents));
 }
 
 Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
@@ -230,6 +255,10 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
        }},
 
       {std::string(exportSaveCsvCommand), exportSaveCsv},
+      {"outreach_record", [](const Call& c) { return outreachCall(c, &OutreachService::record); }},
+      {"outreach_for_panel", [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }},
+      {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
+      {"outreach_export", outreachExport},
 
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {

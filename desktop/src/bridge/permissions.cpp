@@ -102,8 +102,12 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 1> grantedApplicationCommands{{
+const std::array<std::string_view, 5> grantedApplicationCommands{{
     "export_save_csv",
+    "outreach_record",
+    "outreach_for_panel",
+    "outreach_for_row",
+    "outreach_export",
 }};
 
 namespace {

@@ -7,6 +7,8 @@
 
 namespace tavrin::desktop {
 
+class OutreachService;
+
 struct Size {
   int width = 0;
   int height = 0;
@@ -51,6 +53,9 @@ class HostQueries {
   // is already open.
   using SaveChoice = std::function<void(std::optional<std::string> path)>;
   virtual bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) = 0;
+  // The outreach log kept in the application's data folder; none for a
+  // window that keeps nothing between runs.
+  virtual OutreachService* outreach() { return nullptr; }
 };
 
 }  // namespace tavrin::desktop

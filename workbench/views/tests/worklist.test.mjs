@@ -62,6 +62,9 @@ describe("row details", () => {
       const link = detailsPanel(page).locator("a[href^='http']");
       assert.equal(await link.getAttribute("target"), "_blank");
       assert.ok(await page.locator("main table").isVisible(), "the table stays visible");
+      // Without the desktop host there is no outreach log and no control for it.
+      assert.equal(await detailsPanel(page).getByRole("region", { name: "Outreach" }).count(), 0);
+      assert.equal(await page.locator(".outreach-line").count(), 0);
       const measures = await page.evaluate(() => performance.getEntriesByName("details", "measure").length);
       assert.equal(measures, 1, "the opening is timed");
 

@@ -3,7 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
+
+#include "outreach/outreach_service.h"
 
 #include "platform/gtk/gtk_host_extension.h"
 #include "platform/host_queries.h"
@@ -39,6 +42,8 @@ class GtkHostQueries final : public HostQueries {
   std::optional<MonitorInfo> currentMonitor() override;
   std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
   bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) override;
+  OutreachService* outreach() override { return outreach_.get(); }
+  void setOutreachLog(std::filesystem::path file) { outreach_ = std::make_unique<OutreachService>(std::move(file)); }
 
  private:
   struct PendingSave;
@@ -53,6 +58,7 @@ class GtkHostQueries final : public HostQueries {
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<OutreachService> outreach_;
 };
 
 }  // namespace tavrin::desktop

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +98,8 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
   if (!window.incognito) {
     profile = createProfileFolder();
     if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
+    // The outreach log sits beside the web view's data; it is opened on first use.
+    queries_.setOutreachLog(std::filesystem::path(*profile) / "outreach-log.sqlite");
   }
 
   context_ = createContext(profile);
