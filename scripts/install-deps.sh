@@ -12,6 +12,7 @@ debian_packages=(
   chromium brotli
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libpcre2-dev libpng-dev
   xvfb xauth bubblewrap xdg-dbus-proxy
+  dpkg-dev file desktop-file-utils appstream lintian x11-utils
 )
 
 missing=()

@@ -4,7 +4,8 @@
 # module and dist/, which the desktop host embeds), the native release build
 # with the desktop host's integration tests, the sanitizer build, the engine
 # tests built for a CPU with fused multiply-add, a short run of every fuzz
-# target, then the browser tests. The document comes first: the release tests
+# target, the browser tests, then the Debian package made from the release
+# build (scripts/package-check.sh). The document comes first: the release tests
 # also run the WebAssembly module it builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,3 +45,10 @@ bash scripts/fuzz.sh
 
 echo "== browser tests" >&2
 npm test
+
+if [ -x build/release/desktop/tavrin-health ]; then
+  echo "== Debian package" >&2
+  bash scripts/package-check.sh
+else
+  echo "== no desktop program in the release build: package check skipped" >&2
+fi

@@ -17,6 +17,7 @@ namespace tavrin {
 
 const char* const usageText =
     "usage: tavrin-panel <command> [options]\n"
+    "       tavrin-panel --help | --version\n"
     "\n"
     "commands:\n"
     "  queue     the work queue as the workbench selects it\n"
@@ -153,6 +154,11 @@ CliParse parseArguments(const std::vector<std::string>& args) {
     c.name = "help";
     return {c, {}};
   }
+  if (c.name == "--version") {
+    if (args.size() > 1) return fail("--version takes no arguments");
+    c.name = "version";
+    return {c, {}};
+  }
   if (c.name != "queue" && c.name != "row" && c.name != "roster" && c.name != "panel" && c.name != "patients" &&
       c.name != "outreach")
     return fail("unknown command '" + c.name + "'");
@@ -217,6 +223,10 @@ CliParse parseArguments(const std::vector<std::string>& args) {
 int runCommand(const CliCommand& c, std::ostream& out, std::ostream& err) {
   if (c.name == "help") {
     out << usageText;
+    return 0;
+  }
+  if (c.name == "version") {
+    out << "tavrin-panel " << TAVRIN_VERSION << '\n';
     return 0;
   }
   if (c.name == "queue") return writeQueue(c, out, err);

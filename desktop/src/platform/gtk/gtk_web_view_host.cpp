@@ -86,8 +86,15 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   if (!config.store) return "the configuration holds no document store";
 
+  // The window's class (X11) and application id (Wayland) are the identifier,
+  // which also names the desktop entry and is its StartupWMClass. GTK's start
+  // derives the class from the program name, capitalised; it is set after it.
+  const std::string identifier(config.identity.identifier);
+  g_set_prgname(identifier.c_str());
+
   // Without a display GTK says nothing; the failure is reported here.
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open display";
+  gdk_set_program_class(identifier.c_str());
 
   std::optional<std::string> key = drawBridgeKey();
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
