@@ -15,33 +15,12 @@
 #include <optional>
 #include <string_view>
 
+#include "bridge/csv_export.h"
 #include "bridge/url_validation.h"
 
 using tavrin::desktop::matchesOpenPattern;
 
 namespace {
-
-bool isUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80                   ? 1
-                    : (c >= 0xC2 && c <= 0xDF) ? 2
-                    : (c >= 0xE0 && c <= 0xEF) ? 3
-                    : (c >= 0xF0 && c <= 0xF4) ? 4
-                                               : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    unsigned cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n;
-  }
-  return true;
-}
 
 bool isAsciiWord(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -49,7 +28,7 @@ bool isAsciiWord(char c) {
 
 // Whether the pattern matches, or nothing when that rests on a non-ASCII word character.
 std::optional<bool> expectedMatch(std::string_view s) {
-  if (!isUtf8(s)) return false;
+  if (!tavrin::desktop::isUtf8(s)) return false;
   std::size_t at = std::string_view::npos;
   for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://"})
     if (s.starts_with(prefix)) at = prefix.size();
