@@ -2,7 +2,10 @@ import { Component } from "preact";
 import { useMemo, useRef } from "preact/hooks";
 import { engine, type PanelHandle, type RosterEntry } from "./engine";
 import { formatCount } from "./format";
+import { TableHead } from "./TableHead";
 import { useStagedRows } from "./stagedRows";
+
+const rosterColumns = ["Name", "MRN", "Age", "Department", "PCP"];
 
 export interface PanelRosterProps {
   panel: PanelHandle;
@@ -36,25 +39,7 @@ export function PanelRoster({ panel, startAt }: PanelRosterProps) {
       <div class="card">
         {/* Laid out as a grid of fixed columns, so table semantics come as roles. */}
         <table class="table roster-table" role="table" aria-label="Panel roster">
-          <thead role="rowgroup">
-            <tr role="row">
-              <th scope="col" role="columnheader">
-                Name
-              </th>
-              <th scope="col" role="columnheader">
-                MRN
-              </th>
-              <th scope="col" role="columnheader">
-                Age
-              </th>
-              <th scope="col" role="columnheader">
-                Department
-              </th>
-              <th scope="col" role="columnheader">
-                PCP
-              </th>
-            </tr>
-          </thead>
+          <TableHead columns={rosterColumns} />
           <tbody ref={body} role="rowgroup">
             {/* Keyed by position, like the work queue: a new panel rewrites the
                 lines drawn. */}

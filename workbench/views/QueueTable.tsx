@@ -3,8 +3,11 @@ import { useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
 import { outreachSummary, type OutreachEvent } from "./outreach";
 import { formatCount } from "./format";
+import { TableHead } from "./TableHead";
 import { useStagedRows } from "./stagedRows";
 import { statusChipColors } from "./status";
+
+const queueColumns = ["Patient", "Site", "Status", "Risk / eligibility", "Priority"];
 
 export interface QueueTableProps {
   rows: ShownRow[]; // the handed-over rows, at most the table's cap
@@ -91,25 +94,7 @@ export function QueueTable({
     <>
       <div class="card">
         <table class="table queue-table" role="table" aria-label="Work queue">
-          <thead role="rowgroup">
-            <tr role="row">
-              <th scope="col" role="columnheader">
-                Patient
-              </th>
-              <th scope="col" role="columnheader">
-                Site
-              </th>
-              <th scope="col" role="columnheader">
-                Status
-              </th>
-              <th scope="col" role="columnheader">
-                Risk / eligibility
-              </th>
-              <th scope="col" role="columnheader">
-                Priority
-              </th>
-            </tr>
-          </thead>
+          <TableHead columns={queueColumns} />
           <tbody ref={body} role="rowgroup" onKeyDown={onKeyDown} onClick={onClick}>
             {/* Keyed by position: a new selection rewrites the texts of the rows
                 already drawn instead of replacing them, which keeps typing fast. */}
