@@ -16,6 +16,7 @@ using tavrin::outreach::OutreachStore;
 namespace fs = std::filesystem;
 
 const tavrin::outreach::RowExists anyRow = [](std::uint32_t, std::string_view) { return true; };
+const tavrin::outreach::Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "bench"};
 
 // A fresh folder under the temporary directory, removed at the end.
 struct Scratch {
@@ -32,8 +33,7 @@ void BM_RecordOneEvent(benchmark::State& state) {
   auto store = OutreachStore::open(scratch.folder / "outreach.sqlite", OutreachStore::Access::readWrite);
   int k = 0;
   for (auto _ : state) {
-    auto recorded = store.record({7, "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)},
-                                 "2026-12-15T09:30:00.000Z", anyRow);
+    auto recorded = store.record({7, "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)}, stamp, anyRow);
     if (!recorded.event) state.SkipWithError(recorded.error.c_str());
     benchmark::DoNotOptimize(recorded);
   }
@@ -57,7 +57,11 @@ void BM_PanelStateOf10000Events(benchmark::State& state) {
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
   sqlite3_close(db);
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
-  for (auto _ : state) benchmark::DoNotOptimize(store.latestForPanel(3));
+  for (auto _ : state) {
+    auto read = store.latestForPanel(3);
+    if (!read.error.empty()) state.SkipWithError(read.error.c_str());
+    benchmark::DoNotOptimize(read);
+  }
 }
 BENCHMARK(BM_PanelStateOf10000Events)->Unit(benchmark::kMillisecond);
 

@@ -5,10 +5,14 @@
 namespace tavrin::outreach {
 
 std::string outreachEventsCsv(std::span<const OutreachEvent> events) {
-  std::string csv = csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note"});
-  for (const OutreachEvent& e : events)
-    csv += csvRecord(
-        {std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""), e.note});
+  std::string csv = csvRecord({"id", "recordedAt", "seed", "rowId", "kind", "date", "note", "recordedBy", "voidedAt",
+                               "voidedBy", "voidReason"});
+  for (const OutreachEvent& e : events) {
+    const OutreachVoid none;
+    const OutreachVoid& v = e.voided ? *e.voided : none;
+    csv += csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""),
+                      e.note, e.recordedBy, v.at, v.by, v.reason});
+  }
   return csv;
 }
 

@@ -3,60 +3,83 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrin/outreach/outreach_dates.h"
+#include "tavrin/outreach/outreach_text.h"
+
 namespace tavrin::outreach {
 namespace {
 
 constexpr double largestSeed = 1'000'000'000;
-constexpr int earliestYear = 2000;
-constexpr int latestYear = 2100;
 
-// Code points of valid UTF-8 text; nothing when the bytes are not UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included).
-std::optional<std::size_t> codePoints(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++count) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::size_t length = byte < 0x80             ? 1
-                         : (byte & 0xE0) == 0xC0 ? 2
-                         : (byte & 0xF0) == 0xE0 ? 3
-                         : (byte & 0xF8) == 0xF0 ? 4
-                                                 : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
-    std::uint32_t value = length == 1 ? byte : byte & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      value = value << 6 | (next & 0x3F);
-    }
-    constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    i += length;
+// Where a kind's date must lie, seen from today.
+enum class Bound { todayOrLater, afterToday, todayOrEarlier };
+
+struct DatedKind {
+  std::string_view kind;
+  std::string_view missing;  // the date is not given
+  Bound bound;
+  std::string_view outside;  // the date is on the wrong side of today
+};
+
+constexpr DatedKind datedKinds[] = {
+    {"scheduled", "A scheduled step needs the appointment date.", Bound::todayOrLater,
+     "The appointment date must be today or later."},
+    {"deferred", "A deferral needs the date it lasts until.", Bound::afterToday, "The deferral must end after today."},
+    {"completed_elsewhere", "A completion elsewhere needs the date it was completed.", Bound::todayOrEarlier,
+     "The completion date must be today or earlier."},
+};
+
+const DatedKind* datedKind(std::string_view kind) {
+  const auto it =
+      std::find_if(std::begin(datedKinds), std::end(datedKinds), [&](const DatedKind& d) { return d.kind == kind; });
+  return it == std::end(datedKinds) ? nullptr : it;
+}
+
+bool within(std::chrono::year_month_day day, Bound bound, std::chrono::year_month_day today) {
+  switch (bound) {
+    case Bound::todayOrLater: return day >= today;
+    case Bound::afterToday: return day > today;
+    case Bound::todayOrEarlier: return day <= today;
   }
-  return count;
+  return false;
 }
 
-bool isDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::optional<std::string> dateProblem(const NewOutreachEvent& event, std::chrono::year_month_day today) {
+  const DatedKind* dated = datedKind(event.kind);
+  if (!dated) {
+    if (event.date) return "Only scheduled, deferred and completed-elsewhere steps take a date.";
+    return std::nullopt;
+  }
+  if (!event.date) return std::string(dated->missing);
+  const WrittenDate written = readDate(*event.date);
+  if (!written.wellFormed) return "Write the date as YYYY-MM-DD.";
+  if (!written.day) return "There is no date " + *event.date + ".";
+  if (!within(*written.day, dated->bound, today)) return std::string(dated->outside);
+  return std::nullopt;
 }
 
-// A real calendar date written year-month-day, within the years kept.
-bool isDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!isDigits(text.substr(0, 4)) || !isDigits(text.substr(5, 2)) || !isDigits(text.substr(8, 2))) return false;
-  const int year = std::stoi(std::string(text.substr(0, 4)));
-  const int month = std::stoi(std::string(text.substr(5, 2)));
-  const int day = std::stoi(std::string(text.substr(8, 2)));
-  if (year < earliestYear || year > latestYear || month < 1 || month > 12 || day < 1) return false;
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+// Notes and reasons for a void: UTF-8 of at most 1,000 code points, with no
+// control character but tab and line feed (nothing that would end a line or
+// move a terminal's cursor where the text is shown).
+std::optional<std::string> freeTextProblem(std::string_view text, std::string_view what, std::size_t longest) {
+  const auto length = codePoints(text);
+  if (!length) return "the " + std::string(what) + " must be valid UTF-8 text";
+  const std::string the = "The " + std::string(what);
+  if (*length > longest) return the + " must be at most 1,000 characters.";
+  if (holdsRefusedControl(text)) return the + " must not contain control characters other than tab and line break.";
+  return std::nullopt;
+}
+
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
 }
 
 }  // namespace
 
-bool kindTakesDate(std::string_view kind) { return kind == "scheduled" || kind == "deferred"; }
+bool kindTakesDate(std::string_view kind) { return datedKind(kind) != nullptr; }
 
-std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, const RowExists& rowExists) {
+std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
+                                                const RowExists& rowExists) {
   if (!std::isfinite(event.seed) || event.seed != std::floor(event.seed) || event.seed < 0 ||
       event.seed > largestSeed) {
     return "the seed must be a whole number from 0 to 1000000000";
@@ -65,14 +88,8 @@ std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, c
     return "unknown outreach kind; one of contacted, letter_sent, scheduled, declined, deferred, "
            "completed_elsewhere, note";
   }
-  if (event.date) {
-    if (!kindTakesDate(event.kind)) return "only scheduled and deferred events take a date";
-    if (!isDate(*event.date)) return "the date must be a calendar date written YYYY-MM-DD, from 2000 to 2100";
-  }
-  const auto noteLength = codePoints(event.note);
-  if (!noteLength) return "the note must be valid UTF-8 text";
-  if (*noteLength > longestNote) return "the note must be at most 1000 characters";
-  if (event.note.find('\0') != std::string::npos) return "the note must not hold a NUL character";
+  if (auto problem = dateProblem(event, today)) return problem;
+  if (auto problem = freeTextProblem(event.note, "note", longestNote)) return problem;
   const auto seed = static_cast<std::uint32_t>(event.seed);
   // Row ids are short ASCII ("p-0042-BREAST"); anything else is named only by the seed.
   constexpr std::size_t longestRowId = 64;
@@ -83,6 +100,11 @@ std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, c
     return "the panel of seed " + std::to_string(seed) + " has no row '" + event.rowId + "'";
   }
   return std::nullopt;
+}
+
+std::optional<std::string> voidReasonProblem(std::string_view reason) {
+  if (isBlank(reason)) return "Give the reason for voiding the entry.";
+  return freeTextProblem(reason, "reason", longestReason);
 }
 
 }  // namespace tavrin::outreach

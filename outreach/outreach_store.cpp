@@ -1,74 +1,19 @@
 #include "tavrin/outreach/outreach_store.h"
 
-#include <sqlite3.h>
+#include <sys/stat.h>
 
-#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <utility>
+
+#include "outreach_schema.h"
+#include "sqlite_access.h"
 
 namespace tavrin::outreach {
 namespace {
 
-// Each step takes the schema from the version before it to the next; a file
-// of version N runs steps N … end. Version 0 is a new, empty file.
-constexpr std::array<std::string_view, outreachSchemaVersion> migrations = {
-    R"SQL(
-CREATE TABLE outreach_event (
-  id INTEGER PRIMARY KEY,
-  seed INTEGER NOT NULL CHECK (seed BETWEEN 0 AND 1000000000),
-  row_id TEXT NOT NULL,
-  kind TEXT NOT NULL CHECK (kind IN ('contacted', 'letter_sent', 'scheduled', 'declined', 'deferred',
-                                     'completed_elsewhere', 'note')),
-  event_date TEXT CHECK (event_date IS NULL OR event_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
-  note TEXT NOT NULL DEFAULT '' CHECK (length(note) <= 1000),
-  recorded_at TEXT NOT NULL
-);
-CREATE INDEX outreach_event_by_row ON outreach_event (seed, row_id, id);
-CREATE TRIGGER outreach_event_kept_as_recorded BEFORE UPDATE ON outreach_event
-BEGIN SELECT RAISE(ABORT, 'outreach events are never changed'); END;
-CREATE TRIGGER outreach_event_never_deleted BEFORE DELETE ON outreach_event
-BEGIN SELECT RAISE(ABORT, 'outreach events are never deleted'); END;
-)SQL",
-};
-
-// Closes a statement however the function using it ends.
-struct Statement {
-  sqlite3_stmt* handle = nullptr;
-  Statement(sqlite3* db, std::string_view sql) {
-    sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(handle); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  void bind(int index, std::string_view text) {
-    sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void bind(int index, std::int64_t value) { sqlite3_bind_int64(handle, index, value); }
-  std::string text(int column) const {
-    const auto* bytes = sqlite3_column_text(handle, column);
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes), sqlite3_column_bytes(handle, column)) : "";
-  }
-};
-
-// What a failed open or write means to the user.
-std::string describe(sqlite3* db, int code, std::string_view doing) {
-  switch (code & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "the outreach log is locked by another program";
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return "the outreach log file cannot be written (read-only)";
-    case SQLITE_CANTOPEN: return "the outreach log file cannot be opened";
-    case SQLITE_NOTADB: return "the outreach log file is not a database";
-    case SQLITE_CORRUPT: return "the outreach log file is damaged";
-    case SQLITE_FULL: return "the disk is full";
-    default: break;
-  }
-  return std::string(doing) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-}
-
-int exec(sqlite3* db, std::string_view sql) {
-  return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr);
-}
-
+// Reads one integer; sets `code` to SQLITE_OK or the failure.
 std::optional<int> singleInteger(sqlite3* db, std::string_view sql, int& code) {
   Statement statement(db, sql);
   if (!statement.handle) {
@@ -81,53 +26,111 @@ std::optional<int> singleInteger(sqlite3* db, std::string_view sql, int& code) {
   return sqlite3_column_int(statement.handle, 0);
 }
 
-std::vector<OutreachEvent> readEvents(sqlite3* db, std::string_view sql, std::optional<std::int64_t> seed,
-                                      std::optional<std::string_view> rowId = std::nullopt) {
-  std::vector<OutreachEvent> events;
-  if (!db) return events;
-  Statement statement(db, sql);
-  if (!statement.handle) return events;
-  if (seed) statement.bind(1, *seed);
-  if (rowId) statement.bind(2, *rowId);
-  while (sqlite3_step(statement.handle) == SQLITE_ROW) {
-    OutreachEvent event;
-    event.id = sqlite3_column_int64(statement.handle, 0);
-    event.seed = static_cast<std::uint32_t>(sqlite3_column_int64(statement.handle, 1));
-    event.rowId = statement.text(2);
-    event.kind = statement.text(3);
-    if (sqlite3_column_type(statement.handle, 4) != SQLITE_NULL) event.date = statement.text(4);
-    event.note = statement.text(5);
-    event.recordedAt = statement.text(6);
-    events.push_back(std::move(event));
+constexpr std::string_view selectEvents =
+    "SELECT e.id, e.seed, e.row_id, e.kind, e.event_date, e.note, e.recorded_at, e.recorded_by, "
+    "v.voided_at, v.voided_by, v.reason FROM outreach_event e LEFT JOIN outreach_void v ON v.event_id = e.id";
+
+// Every row of a query of `selectEvents`; a step that is neither a row nor the
+// end (a damaged page, an I/O error) gives the reason and no events.
+OutreachStore::Read readEvents(sqlite3* db, std::string_view where,
+                               const std::function<void(Statement&)>& bind = nullptr) {
+  OutreachStore::Read read;
+  if (!db) return read;
+  Statement statement(db, std::string(selectEvents) + " " + std::string(where));
+  int code = statement.handle ? SQLITE_OK : sqlite3_errcode(db);
+  if (statement.handle) {
+    if (bind) bind(statement);
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+      OutreachEvent event;
+      event.id = sqlite3_column_int64(statement.handle, 0);
+      event.seed = static_cast<std::uint32_t>(sqlite3_column_int64(statement.handle, 1));
+      event.rowId = statement.text(2);
+      event.kind = statement.text(3);
+      if (sqlite3_column_type(statement.handle, 4) != SQLITE_NULL) event.date = statement.text(4);
+      event.note = statement.text(5);
+      event.recordedAt = statement.text(6);
+      event.recordedBy = statement.text(7);
+      if (sqlite3_column_type(statement.handle, 8) != SQLITE_NULL)
+        event.voided = OutreachVoid{statement.text(8), statement.text(9), statement.text(10)};
+      read.events.push_back(std::move(event));
+    }
   }
-  return events;
+  if (code != SQLITE_DONE) {
+    read.events.clear();
+    read.error = "the outreach log cannot be read: " + describe(db, code, "reading failed");
+  }
+  return read;
 }
 
-constexpr std::string_view columns = "id, seed, row_id, kind, event_date, note, recorded_at";
+// The path as an SQLite URI naming the file immutable: read without locks or
+// shared memory, which a reader that may not write cannot make.
+std::string immutableUri(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::string uri = "file://";  // no authority, then the absolute path
+  for (const char c : std::filesystem::absolute(path, ignored).string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      uri += escaped;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+bool exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
 
 }  // namespace
 
 OutreachStore OutreachStore::open(const std::filesystem::path& path, Access access) {
   OutreachStore store;
   sqlite3* db = nullptr;
-  const int flags = access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX, nullptr);
   const auto fail = [&](std::string reason) {
     store.reason_ = std::move(reason);
     sqlite3_close(db);
     return std::move(store);
   };
-  if (code != SQLITE_OK) return fail(describe(db, code, "the outreach log cannot be opened"));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 250);
-  if (access == Access::readWrite && sqlite3_db_readonly(db, "main") == 1) {
-    return fail("the outreach log file cannot be written (read-only)");
-  }
+  // Only a regular file (or none yet) is opened: a FIFO would block the
+  // opening for ever and a device would swallow what is written.
+  if (struct stat status; ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    return fail("the outreach log path is not a regular file");
 
+  const int flags = (access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
   // Reading the version is the first access to the file: a file that is not a
   // database, is damaged or is locked says so here.
-  auto version = singleInteger(db, "PRAGMA user_version", code);
-  if (!version) return fail(describe(db, code, "the outreach log cannot be read"));
+  int code = SQLITE_OK;
+  const auto connect = [&](const std::string& name, int extraFlags) -> std::optional<int> {
+    sqlite3_close(db);
+    db = nullptr;
+    code = sqlite3_open_v2(name.c_str(), &db, flags | extraFlags, nullptr);
+    if (code != SQLITE_OK) return std::nullopt;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 250);
+    if (access == Access::readWrite && sqlite3_db_readonly(db, "main") == 1) {
+      code = SQLITE_READONLY;
+      return std::nullopt;
+    }
+    return singleInteger(db, "PRAGMA user_version", code);
+  };
+  auto version = connect(path.string(), 0);
+  // A reader that may not write the folder or the file cannot make the
+  // shared memory of a write-ahead log. Without a write-ahead log beside it
+  // (closed cleanly, so nobody is writing it) the file holds every event and
+  // is read as it stands.
+  const int failure = code & 0xFF;
+  if (!version && access == Access::readOnly && (failure == SQLITE_READONLY || failure == SQLITE_CANTOPEN) &&
+      !exists(path.string() + "-wal")) {
+    version = connect(immutableUri(path), SQLITE_OPEN_URI);
+  }
+  if (!version) return fail(describe(db, code, "the outreach log cannot be opened"));
   if (*version > outreachSchemaVersion) {
     return fail("the outreach log was written by a newer version of Tavrin Health (schema " + std::to_string(*version) +
                 "; this version reads up to " + std::to_string(outreachSchemaVersion) + ")");
@@ -136,31 +139,28 @@ OutreachStore OutreachStore::open(const std::filesystem::path& path, Access acce
   if (!check || *check != 1)
     return fail(code != SQLITE_OK ? describe(db, code, "the outreach log cannot be read")
                                   : "the outreach log file is damaged");
+  // Anything but an empty file or the tables of its version is somebody
+  // else's database, which is never written to.
+  const std::string foreign = "the file is another program's database, not an outreach log";
   if (*version == 0) {
-    // A version-0 file is this program's only if it is empty: anything else
-    // is somebody else's database, which is never written to.
     auto tables = singleInteger(db, "SELECT count(*) FROM sqlite_schema", code);
     if (!tables) return fail(describe(db, code, "the outreach log cannot be read"));
-    if (*tables != 0) return fail("the file is another program's database, not an outreach log");
+    if (*tables != 0) return fail(foreign);
     if (access == Access::readOnly) return fail("the outreach log is empty");
+  } else if (!hasSchemaOf(db, *version, code)) {
+    return fail(code != SQLITE_OK ? describe(db, code, "the outreach log cannot be read") : foreign);
   }
 
   if (access == Access::readWrite) {
     // Write-ahead log with full synchronisation: a committed event survives a
     // crash of the program or the machine.
     if ((code = exec(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK ||
-        (code = exec(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) {
+        (code = exec(db, "PRAGMA synchronous = FULL")) != SQLITE_OK ||
+        (code = exec(db, "PRAGMA foreign_keys = ON")) != SQLITE_OK) {
       return fail(describe(db, code, "the outreach log cannot be opened for writing"));
     }
-    for (int from = *version; from < outreachSchemaVersion; ++from) {
-      std::string step = "BEGIN IMMEDIATE;\n";
-      step += migrations[static_cast<std::size_t>(from)];
-      step += "PRAGMA user_version = " + std::to_string(from + 1) + ";\nCOMMIT;";
-      if ((code = exec(db, step)) != SQLITE_OK) {
-        exec(db, "ROLLBACK");
-        return fail(describe(db, code, "the outreach log cannot be brought up to date"));
-      }
-    }
+    if ((code = migrate(db, *version)) != SQLITE_OK)
+      return fail(describe(db, code, "the outreach log cannot be brought up to date"));
   } else if (*version < outreachSchemaVersion) {
     return fail("the outreach log was written by an older version and is read-only here");
   }
@@ -182,68 +182,109 @@ OutreachStore& OutreachStore::operator=(OutreachStore&& other) noexcept {
 
 OutreachStore::~OutreachStore() { sqlite3_close(db_); }
 
-OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, std::string_view recordedAt,
+namespace {
+
+// Runs `append` in one immediate transaction, committed when it returns
+// SQLITE_OK and leaves `refusal` empty, rolled back otherwise: the error, or
+// nothing once committed. A refusal is about what was asked, not the file.
+std::optional<std::string> appendInTransaction(sqlite3* db, std::string_view doing,
+                                               const std::function<int(std::string& refusal)>& append) {
+  std::string refusal;
+  int code = exec(db, "BEGIN IMMEDIATE");
+  if (code == SQLITE_OK) code = append(refusal);
+  if (code == SQLITE_OK && refusal.empty()) code = exec(db, "COMMIT");
+  if (code == SQLITE_OK && refusal.empty()) return std::nullopt;
+  std::string error = refusal.empty() ? describe(db, code, doing) + "; nothing was recorded" : std::move(refusal);
+  if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  return error;
+}
+
+}  // namespace
+
+OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, const Stamp& stamp,
                                               const RowExists& rowExists) {
   if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
-  if (auto problem = outreachEventProblem(event, rowExists)) return {std::nullopt, *problem};
+  if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return {std::nullopt, *problem};
 
-  OutreachEvent stored{0,
-                       static_cast<std::uint32_t>(event.seed),
-                       event.rowId,
-                       event.kind,
-                       event.date,
-                       event.note,
-                       std::string(recordedAt)};
-  int code = exec(db_, "BEGIN IMMEDIATE");
-  if (code == SQLITE_OK) {
+  OutreachEvent stored{
+      0, static_cast<std::uint32_t>(event.seed), event.rowId, event.kind, event.date, event.note, stamp.at, stamp.by,
+      {}};
+  auto error = appendInTransaction(db_, "the event was not recorded", [&](std::string&) {
     Statement insert(db_,
-                     "INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    if (!insert.handle) {
-      code = sqlite3_errcode(db_);
-    } else {
-      insert.bind(1, static_cast<std::int64_t>(stored.seed));
-      insert.bind(2, stored.rowId);
-      insert.bind(3, stored.kind);
-      if (stored.date) insert.bind(4, *stored.date);
-      insert.bind(5, stored.note);
-      insert.bind(6, stored.recordedAt);
-      code = sqlite3_step(insert.handle);
-      if (code == SQLITE_DONE) code = SQLITE_OK;
-    }
-    if (code == SQLITE_OK) {
-      stored.id = sqlite3_last_insert_rowid(db_);
-      code = exec(db_, "COMMIT");
-    }
-  }
-  if (code != SQLITE_OK) {
-    const std::string error = describe(db_, code, "the event was not recorded");
-    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
-    return {std::nullopt, error + "; nothing was recorded"};
-  }
+                     "INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at, recorded_by) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    if (!insert.handle) return sqlite3_errcode(db_);
+    insert.bind(1, static_cast<std::int64_t>(stored.seed));
+    insert.bind(2, stored.rowId);
+    insert.bind(3, stored.kind);
+    if (stored.date) insert.bind(4, *stored.date);
+    insert.bind(5, stored.note);
+    insert.bind(6, stored.recordedAt);
+    insert.bind(7, stored.recordedBy);
+    const int code = sqlite3_step(insert.handle);
+    if (code != SQLITE_DONE) return code;
+    stored.id = sqlite3_last_insert_rowid(db_);
+    return SQLITE_OK;
+  });
+  if (error) return {std::nullopt, std::move(*error)};
   return {std::move(stored), {}};
 }
 
-std::vector<OutreachEvent> OutreachStore::eventsForRow(std::uint32_t seed, std::string_view rowId) const {
-  return readEvents(db_,
-                    std::string("SELECT ") + std::string(columns) +
-                        " FROM outreach_event WHERE seed = ?1 AND row_id = ?2 ORDER BY id DESC",
-                    seed, rowId);
+OutreachStore::Recorded OutreachStore::voidEvent(std::uint32_t seed, std::string_view rowId, std::int64_t eventId,
+                                                 std::string_view reason, const Stamp& stamp) {
+  if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
+  if (auto problem = voidReasonProblem(reason)) return {std::nullopt, *problem};
+
+  OutreachEvent voided;
+  auto error = appendInTransaction(db_, "the void was not recorded", [&](std::string& refusal) {
+    // Read inside the transaction, so that no other writer voids it meanwhile.
+    Read found = readEvents(db_, "WHERE e.id = ?1 AND e.seed = ?2 AND e.row_id = ?3", [&](Statement& s) {
+      s.bind(1, eventId);
+      s.bind(2, static_cast<std::int64_t>(seed));
+      s.bind(3, rowId);
+    });
+    const std::string id = std::to_string(eventId);
+    if (!found.error.empty()) refusal = std::move(found.error);
+    else if (found.events.empty()) refusal = "This row has no entry " + id + ".";
+    else if (found.events[0].voided) refusal = "Entry " + id + " is already voided.";
+    if (!refusal.empty()) return SQLITE_OK;
+
+    Statement insert(db_, "INSERT INTO outreach_void (event_id, reason, voided_at, voided_by) VALUES (?1, ?2, ?3, ?4)");
+    if (!insert.handle) return sqlite3_errcode(db_);
+    insert.bind(1, eventId);
+    insert.bind(2, reason);
+    insert.bind(3, stamp.at);
+    insert.bind(4, stamp.by);
+    const int code = sqlite3_step(insert.handle);
+    if (code != SQLITE_DONE) return code;
+    voided = std::move(found.events[0]);
+    voided.voided = OutreachVoid{stamp.at, stamp.by, std::string(reason)};
+    return SQLITE_OK;
+  });
+  if (error) return {std::nullopt, std::move(*error)};
+  return {std::move(voided), {}};
 }
 
-std::vector<OutreachEvent> OutreachStore::latestForPanel(std::uint32_t seed) const {
-  // The index on (seed, row_id, id) gives each row's newest event directly.
-  return readEvents(db_,
-                    std::string("SELECT ") + std::string(columns) +
-                        " FROM outreach_event WHERE id IN (SELECT max(id) FROM outreach_event WHERE seed = ?1 "
-                        "GROUP BY row_id) ORDER BY row_id",
-                    seed);
+OutreachStore::Read OutreachStore::eventsForRow(std::uint32_t seed, std::string_view rowId) const {
+  return readEvents(db_, "WHERE e.seed = ?1 AND e.row_id = ?2 ORDER BY e.id DESC", [&](Statement& s) {
+    s.bind(1, static_cast<std::int64_t>(seed));
+    s.bind(2, rowId);
+  });
 }
 
-std::vector<OutreachEvent> OutreachStore::events(std::optional<std::uint32_t> seed) const {
-  const std::string select = std::string("SELECT ") + std::string(columns) + " FROM outreach_event";
-  if (seed) return readEvents(db_, select + " WHERE seed = ?1 ORDER BY id", *seed);
-  return readEvents(db_, select + " ORDER BY id", std::nullopt);
+OutreachStore::Read OutreachStore::latestForPanel(std::uint32_t seed) const {
+  // The index on (seed, row_id, id) and the void table's unique event ids
+  // give each row's newest standing event directly.
+  return readEvents(db_,
+                    "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND NOT EXISTS "
+                    "(SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id) ORDER BY e.row_id",
+                    [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(seed)); });
+}
+
+OutreachStore::Read OutreachStore::events(std::optional<std::uint32_t> seed) const {
+  if (!seed) return readEvents(db_, "ORDER BY e.id");
+  return readEvents(db_, "WHERE e.seed = ?1 ORDER BY e.id",
+                    [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(*seed)); });
 }
 
 }  // namespace tavrin::outreach

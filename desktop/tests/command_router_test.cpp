@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,7 +231,8 @@ TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "contacted"}, {"note", "voicemail"}};
   EXPECT_EQ(call("outreach_record", step).value, "the outreach log is not kept for this window");
 
-  OutreachService log(folder / "outreach.sqlite");
+  std::filesystem::create_directory(folder / "data");
+  OutreachService log(folder / "data" / "outreach.sqlite");
   host.outreachLog = &log;
   const BridgeReply foreign = call("outreach_record", step, PageOrigin::other);
   EXPECT_FALSE(foreign.ok);
@@ -242,14 +244,80 @@ TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   EXPECT_EQ(recorded.value["note"], "voicemail");
   EXPECT_EQ(call("outreach_for_panel", {{"seed", 0}}).value["latest"][0]["kind"], "contacted");
   EXPECT_FALSE(call("outreach_for_row", Json::array()).ok);
+  const Json wrong = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "declined"}};
+  const std::int64_t wrongId = call("outreach_record", wrong).value["id"];
+  const Json correction = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", wrongId}, {"reason", "misclicked"}};
+  EXPECT_EQ(call("outreach_void", correction, PageOrigin::other).value, "Command outreach_void not allowed by ACL");
+  const BridgeReply voided = call("outreach_void", correction);
+  ASSERT_TRUE(voided.ok) << voided.value;
+  EXPECT_EQ(voided.value["voided"]["reason"], "misclicked");
+  EXPECT_EQ(call("outreach_for_panel", {{"seed", 0}}).value["latest"][0]["kind"], "contacted");
+  EXPECT_EQ(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 2u);
 
   EXPECT_TRUE(call("outreach_export").later);
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-outreach-log.csv"});
   const std::string chosen = (folder / "log.csv").string();
   host.decideSave(chosen);
   ASSERT_EQ(lateReplies.size(), 1u);
-  EXPECT_TRUE(lateReplies[0].ok);
-  EXPECT_TRUE(read(chosen).starts_with("id,recordedAt,seed,rowId,kind,date,note\r\n1,"));
+  EXPECT_TRUE(lateReplies[0].ok) << lateReplies[0].value;
+  EXPECT_TRUE(read(chosen).starts_with(
+      "id,recordedAt,seed,rowId,kind,date,note,recordedBy,voidedAt,voidedBy,voidReason\r\n1,"));
+}
+
+// Neither export may write into the folder that holds the outreach log: not
+// over the log, its write-ahead log or shared memory, nor beside them, however
+// the path is spelt.
+TEST_F(ExportSaveCsvTest, RefusesToSaveInTheOutreachLogsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path data = folder / "data";
+  fs::create_directories(data / "localstorage");
+  fs::create_directory(folder / "elsewhere");
+  fs::create_directory_symlink(data, folder / "link");
+  OutreachService log(data / "outreach.sqlite");
+  host.outreachLog = &log;
+  const nlohmann::json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", "kept"}};
+  ASSERT_TRUE(call("outreach_record", step).ok);
+  const auto files = [&] {
+    std::map<std::string, std::string> found;  // name → contents; the shared memory changes as it is read
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+      found[entry.path().string()] = entry.path().filename() == "outreach.sqlite-shm" ? "" : read(entry.path());
+    return found;
+  };
+  const auto before = files();
+  ASSERT_TRUE(before.contains((data / "outreach.sqlite-wal").string()));
+
+  const fs::path refused[] = {
+      data / "outreach.sqlite",
+      data / "outreach.sqlite-wal",
+      data / "outreach.sqlite-shm",
+      data / "queue.csv",
+      data / "localstorage" / "queue.csv",
+      folder / "link" / "outreach.sqlite",
+      folder / "link" / "new.csv",
+      folder / "elsewhere" / ".." / "data" / "queue.csv",
+  };
+  const std::string text = "Choose a folder outside Tavrin Health's data folder; the outreach log lives there.";
+  for (const fs::path& destination : refused) {
+    for (const bool queueExport : {true, false}) {
+      lateReplies.clear();
+      const BridgeReply asked =
+          queueExport ? exportCall({{"suggestedName", "queue.csv"}, {"contents", "a,b\r\n"}}) : call("outreach_export");
+      ASSERT_TRUE(asked.later) << asked.value;
+      host.decideSave(destination.string());
+      ASSERT_EQ(lateReplies.size(), 1u);
+      EXPECT_FALSE(lateReplies[0].ok) << destination;
+      EXPECT_EQ(lateReplies[0].value, text) << destination;
+    }
+  }
+  EXPECT_TRUE(files() == before) << "the data folder changed";
+  EXPECT_EQ(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"][0]["note"], "kept");
+
+  // Beside the data folder is fine.
+  lateReplies.clear();
+  ASSERT_TRUE(call("outreach_export").later);
+  host.decideSave((folder / "elsewhere" / "log.csv").string());
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_TRUE(lateReplies[0].ok) << lateReplies[0].value;
 }
 
 TEST(BridgeScriptsTest, ScriptsCarryTheKeyAndSettleCalls) {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -79,22 +82,32 @@ class AtomicWriteTest : public ::testing::Test {
   fs::path folder;
 };
 
+// Both ways of keeping the bytes until they are complete: an unnamed file
+// where the file system has them, and the named file it falls back to.
+constexpr TemporaryFile temporaryFiles[] = {TemporaryFile::unnamedWhenPossible, TemporaryFile::named};
+
 TEST_F(AtomicWriteTest, WritesExactlyTheBytes) {
-  const std::string path = (folder / "queue.csv").string();
-  const std::string bytes = std::string("a,b\r\n1,2\r\n") + std::string("\0\xE2\x82\xAC", 4);
-  EXPECT_EQ(writeFileAtomically(path, bytes), std::nullopt);
-  EXPECT_EQ(read(path), bytes);
-  EXPECT_EQ(entries(), 1u);  // no temporary file left beside it
+  for (const TemporaryFile temporary : temporaryFiles) {
+    const std::string path = (folder / "queue.csv").string();
+    const std::string bytes = std::string("a,b\r\n1,2\r\n") + std::string("\0\xE2\x82\xAC", 4);
+    EXPECT_EQ(writeFileAtomically(path, bytes, temporary), std::nullopt);
+    EXPECT_EQ(read(path), bytes);
+    EXPECT_EQ(entries(), 1u);  // no temporary file left beside it
+    fs::remove(path);
+  }
 }
 
 TEST_F(AtomicWriteTest, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
-  const fs::path path = folder / "queue.csv";
-  std::ofstream(path) << std::string(10000, 'o');
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(writeFileAtomically(path.string(), "new"), std::nullopt);
-  EXPECT_EQ(read(path), "new");
-  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(entries(), 1u);
+  for (const TemporaryFile temporary : temporaryFiles) {
+    const fs::path path = folder / "queue.csv";
+    std::ofstream(path) << std::string(10000, 'o');
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(writeFileAtomically(path.string(), "new", temporary), std::nullopt);
+    EXPECT_EQ(read(path), "new");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), 1u);
+    fs::remove(path);
+  }
 }
 
 // Runs `write` in a child process without the superuser's rights, whom
@@ -138,6 +151,73 @@ TEST_F(AtomicWriteTest, AFailedRenameRemovesTheTemporaryFile) {
   fs::create_directory(taken);
   EXPECT_EQ(writeFileAtomically(taken.string(), "x"), "could not write " + taken.string() + ": Is a directory");
   EXPECT_EQ(entries(), 1u);
+}
+
+// A writer killed at any moment leaves no part of the file behind: the
+// target is whole or absent, and so is any temporary file beside it.
+TEST_F(AtomicWriteTest, AWriterKilledHalfWayLeavesNoPartialFile) {
+  const std::string bytes(std::size_t(32) << 20, 'x');
+  const std::string path = (folder / "queue.csv").string();
+  std::mt19937 random(20261215);
+  for (int i = 0; i < 12; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) std::_Exit(writeFileAtomically(path, bytes) ? 1 : 0);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 30'000)(random));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(fs::file_size(entry.path()), bytes.size()) << entry.path().filename() << " holds part of the export";
+}
+
+// Each export clears away the temporary files that earlier ones of this user
+// left behind, once nobody can be writing them, and nothing else.
+TEST_F(AtomicWriteTest, ClearsAwayTemporaryFilesLeftBehind) {
+  enum class Kind { file, folder, link };
+  struct Planted {
+    const char* name;
+    Kind kind;
+    bool old;       // last written two minutes ago
+    bool ofOthers;  // owned by another user
+    bool cleared;
+  };
+  const Planted planted[] = {
+      {".tavrin-export-Ab3xZ9", Kind::file, true, false, true},
+      {".tavrin-export-fresh1", Kind::file, false, false, false},
+      {".tavrin-export-other1", Kind::file, true, true, false},
+      {".tavrin-export-folder", Kind::folder, true, false, false},
+      {".tavrin-export-alink1", Kind::link, true, false, false},
+      {".tavrin-export-longer1", Kind::file, true, false, false},
+      {".tavrin-export-short", Kind::file, true, false, false},
+      {"tavrin-export-Ab3xZ9", Kind::file, true, false, false},
+      {"notes.csv", Kind::file, true, false, false},
+  };
+  const bool superuser = ::geteuid() == 0;
+  for (const TemporaryFile temporary : temporaryFiles) {
+    for (const Planted& p : planted) {
+      const fs::path at = folder / p.name;
+      if (p.kind == Kind::file) std::ofstream(at) << "part of an export";
+      if (p.kind == Kind::folder) fs::create_directory(at);
+      if (p.kind == Kind::link) fs::create_symlink(folder / "notes.csv", at);
+      if (p.ofOthers && superuser) {
+        ASSERT_EQ(::lchown(at.c_str(), 65534, 65534), 0);
+      }
+      if (p.old) {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 120;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+      }
+    }
+    ASSERT_EQ(writeFileAtomically((folder / "queue.csv").string(), "a,b\r\n", temporary), std::nullopt);
+    for (const Planted& p : planted) {
+      if (p.ofOthers && !superuser) continue;
+      EXPECT_EQ(!fs::exists(fs::symlink_status(folder / p.name)), p.cleared) << p.name;
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  }
 }
 
 }  // namespace

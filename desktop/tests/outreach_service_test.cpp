@@ -1,18 +1,33 @@
 // The host's outreach commands below the bridge: arguments checked, rows
 // checked against the seed's panel, the log's state in every answer.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "outreach/login_name.h"
 #include "outreach/outreach_service.h"
+#include "tavrin/outreach/outreach_dates.h"
 
 namespace tavrin::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+
+// A local calendar day counted from today, written YYYY-MM-DD.
+std::string daysFromToday(int days) {
+  const std::chrono::year_month_day day{std::chrono::sys_days(outreach::localToday()) + std::chrono::days(days)};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
+}
 
 class OutreachServiceTest : public ::testing::Test {
  protected:
@@ -26,19 +41,22 @@ class OutreachServiceTest : public ::testing::Test {
 
 TEST_F(OutreachServiceTest, RecordsAStepAndAnswersWithTheRowsAndThePanelsState) {
   OutreachService service(folder / "outreach.sqlite");
+  const std::string appointment = daysFromToday(30);
   // p-0009-BREAST is the first row of seed 0's queue.
   const auto recorded =
-      service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "scheduled"}, {"date", "2027-01-15"}});
+      service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "scheduled"}, {"date", appointment}});
   ASSERT_TRUE(recorded.ok) << recorded.value;
   EXPECT_EQ(recorded.value["kind"], "scheduled");
   EXPECT_EQ(recorded.value["note"], "");
   EXPECT_TRUE(recorded.value["recordedAt"].get<std::string>().ends_with("Z"));
+  EXPECT_EQ(recorded.value["recordedBy"], loginName());
+  EXPECT_EQ(recorded.value["voided"], nullptr);
 
   const auto row = service.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}});
   ASSERT_TRUE(row.ok);
   EXPECT_EQ(row.value["available"], true);
   ASSERT_EQ(row.value["events"].size(), 1u);
-  EXPECT_EQ(row.value["events"][0]["date"], "2027-01-15");
+  EXPECT_EQ(row.value["events"][0]["date"], appointment);
   const auto panel = service.forPanel({{"seed", 0}});
   ASSERT_EQ(panel.value["latest"].size(), 1u);
   EXPECT_EQ(panel.value["latest"][0]["rowId"], "p-0009-BREAST");
@@ -46,7 +64,120 @@ TEST_F(OutreachServiceTest, RecordsAStepAndAnswersWithTheRowsAndThePanelsState) 
 
   const auto csv = service.exportCsv();
   ASSERT_TRUE(csv.ok);
-  EXPECT_TRUE(csv.value.get<std::string>().starts_with("id,recordedAt,seed,rowId,kind,date,note\r\n1,"));
+  EXPECT_TRUE(csv.value.get<std::string>().starts_with(
+      "id,recordedAt,seed,rowId,kind,date,note,recordedBy,voidedAt,voidedBy,voidReason\r\n1,"));
+}
+
+// The date rules are the host's, checked against this machine's local date;
+// the page shows the texts as they come.
+TEST_F(OutreachServiceTest, ChecksDatesAgainstTheLocalDate) {
+  OutreachService service(folder / "outreach.sqlite");
+  const auto step = [&](const char* kind, const std::string& date) {
+    return service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", kind}, {"date", date}});
+  };
+  const std::pair<OutreachService::Reply, const char*> refused[] = {
+      {step("scheduled", daysFromToday(-1)), "The appointment date must be today or later."},
+      {step("deferred", daysFromToday(0)), "The deferral must end after today."},
+      {step("completed_elsewhere", daysFromToday(1)), "The completion date must be today or earlier."},
+      {step("completed_elsewhere", ""), "A completion elsewhere needs the date it was completed."},
+      {step("contacted", daysFromToday(0)), "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {step("scheduled", "2026-02-30"), "There is no date 2026-02-30."},
+  };
+  for (const auto& [reply, text] : refused) {
+    EXPECT_FALSE(reply.ok) << text;
+    EXPECT_EQ(reply.value, text);
+  }
+  for (const auto& [kind, date] : {std::pair{"scheduled", daysFromToday(0)},
+                                   {"deferred", daysFromToday(1)},
+                                   {"completed_elsewhere", daysFromToday(0)},
+                                   {"contacted", std::string()}}) {
+    const auto reply = step(kind, date);
+    EXPECT_TRUE(reply.ok) << kind << " " << date << ": " << reply.value;
+  }
+}
+
+// Voiding appends a correction: the step stays in the row's history with its
+// void, and the row's latest step is the one before it.
+TEST_F(OutreachServiceTest, VoidsAStepAndKeepsItInTheHistory) {
+  OutreachService service(folder / "outreach.sqlite", "coordinator");
+  const Json row = {{"seed", 0}, {"rowId", "p-0009-BREAST"}};
+  ASSERT_TRUE(service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "contacted"}}).ok);
+  ASSERT_TRUE(service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "declined"}}).ok);
+  const auto voided =
+      service.voidEntry({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 2}, {"reason", "wrong patient"}});
+  ASSERT_TRUE(voided.ok) << voided.value;
+  EXPECT_EQ(voided.value["id"], 2);
+  EXPECT_EQ(voided.value["kind"], "declined");
+  EXPECT_EQ(voided.value["voided"]["by"], "coordinator");
+  EXPECT_EQ(voided.value["voided"]["reason"], "wrong patient");
+  EXPECT_TRUE(voided.value["voided"]["at"].get<std::string>().ends_with("Z"));
+
+  const auto history = service.forRow(row).value["events"];
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0]["voided"], voided.value["voided"]);
+  EXPECT_EQ(history[1]["voided"], nullptr);
+  EXPECT_EQ(service.forPanel({{"seed", 0}}).value["latest"][0]["kind"], "contacted");
+
+  const std::pair<Json, std::string> refused[] = {
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 2}, {"reason", "again"}}, "Entry 2 is already voided."},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 99}, {"reason", "x"}}, "This row has no entry 99."},
+      {{{"seed", 0}, {"rowId", "p-0010-LUNG"}, {"eventId", 1}, {"reason", "x"}}, "This row has no entry 1."},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 1}, {"reason", "  "}},
+       "Give the reason for voiding the entry."},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 1}}, "Give the reason for voiding the entry."},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 1}, {"reason", "a\x1b[2J"}},
+       "The reason must not contain control characters other than tab and line break."},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 1.5}, {"reason", "x"}},
+       "eventId must be a whole number from 1"},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", "1"}, {"reason", "x"}},
+       "eventId must be a whole number from 1"},
+      {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", 1}, {"reason", 5}}, "reason must be a text"},
+      {{{"rowId", "p-0009-BREAST"}, {"eventId", 1}, {"reason", "x"}},
+       "seed must be a whole number from 0 to 1000000000"},
+  };
+  for (const auto& [args, error] : refused) {
+    const auto reply = service.voidEntry(args);
+    EXPECT_FALSE(reply.ok) << args;
+    EXPECT_EQ(reply.value, error) << args;
+  }
+  EXPECT_EQ(service.forRow(row).value["events"][1]["voided"], nullptr);
+}
+
+// A log that goes bad while open is reported, not shown in part: the row and
+// the panel say the log is unavailable and why, the export writes nothing.
+TEST_F(OutreachServiceTest, ALogThatCannotBeReadToTheEndIsReported) {
+  const fs::path file = folder / "outreach.sqlite";
+  {
+    OutreachService writer(file);
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(
+          writer.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", std::string(500, 'n')}})
+              .ok);
+    }
+  }
+  OutreachService service(file);
+  const Json row = {{"seed", 0}, {"rowId", "p-0009-BREAST"}};
+  ASSERT_EQ(service.forRow(row).value["events"].size(), 200u);
+  {
+    std::fstream damaged(file, std::ios::binary | std::ios::in | std::ios::out);
+    damaged.seekp(4096 * 12);
+    const std::string garbage(4096, '\x5a');
+    damaged.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  // Another writer appends, so the service's cached pages are read again.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) "
+                         "VALUES (1, 'p-0001-LUNG', 'note', 'x', 't')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string reason = "the outreach log cannot be read: the outreach log file is damaged";
+  EXPECT_EQ(service.forRow(row).value, Json({{"available", false}, {"reason", reason}}));
+  const auto csv = service.exportCsv();
+  EXPECT_FALSE(csv.ok);
+  EXPECT_EQ(csv.value, reason + "; nothing was exported");
 }
 
 TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
@@ -80,6 +211,61 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
   EXPECT_EQ(recorded.value, "the outreach log is unavailable: the outreach log file is not a database");
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a text file where the log should be\n");
+}
+
+// A log that could not be opened is tried again on the next call: once the
+// lock is released or the folder exists, recording works without a restart.
+TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
+  const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", "after the lock"}};
+  const fs::path locked = folder / "outreach.sqlite";
+  { OutreachService(locked).forPanel({{"seed", 0}}); }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(locked.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  OutreachService service(locked);
+  EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
+            Json({{"available", false}, {"reason", "the outreach log is locked by another program"}}));
+  EXPECT_FALSE(service.record(step).ok);
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  const auto recorded = service.record(step);
+  ASSERT_TRUE(recorded.ok) << recorded.value;
+  EXPECT_EQ(service.forPanel({{"seed", 0}}).value["latest"][0]["note"], "after the lock");
+
+  const fs::path later = folder / "made-later" / "outreach.sqlite";
+  OutreachService waiting(later);
+  EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["available"], false);
+  fs::create_directory(later.parent_path());
+  ASSERT_TRUE(waiting.record(step).ok);
+  EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 1u);
+}
+
+// Entries carry the login name of the user the program runs as; a user the
+// user database does not know is named by the number.
+TEST(LoginNameTest, NamesTheUserOrItsNumber) {
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(loginName(), entry->pw_name);
+  constexpr uid_t unknown = 54321;
+  if (getpwuid(unknown) || geteuid() != 0) GTEST_SKIP() << "no user without an entry to become";
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setuid(unknown) != 0) _exit(2);
+    const std::string name = loginName();
+    _exit(write(report[1], name.data(), name.size()) == static_cast<ssize_t>(name.size()) ? 0 : 3);
+  }
+  close(report[1]);
+  char buffer[64];
+  const ssize_t n = read(report[0], buffer, sizeof buffer);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "54321");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
       {"export_save_csv", "main", PageOrigin::other, CallCheck::notAllowed},
       {"plugin:export|save_csv", "main", PageOrigin::privateOrigin, CallCheck::notFound},
       {"export_save_csv ", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"outreach_void", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"outreach_void", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"outreach_void", "main", PageOrigin::other, CallCheck::notAllowed},
   };
   for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.origin), c.expected) << c.command;
 

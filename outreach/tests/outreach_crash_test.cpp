@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 constexpr int iterations = 60;
 
 const RowExists anyRow = [](std::uint32_t, std::string_view) { return true; };
+const Stamp stamp{"2026-12-15T00:00:00.000Z", std::chrono::year{2026} / 12 / 15, "tester"};
 
 // Records events until killed, writing each committed event's id and note to
 // the pipe only after record() has returned it.
@@ -30,7 +31,7 @@ const RowExists anyRow = [](std::uint32_t, std::string_view) { return true; };
   if (!store.available()) _exit(2);
   for (int k = 0;; ++k) {
     const std::string note = "iteration " + std::to_string(iteration) + " event " + std::to_string(k);
-    const auto recorded = store.record({3, "p-0001-BREAST", "note", {}, note}, "2026-12-15T00:00:00.000Z", anyRow);
+    const auto recorded = store.record({3, "p-0001-BREAST", "note", {}, note}, stamp, anyRow);
     if (!recorded.event) _exit(3);
     const std::string line = std::to_string(recorded.event->id) + " " + note + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
@@ -74,7 +75,9 @@ TEST(OutreachCrashTest, KilledWritersLoseNoAcknowledgedEvent) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
   std::map<std::int64_t, std::string> found;
-  for (const OutreachEvent& event : store.events()) found[event.id] = event.note;
+  const auto read = store.events();
+  ASSERT_EQ(read.error, "");
+  for (const OutreachEvent& event : read.events) found[event.id] = event.note;
   std::size_t present = 0;
   for (const auto& [id, note] : acknowledged) {
     const auto it = found.find(id);

@@ -1,6 +1,8 @@
 // Which outreach events are refused before anything is written, and why.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "tavrin/outreach/outreach_event.h"
 
 namespace tavrin::outreach {
@@ -10,15 +12,27 @@ const RowExists rowsOfSeed7 = [](std::uint32_t seed, std::string_view id) {
   return seed == 7 && (id == "p-0001-BREAST" || id == "p-0002-LUNG");
 };
 
+// The local calendar day the checks take as today.
+constexpr std::chrono::year_month_day today = std::chrono::year{2026} / 12 / 15;
+
+struct Case {
+  const char* what;
+  NewOutreachEvent event;
+  const char* problem;  // the reason, or its start for the texts that name a value
+};
+
+void expectRefused(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const auto problem = outreachEventProblem(c.event, today, rowsOfSeed7);
+    ASSERT_TRUE(problem) << c.what;
+    EXPECT_TRUE(problem->starts_with(c.problem)) << c.what << ": " << *problem;
+  }
+}
+
 TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
   const NewOutreachEvent valid{7, "p-0001-BREAST", "scheduled", "2027-02-28", "booked by phone"};
-  EXPECT_EQ(outreachEventProblem(valid, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(outreachEventProblem(valid, today, rowsOfSeed7), std::nullopt);
 
-  struct Case {
-    const char* what;
-    NewOutreachEvent event;
-    const char* problem;  // the start of the reason
-  };
   const std::string longNote(1001, 'x');
   const Case cases[] = {
       {"seed with a fraction", {7.5, "p-0001-BREAST", "note", {}, ""}, "the seed must be a whole number"},
@@ -26,30 +40,82 @@ TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
       {"negative seed", {-1, "p-0001-BREAST", "note", {}, ""}, "the seed must be a whole number"},
       {"kind not in the list", {7, "p-0001-BREAST", "emailed", {}, ""}, "unknown outreach kind"},
       {"kind in capitals", {7, "p-0001-BREAST", "NOTE", {}, ""}, "unknown outreach kind"},
-      {"date on a kind without one", {7, "p-0001-BREAST", "contacted", "2027-01-01", ""}, "only scheduled and"},
-      {"29 February of a common year", {7, "p-0001-BREAST", "deferred", "2027-02-29", ""}, "the date must be"},
-      {"month 13", {7, "p-0001-BREAST", "deferred", "2027-13-01", ""}, "the date must be"},
-      {"year before 2000", {7, "p-0001-BREAST", "deferred", "1999-12-31", ""}, "the date must be"},
-      {"date not zero-padded", {7, "p-0001-BREAST", "deferred", "2027-1-01", ""}, "the date must be"},
-      {"note of 1001 characters", {7, "p-0001-BREAST", "note", {}, longNote}, "the note must be at most 1000"},
+      {"note of 1001 characters",
+       {7, "p-0001-BREAST", "note", {}, longNote},
+       "The note must be at most 1,000 characters."},
       {"note not UTF-8", {7, "p-0001-BREAST", "note", {}, "caf\xe9"}, "the note must be valid UTF-8"},
       {"note with a surrogate", {7, "p-0001-BREAST", "note", {}, "\xed\xa0\x80"}, "the note must be valid UTF-8"},
-      {"note with NUL", {7, "p-0001-BREAST", "note", {}, std::string("a\0b", 3)}, "the note must not hold a NUL"},
       {"row of another seed", {8, "p-0001-BREAST", "note", {}, ""}, "the panel of seed 8 has no row 'p-0001-BREAST'"},
       {"unknown row", {7, "p-0003-SKIN", "note", {}, ""}, "the panel of seed 7 has no row 'p-0003-SKIN'"},
       {"row id not UTF-8", {7, "p-\xff", "note", {}, ""}, "the panel of seed 7 has no such row"},
   };
-  for (const Case& c : cases) {
-    const auto problem = outreachEventProblem(c.event, rowsOfSeed7);
-    ASSERT_TRUE(problem) << c.what;
-    EXPECT_TRUE(problem->starts_with(c.problem)) << c.what << ": " << *problem;
-  }
+  expectRefused(cases);
 
-  // The limits themselves are accepted: 1000 characters of several bytes each, the last day of 2100.
+  // The limit itself is accepted: 1000 characters of several bytes each.
   std::string wideNote;
   for (int i = 0; i < 1000; ++i) wideNote += "\u00e9";
-  EXPECT_EQ(outreachEventProblem({7, "p-0002-LUNG", "deferred", "2100-12-31", wideNote}, rowsOfSeed7), std::nullopt);
-  EXPECT_EQ(outreachEventProblem({7, "p-0002-LUNG", "deferred", "2024-02-29", ""}, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(outreachEventProblem({7, "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7), std::nullopt);
+}
+
+// Three kinds take a date and need it, each on its side of today; the others
+// take none. A date is written YYYY-MM-DD and must be on the calendar.
+TEST(OutreachEventTest, ChecksEachKindsDateAgainstToday) {
+  struct Dated {
+    const char* kind;
+    std::optional<std::string> date;
+    std::optional<std::string> problem;
+  };
+  const Dated cases[] = {
+      {"scheduled", std::nullopt, "A scheduled step needs the appointment date."},
+      {"scheduled", "2026-12-14", "The appointment date must be today or later."},
+      {"scheduled", "2026-12-15", std::nullopt},
+      {"scheduled", "2031-06-01", std::nullopt},
+      {"deferred", std::nullopt, "A deferral needs the date it lasts until."},
+      {"deferred", "2026-12-15", "The deferral must end after today."},
+      {"deferred", "2026-01-01", "The deferral must end after today."},
+      {"deferred", "2026-12-16", std::nullopt},
+      {"completed_elsewhere", std::nullopt, "A completion elsewhere needs the date it was completed."},
+      {"completed_elsewhere", "2026-12-16", "The completion date must be today or earlier."},
+      {"completed_elsewhere", "2026-12-15", std::nullopt},
+      {"completed_elsewhere", "1998-03-09", std::nullopt},
+      {"contacted", "2026-12-15", "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {"letter_sent", "2026-12-20", "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {"declined", "x", "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {"note", "2026-12-15", "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {"contacted", std::nullopt, std::nullopt},
+      {"scheduled", "2027-1-05", "Write the date as YYYY-MM-DD."},
+      {"scheduled", "05/01/2027", "Write the date as YYYY-MM-DD."},
+      {"scheduled", "2027-01-05 ", "Write the date as YYYY-MM-DD."},
+      {"scheduled", "", "Write the date as YYYY-MM-DD."},
+      {"scheduled", "２０２７-01-05", "Write the date as YYYY-MM-DD."},
+      {"scheduled", "2026-02-30", "There is no date 2026-02-30."},
+      {"deferred", "2027-02-29", "There is no date 2027-02-29."},
+      {"deferred", "2027-13-01", "There is no date 2027-13-01."},
+      {"completed_elsewhere", "2026-04-00", "There is no date 2026-04-00."},
+      {"scheduled", "2028-02-29", std::nullopt},
+      {"completed_elsewhere", "2000-02-29", std::nullopt},
+  };
+  for (const Dated& c : cases) {
+    const NewOutreachEvent event{7, "p-0001-BREAST", c.kind, c.date, ""};
+    EXPECT_EQ(outreachEventProblem(event, today, rowsOfSeed7), c.problem) << c.kind << " " << c.date.value_or("-");
+  }
+  EXPECT_TRUE(kindTakesDate("completed_elsewhere"));
+  EXPECT_FALSE(kindTakesDate("note"));
+}
+
+// A note keeps tab and line feed; every other control character (one that
+// would end a line, overwrite it or drive a terminal) is refused.
+TEST(OutreachEventTest, RefusesControlCharactersInNotesButTabAndLineFeed) {
+  const std::string refused[] = {
+      "a\rb", "a\r\nb", "\x1b[2J", "bell\a", std::string("a\0b", 3), "a\x7f", "a\xc2\x80", "a\xc2\x85", "a\xc2\x9f",
+  };
+  for (const std::string& note : refused) {
+    EXPECT_EQ(outreachEventProblem({7, "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7),
+              "The note must not contain control characters other than tab and line break.")
+        << note;
+  }
+  for (const char* note : {"first line\nsecond\tcolumn", "a\xc2\xa0no-break space", "\xe2\x80\xa8 line separator"})
+    EXPECT_EQ(outreachEventProblem({7, "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt) << note;
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The outreach log's file: appending, reading back, versions, and files that
 // cannot serve as the log, which stay untouched.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tavrin/outreach/outreach_store.h"
@@ -19,6 +25,52 @@ namespace {
 namespace fs = std::filesystem;
 
 const RowExists anyRow = [](std::uint32_t, std::string_view id) { return id.starts_with("p-"); };
+const Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "coordinator"};
+
+// How a child process differs from the test: without the superuser's rights
+// (whom permission bits do not bind), and with a folder mounted read-only.
+struct ChildSetup {
+  bool unprivileged = false;
+  std::optional<fs::path> readOnlyFolder;
+};
+
+constexpr std::string_view noReadOnlyMount = "no read-only mount here: ";
+
+// Runs `body` in a child process and returns its answer. A child still
+// running after ten seconds is ended, and the answer says so.
+std::string inChild(const std::function<std::string()>& body, const ChildSetup& setup = {}) {
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    close(report[0]);
+    alarm(10);
+    std::string said;
+    if (setup.readOnlyFolder) {
+      const char* folder = setup.readOnlyFolder->c_str();
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(folder, folder, nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        said = std::string(noReadOnlyMount) + std::strerror(errno);
+      }
+    }
+    if (said.empty() && setup.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      said = "cannot drop the superuser's rights";
+    if (said.empty()) said = body();
+    (void)!write(report[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "the child was ended by signal " + std::to_string(WTERMSIG(status));
+  return said;
+}
 
 class OutreachStoreTest : public ::testing::Test {
  protected:
@@ -58,56 +110,231 @@ TEST_F(OutreachStoreTest, AppendsEventsAndReadsEachRowsLatest) {
   };
   std::int64_t last = 0;
   for (const auto& step : steps) {
-    const auto recorded = store.record(step, "2026-12-15T09:30:00.000Z", anyRow);
+    const auto recorded = store.record(step, stamp, anyRow);
     ASSERT_TRUE(recorded.event) << recorded.error;
     EXPECT_GT(recorded.event->id, last);
     last = recorded.event->id;
   }
 
-  const auto history = store.eventsForRow(7, "p-0001-BREAST");
+  const auto history = store.eventsForRow(7, "p-0001-BREAST").events;
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0].kind, "scheduled");  // newest first
   EXPECT_EQ(history[0].date, "2027-01-15");
   EXPECT_EQ(history[0].note, "mammogram booked");
   EXPECT_EQ(history[0].recordedAt, "2026-12-15T09:30:00.000Z");
+  EXPECT_EQ(history[0].recordedBy, "coordinator");
+  EXPECT_EQ(history[0].voided, std::nullopt);
   EXPECT_EQ(history[1].kind, "contacted");
   EXPECT_EQ(history[1].date, std::nullopt);
 
-  const auto latest = store.latestForPanel(7);
+  const auto latest = store.latestForPanel(7).events;
   ASSERT_EQ(latest.size(), 2u);
   EXPECT_EQ(latest[0].rowId, "p-0001-BREAST");
   EXPECT_EQ(latest[0].kind, "scheduled");
   EXPECT_EQ(latest[1].kind, "letter_sent");
-  EXPECT_EQ(store.events().size(), 4u);
-  EXPECT_EQ(store.events(8).size(), 1u);
+  EXPECT_EQ(store.events().events.size(), 4u);
+  EXPECT_EQ(store.events(8).events.size(), 1u);
 
   // Kept across a reopen, and readable without write access.
   store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
-  EXPECT_EQ(store.eventsForRow(7, "p-0001-BREAST").size(), 2u);
+  EXPECT_EQ(store.eventsForRow(7, "p-0001-BREAST").events.size(), 2u);
 }
 
 TEST_F(OutreachStoreTest, ARefusedEventWritesNothing) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-  const auto refused = store.record({7, "x-1", "note", {}, ""}, "2026-12-15T09:30:00.000Z", anyRow);
+  const auto refused = store.record({7, "x-1", "note", {}, ""}, stamp, anyRow);
   EXPECT_FALSE(refused.event);
   EXPECT_EQ(refused.error, "the panel of seed 7 has no row 'x-1'");
-  EXPECT_TRUE(store.events().empty());
+  EXPECT_TRUE(store.events().events.empty());
 }
 
-TEST_F(OutreachStoreTest, EventsCannotBeChangedOrDeletedEvenFromOutside) {
+TEST_F(OutreachStoreTest, EntriesCannotBeChangedOrDeletedEvenFromOutside) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, "t", anyRow).event);
+    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "voided"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.voidEvent(7, "p-0001-BREAST", 2, "wrong row", stamp).event);
   }
+  // Another program with the sqlite3 library: every way of changing, deleting
+  // or replacing a recorded event or void is refused.
+  const char* attempts[] = {
+      "UPDATE outreach_event SET note = 'changed'",
+      "UPDATE OR REPLACE outreach_event SET id = 5",
+      "DELETE FROM outreach_event",
+      "INSERT OR REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
+      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'replaced', 't')",
+      "REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
+      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'replaced', 't')",
+      "INSERT INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
+      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'upserted', 't') ON CONFLICT (id) DO UPDATE SET note = 'upserted'",
+      "UPDATE outreach_void SET reason = 'changed'",
+      "DELETE FROM outreach_void",
+      "INSERT OR REPLACE INTO outreach_void (id, event_id, reason, voided_at, voided_by) "
+      "VALUES (1, 2, 'replaced', 't', 'x')",
+      "INSERT OR REPLACE INTO outreach_void (id, event_id, reason, voided_at, voided_by) "
+      "VALUES (9, 2, 'replaced', 't', 'x')",
+      "REPLACE INTO outreach_void (event_id, reason, voided_at, voided_by) VALUES (2, 'replaced', 't', 'x')",
+      "INSERT INTO outreach_void (event_id, reason, voided_at, voided_by) VALUES (77, 'no such event', 't', 'x')",
+  };
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  EXPECT_NE(sqlite3_exec(db, "UPDATE outreach_event SET note = 'changed'", nullptr, nullptr, nullptr), SQLITE_OK);
-  EXPECT_NE(sqlite3_exec(db, "DELETE FROM outreach_event", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const char* attempt : attempts)
+    EXPECT_NE(sqlite3_exec(db, attempt, nullptr, nullptr, nullptr), SQLITE_OK) << attempt;
   sqlite3_close(db);
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
-  ASSERT_EQ(store.events().size(), 1u);
-  EXPECT_EQ(store.events()[0].note, "kept");
+  const auto events = store.events().events;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].id, 1);
+  EXPECT_EQ(events[0].kind, "note");
+  EXPECT_EQ(events[0].note, "kept");
+  EXPECT_EQ(events[0].voided, std::nullopt);
+  ASSERT_TRUE(events[1].voided);
+  EXPECT_EQ(events[1].voided->reason, "wrong row");
+}
+
+// A correction is a void appended to the log: the event stays in the row's
+// history with who voided it, when and why, and no longer counts as the row's
+// latest step.
+TEST_F(OutreachStoreTest, VoidsAnEventByAppendingItsVoid) {
+  auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "declined", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({7, "p-0002-LUNG", "letter_sent", {}, ""}, stamp, anyRow).event);
+  const Stamp later{"2026-12-16T08:00:00.000Z", std::chrono::year{2026} / 12 / 16, "supervisor"};
+  const auto voided = store.voidEvent(7, "p-0001-BREAST", 2, "recorded on the wrong patient\n\tby me", later);
+  ASSERT_TRUE(voided.event) << voided.error;
+  EXPECT_EQ(voided.event->id, 2);
+  EXPECT_EQ(voided.event->kind, "declined");
+  ASSERT_TRUE(voided.event->voided);
+  EXPECT_EQ(voided.event->voided->at, "2026-12-16T08:00:00.000Z");
+  EXPECT_EQ(voided.event->voided->by, "supervisor");
+  EXPECT_EQ(voided.event->voided->reason, "recorded on the wrong patient\n\tby me");
+
+  const auto history = store.eventsForRow(7, "p-0001-BREAST").events;
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].voided, voided.event->voided);
+  EXPECT_EQ(history[0].recordedBy, "coordinator");
+  EXPECT_EQ(history[1].voided, std::nullopt);
+  const auto latest = store.latestForPanel(7).events;
+  ASSERT_EQ(latest.size(), 2u);
+  EXPECT_EQ(latest[0].kind, "contacted");  // the voided step no longer counts
+  EXPECT_EQ(latest[1].kind, "letter_sent");
+  ASSERT_TRUE(store.voidEvent(7, "p-0002-LUNG", 3, "sent to an old address", later).event);
+  EXPECT_EQ(store.latestForPanel(7).events.size(), 1u);  // a row whose only step is voided has none
+
+  struct Refused {
+    std::string_view rowId;
+    std::int64_t eventId;
+    std::string reason;
+    std::string error;
+  };
+  const Refused refused[] = {
+      {"p-0001-BREAST", 2, "again", "Entry 2 is already voided."},
+      {"p-0001-BREAST", 99, "no such", "This row has no entry 99."},
+      {"p-0001-BREAST", 3, "another row's", "This row has no entry 3."},
+      {"p-0002-LUNG", 1, "another row's", "This row has no entry 1."},
+      {"p-0001-BREAST", 1, "", "Give the reason for voiding the entry."},
+      {"p-0001-BREAST", 1, " \n\t ", "Give the reason for voiding the entry."},
+      {"p-0001-BREAST", 1, std::string(1001, 'r'), "The reason must be at most 1,000 characters."},
+      {"p-0001-BREAST", 1, "wrong\r\nrow",
+       "The reason must not contain control characters other than tab and line break."},
+      {"p-0001-BREAST", 1, "caf\xe9", "the reason must be valid UTF-8 text"},
+  };
+  for (const Refused& r : refused) {
+    const auto answer = store.voidEvent(7, r.rowId, r.eventId, r.reason, later);
+    EXPECT_FALSE(answer.event) << r.error;
+    EXPECT_EQ(answer.error, r.error);
+  }
+  EXPECT_EQ(store.eventsForRow(7, "p-0001-BREAST").events[1].voided, std::nullopt);
+
+  store = OutreachStore::open(path, OutreachStore::Access::readOnly);
+  const auto kept = store.events().events;
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_FALSE(kept[0].voided);
+  EXPECT_TRUE(kept[1].voided);
+  EXPECT_TRUE(kept[2].voided);
+}
+
+// A log of the first schema version, as the previous release wrote it, is
+// brought up to date on open: its events kept (recorded by nobody named), and
+// from then on neither replaceable nor voidable twice.
+TEST_F(OutreachStoreTest, BringsALogOfTheFirstVersionUpToDate) {
+  sql(R"SQL(
+PRAGMA journal_mode = WAL;
+CREATE TABLE outreach_event (
+  id INTEGER PRIMARY KEY,
+  seed INTEGER NOT NULL CHECK (seed BETWEEN 0 AND 1000000000),
+  row_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  event_date TEXT,
+  note TEXT NOT NULL DEFAULT '' CHECK (length(note) <= 1000),
+  recorded_at TEXT NOT NULL
+);
+CREATE INDEX outreach_event_by_row ON outreach_event (seed, row_id, id);
+CREATE TRIGGER outreach_event_kept_as_recorded BEFORE UPDATE ON outreach_event
+BEGIN SELECT RAISE(ABORT, 'outreach events are never changed'); END;
+CREATE TRIGGER outreach_event_never_deleted BEFORE DELETE ON outreach_event
+BEGIN SELECT RAISE(ABORT, 'outreach events are never deleted'); END;
+INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at)
+VALUES (7, 'p-0001-BREAST', 'scheduled', '2026-11-02', 'from the first version', '2026-10-01T10:00:00.000Z');
+PRAGMA user_version = 1;
+)SQL");
+  const auto reader = OutreachStore::open(path, OutreachStore::Access::readOnly);
+  EXPECT_EQ(reader.unavailableReason(), "the outreach log was written by an older version and is read-only here");
+
+  auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+  ASSERT_TRUE(store.available()) << store.unavailableReason();
+  const auto events = store.events().events;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].note, "from the first version");
+  EXPECT_EQ(events[0].date, "2026-11-02");
+  EXPECT_EQ(events[0].recordedBy, "");
+  ASSERT_TRUE(store.voidEvent(7, "p-0001-BREAST", 1, "never booked", stamp).event);
+  EXPECT_TRUE(store.latestForPanel(7).events.empty());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db,
+                         "INSERT OR REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
+                         "VALUES (1, 7, 'p-0001-BREAST', 'note', 'replaced', 't')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), 2);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
+  EXPECT_EQ(store.events().events[0].note, "from the first version");
+}
+
+// A page of the events that goes bad while the log is open: reading stops
+// half-way, and the readers say so instead of handing out the events before it.
+TEST_F(OutreachStoreTest, ALogThatCannotBeReadToTheEndGivesNoEvents) {
+  {
+    auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+    for (int i = 0; i < 200; ++i)
+      ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow).event);
+  }
+  auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
+  ASSERT_TRUE(store.available()) << store.unavailableReason();
+  ASSERT_EQ(store.events().events.size(), 200u);
+  {
+    // The 13th page holds events from the middle of the table.
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(4096 * 12);
+    const std::string garbage(4096, '\x5a');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  // Another writer appends, so the reader's cached pages are read again.
+  sql("INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) "
+      "VALUES (7, 'p-0001-BREAST', 'note', 'after', 't')");
+  const std::string cannotBeRead = "the outreach log cannot be read: the outreach log file is damaged";
+  for (const auto& read : {store.events(), store.events(7), store.eventsForRow(7, "p-0001-BREAST")}) {
+    EXPECT_EQ(read.error, cannotBeRead);
+    EXPECT_TRUE(read.events.empty());
+  }
 }
 
 TEST_F(OutreachStoreTest, KeepsItsSchemaVersionAndRefusesANewerOne) {
@@ -121,39 +348,55 @@ TEST_F(OutreachStoreTest, KeepsItsSchemaVersionAndRefusesANewerOne) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
 
-  sql("PRAGMA user_version = 2");
+  sql("PRAGMA user_version = 3");
   const std::string before = contents(path);
   const auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
   EXPECT_FALSE(store.available());
   EXPECT_EQ(store.unavailableReason(),
-            "the outreach log was written by a newer version of Tavrin Health (schema 2; this version reads up to 1)");
+            "the outreach log was written by a newer version of Tavrin Health (schema 3; this version reads up to 2)");
   EXPECT_EQ(contents(path), before);
 }
 
 TEST_F(OutreachStoreTest, FilesThatCannotServeAsTheLogStayUntouched) {
   struct Case {
     const char* what;
-    std::string bytes;  // the file's contents; empty: made by SQL below
+    std::string bytes;  // the file's contents, or empty: made by `sql`, or a damaged log
+    std::string sql;
     const char* reason;
   };
+  const std::string foreign = "the file is another program's database, not an outreach log";
+  const std::string eventTable =
+      "CREATE TABLE outreach_event (id INTEGER PRIMARY KEY, seed INTEGER NOT NULL, row_id TEXT NOT NULL, "
+      "kind TEXT NOT NULL, event_date TEXT, note TEXT NOT NULL DEFAULT '', recorded_at TEXT NOT NULL";
   const Case cases[] = {
-      {"text file", "patient list\nnot a database\n", "the outreach log file is not a database"},
-      {"damaged database", "", "the outreach log file is damaged"},
-      {"another program's database", "", "the file is another program's database, not an outreach log"},
+      {"text file", "patient list\nnot a database\n", "", "the outreach log file is not a database"},
+      {"damaged database", "", "", "the outreach log file is damaged"},
+      {"another program's database", "", "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x');",
+       foreign.c_str()},
+      {"another program's database at version 1", "",
+       "CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x'); PRAGMA user_version = 1;",
+       foreign.c_str()},
+      {"a table of the log's name with other columns", "",
+       "CREATE TABLE outreach_event (id INTEGER PRIMARY KEY, title TEXT); PRAGMA user_version = 1;", foreign.c_str()},
+      {"the log's first table without its last column", "",
+       "CREATE TABLE outreach_event (id INTEGER PRIMARY KEY, seed INTEGER NOT NULL, row_id TEXT NOT NULL, "
+       "kind TEXT NOT NULL, event_date TEXT, note TEXT NOT NULL DEFAULT ''); PRAGMA user_version = 1;",
+       foreign.c_str()},
+      {"version 2 without the table of voids", "",
+       eventTable + ", recorded_by TEXT NOT NULL DEFAULT ''); PRAGMA user_version = 2;", foreign.c_str()},
   };
   for (const Case& c : cases) {
-    fs::remove(path);
-    fs::remove(fs::path(path.string() + "-wal"));
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
     if (!c.bytes.empty()) {
       std::ofstream(path, std::ios::binary) << c.bytes;
-    } else if (std::string(c.what) == "another program's database") {
-      sql("CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x');");
+    } else if (!c.sql.empty()) {
+      sql(c.sql);
     } else {
       // A log whose pages after the header are overwritten.
       {
         auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
         for (int i = 0; i < 200; ++i)
-          store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, "t", anyRow);
+          store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow);
       }
       sql("PRAGMA wal_checkpoint(TRUNCATE)");
       std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -162,17 +405,46 @@ TEST_F(OutreachStoreTest, FilesThatCannotServeAsTheLogStayUntouched) {
       file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     }
     const std::string before = contents(path);
-    const auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    EXPECT_FALSE(store.available()) << c.what;
-    EXPECT_EQ(store.unavailableReason(), c.reason) << c.what;
-    EXPECT_EQ(contents(path), before) << c.what << ": the file was changed";
+    for (const auto access : {OutreachStore::Access::readWrite, OutreachStore::Access::readOnly}) {
+      const auto store = OutreachStore::open(path, access);
+      EXPECT_FALSE(store.available()) << c.what;
+      EXPECT_EQ(store.unavailableReason(), c.reason) << c.what;
+    }
+    EXPECT_TRUE(contents(path) == before) << c.what << ": the file was changed";
+    if (c.bytes.empty() && !c.sql.empty()) {
+      EXPECT_FALSE(fs::exists(path.string() + "-wal")) << c.what;
+      EXPECT_FALSE(fs::exists(path.string() + "-shm")) << c.what;
+    }
   }
+}
+
+// Paths that are not regular files are refused before anything opens them: a
+// FIFO would block the opening for ever, a device would swallow the writes.
+TEST_F(OutreachStoreTest, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
+  { auto store = OutreachStore::open(path, OutreachStore::Access::readWrite); }
+  const fs::path fifo = folder / "fifo.sqlite";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = folder / "link.sqlite";
+  fs::create_symlink(path, link);
+  const fs::path directory = folder / "directory.sqlite";
+  fs::create_directory(directory);
+  for (const fs::path& refused : {fifo, link, directory, fs::path("/dev/null")}) {
+    const std::string said = inChild([&] {
+      std::string reasons;
+      for (const auto access : {OutreachStore::Access::readWrite, OutreachStore::Access::readOnly})
+        reasons += OutreachStore::open(refused, access).unavailableReason() + "|";
+      return reasons;
+    });
+    EXPECT_EQ(said, "the outreach log path is not a regular file|the outreach log path is not a regular file|")
+        << refused;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, "t", anyRow).event);
+    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
   }
   sql("PRAGMA journal_mode = DELETE");  // no write-ahead log left beside it
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -189,7 +461,7 @@ TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     const auto writer = OutreachStore::open(path, OutreachStore::Access::readWrite);
     const auto reader = OutreachStore::open(path, OutreachStore::Access::readOnly);
-    const std::string said = writer.unavailableReason() + "|" + std::to_string(reader.events().size());
+    const std::string said = writer.unavailableReason() + "|" + std::to_string(reader.events().events.size());
     (void)!write(report[1], said.data(), said.size());
     _exit(0);
   }
@@ -203,6 +475,48 @@ TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(said, "the outreach log file cannot be written (read-only)|1");
   EXPECT_EQ(contents(path), before);
+}
+
+// A log this user may only read is read: one of another user, one on a
+// read-only mount, each closed cleanly (no write-ahead log beside it) and
+// while the desktop program holds it open with an event in its write-ahead log.
+TEST_F(OutreachStoreTest, ReadsALogItMayOnlyRead) {
+  {
+    auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "first"}, stamp, anyRow).event);
+  }
+  ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const auto readAs = [&](const ChildSetup& setup) {
+    return inChild(
+        [&] {
+          const auto reader = OutreachStore::open(path, OutreachStore::Access::readOnly);
+          const auto writer = OutreachStore::open(path, OutreachStore::Access::readWrite);
+          std::string notes;
+          for (const OutreachEvent& e : reader.events().events) notes += e.note + ",";
+          return reader.unavailableReason() + "|" + notes + "|" + writer.unavailableReason();
+        },
+        setup);
+  };
+  const std::string readOnly = "the outreach log file cannot be written (read-only)";
+  const std::string before = contents(path);
+  EXPECT_EQ(readAs({.unprivileged = true}), "|first,|" + readOnly);
+  const std::string onReadOnlyMount = readAs({.readOnlyFolder = folder});
+  const bool mountable = !onReadOnlyMount.starts_with(noReadOnlyMount);
+  if (mountable) {
+    EXPECT_EQ(onReadOnlyMount, "|first,|" + readOnly);
+  }
+  EXPECT_EQ(contents(path), before);
+  EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(path.string() + "-shm"));
+
+  auto host = OutreachStore::open(path, OutreachStore::Access::readWrite);
+  ASSERT_TRUE(host.record({7, "p-0001-BREAST", "note", {}, "second"}, stamp, anyRow).event);
+  ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+  EXPECT_EQ(readAs({.unprivileged = true}), "|first,second,|" + readOnly);
+  if (!mountable) GTEST_SKIP() << onReadOnlyMount;
+  EXPECT_EQ(readAs({.readOnlyFolder = folder}), "|first,second,|" + readOnly);
 }
 
 TEST_F(OutreachStoreTest, ALockedFileIsReportedAsLocked) {

@@ -6,6 +6,7 @@
 #include "panel_json.h"
 #include "tavrin/outreach/outreach_csv.h"
 #include "tavrin/outreach/outreach_store.h"
+#include "tavrin/outreach/outreach_text.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/shown_row_fields.h"
 #include "text_output.h"
@@ -16,10 +17,22 @@ namespace {
 using outreach::OutreachEvent;
 using outreach::OutreachStore;
 
+std::ostream& complain(const CliCommand& c, std::ostream& err) {
+  return err << "tavrin-panel: " << c.outreachDb << ": ";
+}
+
 std::optional<OutreachStore> openLog(const CliCommand& c, std::ostream& err) {
   auto store = OutreachStore::open(c.outreachDb, OutreachStore::Access::readOnly);
   if (store.available()) return store;
-  err << "tavrin-panel: " << c.outreachDb << ": " << store.unavailableReason() << "\n";
+  complain(c, err) << store.unavailableReason() << "\n";
+  return std::nullopt;
+}
+
+// The events read, or nothing (and the reason on `err`) when the log could
+// not be read to the end: a part of the log is never printed as the whole.
+std::optional<std::vector<OutreachEvent>> readWhole(const CliCommand& c, OutreachStore::Read read, std::ostream& err) {
+  if (read.error.empty()) return std::move(read.events);
+  complain(c, err) << read.error << "\n";
   return std::nullopt;
 }
 
@@ -30,7 +43,10 @@ Json eventJson(const OutreachEvent& e) {
           {"kind", e.kind},
           {"date", e.date ? Json(*e.date) : Json(nullptr)},
           {"note", e.note},
-          {"recordedAt", e.recordedAt}};
+          {"recordedAt", e.recordedAt},
+          {"recordedBy", e.recordedBy},
+          {"voided",
+           e.voided ? Json{{"at", e.voided->at}, {"by", e.voided->by}, {"reason", e.voided->reason}} : Json(nullptr)}};
 }
 
 std::string fieldText(const ShownRowField& field, const QueueRow& row) {
@@ -42,19 +58,29 @@ std::string fieldText(const ShownRowField& field, const QueueRow& row) {
 int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
   auto store = openLog(c, err);
   if (!store) return 1;
-  const auto events = store->events(c.seedGiven ? std::optional(c.seed) : std::nullopt);
+  const auto events = readWhole(c, store->events(c.seedGiven ? std::optional(c.seed) : std::nullopt), err);
+  if (!events) return 1;
   if (c.format == OutputFormat::json) {
     Json array = Json::array();
-    for (const OutreachEvent& e : events) array.push_back(eventJson(e));
+    for (const OutreachEvent& e : *events) array.push_back(eventJson(e));
     out << dumpJson(array) << '\n';
   } else if (c.format == OutputFormat::csv) {
-    out << outreach::outreachEventsCsv(events);
+    out << outreach::outreachEventsCsv(*events);
   } else {
+    // Texts written by people or other programs show their control
+    // characters as escapes: one event, one line, nothing for the terminal.
+    const auto shown = [](std::string_view text) { return outreach::withVisibleControls(text); };
     std::vector<std::vector<std::string>> cells;
-    for (const OutreachEvent& e : events)
-      cells.push_back(
-          {std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""), e.note});
-    out << textTable({"ID", "RECORDED", "SEED", "ROW", "KIND", "DATE", "NOTE"}, cells);
+    for (const OutreachEvent& e : *events) {
+      const outreach::OutreachVoid none;
+      const outreach::OutreachVoid& v = e.voided ? *e.voided : none;
+      cells.push_back({std::to_string(e.id), shown(e.recordedAt), std::to_string(e.seed), shown(e.rowId), shown(e.kind),
+                       shown(e.date.value_or("")), shown(e.note), shown(e.recordedBy), shown(v.at), shown(v.by),
+                       shown(v.reason)});
+    }
+    out << textTable(
+        {"ID", "RECORDED", "SEED", "ROW", "KIND", "DATE", "NOTE", "RECORDED BY", "VOIDED", "VOIDED BY", "VOID REASON"},
+        cells);
   }
   return 0;
 }
@@ -62,8 +88,10 @@ int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
 int writeQueueWithOutreach(const CliCommand& c, const RowList& rows, std::ostream& out, std::ostream& err) {
   auto store = openLog(c, err);
   if (!store) return 1;
+  auto standing = readWhole(c, store->latestForPanel(c.seed), err);
+  if (!standing) return 1;
   std::map<std::string, OutreachEvent, std::less<>> latest;
-  for (OutreachEvent& e : store->latestForPanel(c.seed)) latest.emplace(e.rowId, std::move(e));
+  for (OutreachEvent& e : *standing) latest.emplace(e.rowId, std::move(e));
   const std::size_t count =
       std::min(c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size()), rows.size());
   const auto latestOf = [&](const QueueRow& row) -> const OutreachEvent* {

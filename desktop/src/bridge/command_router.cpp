@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "bridge/csv_export.h"
 #include "bridge/permissions.h"
+#include "bridge/save_destination.h"
 #include "bridge/url_validation.h"
 #include "outreach/outreach_service.h"
 
@@ -45,15 +47,23 @@ BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService:
 }
 
 // Writes bytes to the path the user chose in the save dialog, or settles the
-// call as not saved when the user cancels.
+// call as not saved when the user cancels. Nothing is written in the folder
+// of the window's outreach log.
 BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std::string bytes) {
   if (!c.lateReply) return fail("the save dialog cannot answer here");
+  OutreachService* log = c.host.outreach();
+  std::optional<std::filesystem::path> logFile;
+  if (log) logFile = log->file();
   const bool shown = c.host.chooseSavePath(
-      suggestedName, [bytes = std::move(bytes), settle = c.lateReply](std::optional<std::string> path) {
+      suggestedName, [bytes = std::move(bytes), logFile, settle = c.lateReply](std::optional<std::string> path) {
         BridgeReply reply;
         try {
+          std::optional<std::string> refused;
+          if (path && logFile) refused = saveDestinationProblem(*path, *logFile);
           if (!path) {
             reply = ok({{"saved", false}});
+          } else if (refused) {
+            reply = fail(std::move(*refused));
           } else if (auto error = writeFileAtomically(*path, bytes)) {
             reply = fail(std::move(*error));
           } else {
@@ -258,6 +268,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"outreach_record", [](const Call& c) { return outreachCall(c, &OutreachService::record); }},
       {"outreach_for_panel", [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }},
       {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
+      {"outreach_void", [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }},
       {"outreach_export", outreachExport},
 
       {"plugin:shell|open",

@@ -102,9 +102,10 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 5> grantedApplicationCommands{{
+const std::array<std::string_view, 6> grantedApplicationCommands{{
     "export_save_csv",
     "outreach_record",
+    "outreach_void",
     "outreach_for_panel",
     "outreach_for_row",
     "outreach_export",

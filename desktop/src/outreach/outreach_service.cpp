@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "outreach/login_name.h"
 #include "tavrin/outreach/outreach_csv.h"
+#include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/row_lookup.h"
 
@@ -22,7 +24,10 @@ Json eventJson(const OutreachEvent& e) {
           {"kind", e.kind},
           {"date", e.date ? Json(*e.date) : Json(nullptr)},
           {"note", e.note},
-          {"recordedAt", e.recordedAt}};
+          {"recordedAt", e.recordedAt},
+          {"recordedBy", e.recordedBy},
+          {"voided",
+           e.voided ? Json{{"at", e.voided->at}, {"by", e.voided->by}, {"reason", e.voided->reason}} : Json(nullptr)}};
 }
 
 // "2026-12-15T09:30:00.123Z"
@@ -32,7 +37,7 @@ std::string utcNow() {
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
   return text;
@@ -51,27 +56,45 @@ std::optional<std::uint32_t> seedOf(const Json& args) {
 
 const char* const badSeed = "seed must be a whole number from 0 to 1000000000";
 
-Json unavailable(const outreach::OutreachStore& store) {
-  return {{"available", false}, {"reason", store.unavailableReason()}};
+// A text argument: nothing when it is absent or null, or the complaint when
+// it is something else.
+std::optional<std::string> textArgument(const Json& args, const char* name, std::string& into) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) return std::string(name) + " must be a text";
+  into = it->get<std::string>();
+  return std::nullopt;
 }
+
+Json unavailable(const std::string& reason) { return {{"available", false}, {"reason", reason}}; }
 
 }  // namespace
 
-OutreachService::OutreachService(std::filesystem::path file) : file_(std::move(file)) {}
+OutreachService::OutreachService(std::filesystem::path file) : OutreachService(std::move(file), loginName()) {}
+
+OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy)
+    : file_(std::move(file)), recordedBy_(std::move(recordedBy)) {}
 
 outreach::OutreachStore& OutreachService::store() {
-  if (!store_) store_ = outreach::OutreachStore::open(file_, outreach::OutreachStore::Access::readWrite);
+  // A log that could not be opened (locked, the disk full, an I/O error) is
+  // tried again, so recording works once the cause is gone.
+  if (!store_ || !store_->available())
+    store_ = outreach::OutreachStore::open(file_, outreach::OutreachStore::Access::readWrite);
   return *store_;
 }
+
+outreach::Stamp OutreachService::stampNow() const { return {utcNow(), outreach::localToday(), recordedBy_}; }
 
 OutreachService::Reply OutreachService::forPanel(const Json& args) {
   const auto seed = seedOf(args);
   if (!seed) return {false, badSeed};
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {true, unavailable(log)};
+  if (!log.available()) return {true, unavailable(log.unavailableReason())};
+  const auto read = log.latestForPanel(*seed);
+  if (!read.error.empty()) return {true, unavailable(read.error)};
   Json latest = Json::array();
-  for (const OutreachEvent& e : log.latestForPanel(*seed)) latest.push_back(eventJson(e));
+  for (const OutreachEvent& e : read.events) latest.push_back(eventJson(e));
   return {true, {{"available", true}, {"latest", std::move(latest)}}};
 }
 
@@ -82,9 +105,11 @@ OutreachService::Reply OutreachService::forRow(const Json& args) {
   if (row == args.end() || !row->is_string()) return {false, "rowId must be a text"};
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {true, unavailable(log)};
+  if (!log.available()) return {true, unavailable(log.unavailableReason())};
+  const auto read = log.eventsForRow(*seed, row->get<std::string>());
+  if (!read.error.empty()) return {true, unavailable(read.error)};
   Json events = Json::array();
-  for (const OutreachEvent& e : log.eventsForRow(*seed, row->get<std::string>())) events.push_back(eventJson(e));
+  for (const OutreachEvent& e : read.events) events.push_back(eventJson(e));
   return {true, {{"available", true}, {"events", std::move(events)}}};
 }
 
@@ -93,36 +118,51 @@ OutreachService::Reply OutreachService::record(const Json& args) {
   const auto seed = args.find("seed");
   if (seed == args.end() || !seed->is_number()) return {false, badSeed};
   event.seed = seed->get<double>();
-  const auto text = [&](const char* name, std::string& into, bool required) -> std::optional<std::string> {
-    const auto it = args.find(name);
-    if (it == args.end() || it->is_null()) {
-      if (required) return std::string(name) + " must be a text";
-      return std::nullopt;
-    }
-    if (!it->is_string()) return std::string(name) + " must be a text";
-    into = it->get<std::string>();
-    return std::nullopt;
-  };
-  if (auto problem = text("rowId", event.rowId, true)) return {false, *problem};
-  if (auto problem = text("kind", event.kind, true)) return {false, *problem};
-  if (auto problem = text("note", event.note, false)) return {false, *problem};
+  if (!args.contains("rowId") || !args["rowId"].is_string()) return {false, "rowId must be a text"};
+  if (!args.contains("kind") || !args["kind"].is_string()) return {false, "kind must be a text"};
+  event.rowId = args["rowId"].get<std::string>();
+  event.kind = args["kind"].get<std::string>();
+  if (auto problem = textArgument(args, "note", event.note)) return {false, *problem};
   std::string date;
-  if (auto problem = text("date", date, false)) return {false, *problem};
-  if (args.contains("date") && !args["date"].is_null()) event.date = date;
+  if (auto problem = textArgument(args, "date", date)) return {false, *problem};
+  // An empty date field is no date.
+  if (!date.empty()) event.date = std::move(date);
 
   std::lock_guard lock(mutex_);
   auto& log = store();
   if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
-  auto recorded = log.record(event, utcNow(), rowExists);
+  auto recorded = log.record(event, stampNow(), rowExists);
   if (!recorded.event) return {false, recorded.error};
   return {true, eventJson(*recorded.event)};
+}
+
+OutreachService::Reply OutreachService::voidEntry(const Json& args) {
+  const auto seed = seedOf(args);
+  if (!seed) return {false, badSeed};
+  if (!args.contains("rowId") || !args["rowId"].is_string()) return {false, "rowId must be a text"};
+  const auto id = args.find("eventId");
+  const double eventId = id != args.end() && id->is_number() ? id->get<double>() : 0;
+  if (!std::isfinite(eventId) || eventId != std::floor(eventId) || eventId < 1 || eventId > 9e15)
+    return {false, "eventId must be a whole number from 1"};
+  std::string reason;
+  if (auto problem = textArgument(args, "reason", reason)) return {false, *problem};
+
+  std::lock_guard lock(mutex_);
+  auto& log = store();
+  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
+  auto voided =
+      log.voidEvent(*seed, args["rowId"].get<std::string>(), static_cast<std::int64_t>(eventId), reason, stampNow());
+  if (!voided.event) return {false, voided.error};
+  return {true, eventJson(*voided.event)};
 }
 
 OutreachService::Reply OutreachService::exportCsv() {
   std::lock_guard lock(mutex_);
   auto& log = store();
   if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
-  return {true, outreach::outreachEventsCsv(log.events())};
+  const auto read = log.events();
+  if (!read.error.empty()) return {false, read.error + "; nothing was exported"};
+  return {true, outreach::outreachEventsCsv(read.events)};
 }
 
 }  // namespace tavrin::desktop

@@ -11,31 +11,43 @@
 namespace tavrin::desktop {
 
 // The outreach log behind the bridge's outreach commands: opened on first
-// use (a file that cannot serve leaves it unavailable with the reason, and
-// the workbench runs on), arguments checked, rows checked against the seed's
-// panel, events stamped with the UTC time of recording.
+// use, and again on a later call while it cannot be (a file that cannot serve
+// leaves it unavailable with the reason, and the workbench runs on);
+// arguments checked, rows checked against the seed's panel, entries stamped
+// with the UTC time, the local calendar day and the user's login name.
 class OutreachService {
  public:
   explicit OutreachService(std::filesystem::path file);
+  // With the name stamped on entries given, in place of the login name.
+  OutreachService(std::filesystem::path file, std::string recordedBy);
 
   struct Reply {
     bool ok = false;
     nlohmann::json value;  // the result, or the error text
   };
 
-  // {seed} → {available, reason?, latest: [event…]}: each row's latest event.
+  // {seed} → {available, reason?, latest: [event…]}: each row's latest event
+  // that is not voided.
   Reply forPanel(const nlohmann::json& args);
-  // {seed, rowId} → {available, reason?, events: [event…]}: newest first.
+  // {seed, rowId} → {available, reason?, events: [event…]}: newest first,
+  // voided ones included.
   Reply forRow(const nlohmann::json& args);
   // {seed, rowId, kind, date?, note?} → the event, once committed.
   Reply record(const nlohmann::json& args);
+  // {seed, rowId, eventId, reason} → the event with its void, once committed.
+  Reply voidEntry(const nlohmann::json& args);
   // The whole log as CSV (a header, then one record per event in the order
   // recorded), or the reason it cannot be read.
   Reply exportCsv();
 
+  // The log's file; nothing may be saved in its folder.
+  const std::filesystem::path& file() const { return file_; }
+
  private:
   outreach::OutreachStore& store();
+  outreach::Stamp stampNow() const;
   std::filesystem::path file_;
+  std::string recordedBy_;
   std::optional<outreach::OutreachStore> store_;
   std::mutex mutex_;
 };

@@ -18,6 +18,7 @@
 #include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
+#include "config/page_language.h"
 #include "platform/callback_guard.h"
 #include "platform/gtk/gtk_context_menu.h"
 #include "platform/gtk/gtk_host_extension.h"
@@ -158,12 +159,14 @@ WebKitWebContext* GtkWebViewHost::createContext(const std::optional<std::string>
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   // One local document: no memory or disk cache is worth keeping.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // Under the plain C locale the page would group no numbers ("1000"); the
-  // workbench then speaks English (United States). Any real locale is kept.
+  // Under the C locale (C.UTF-8 included) the page would group no numbers
+  // ("1000"); the workbench then speaks English (United States). Any real
+  // locale is kept.
   const gchar* const* languages = g_get_language_names();
-  if (!languages[0] || g_str_equal(languages[0], "C") || g_str_equal(languages[0], "POSIX")) {
-    const gchar* const english[] = {"en-US", nullptr};
-    webkit_web_context_set_preferred_languages(context, english);
+  if (!languages[0] || localeNamesNoLanguage(languages[0])) {
+    const std::string fallback(fallbackPageLanguage);
+    const gchar* const chosen[] = {fallback.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, chosen);
   }
 
   // The private origin: every request under it is answered from the store.

@@ -1,8 +1,8 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,14 +13,26 @@ inline constexpr std::string_view outreachKinds[] = {
     "contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note",
 };
 
-// Kinds whose event may carry a date: the appointment, the end of the deferral.
+// Kinds that take a date, and need it: the appointment (today or later), the
+// end of the deferral (after today), the completion elsewhere (today or
+// earlier). Every other kind takes none.
 bool kindTakesDate(std::string_view kind);
 
-// Longest note kept, in Unicode code points.
+// Longest note and longest reason for a void kept, in Unicode code points.
 inline constexpr std::size_t longestNote = 1000;
+inline constexpr std::size_t longestReason = 1000;
+
+// How an event was voided: a correction appended to the log; the event
+// itself stays as recorded.
+struct OutreachVoid {
+  std::string at;  // UTC, 2026-12-15T09:30:00.000Z
+  std::string by;  // the operating-system login name
+  std::string reason;
+  bool operator==(const OutreachVoid&) const = default;
+};
 
 // One recorded event. Events are appended and never changed; a row's outreach
-// state is its latest event.
+// state is its latest event that is not voided.
 struct OutreachEvent {
   std::int64_t id = 0;  // order of recording
   std::uint32_t seed = 0;
@@ -29,6 +41,8 @@ struct OutreachEvent {
   std::optional<std::string> date;  // year-month-day
   std::string note;
   std::string recordedAt;  // UTC, 2026-12-15T09:30:00.000Z
+  std::string recordedBy;  // the operating-system login name; empty for events of schema version 1
+  std::optional<OutreachVoid> voided;
 };
 
 // An event as asked for, before it is checked.
@@ -43,7 +57,12 @@ struct NewOutreachEvent {
 // Whether a seed's panel has a row of that id.
 using RowExists = std::function<bool(std::uint32_t seed, std::string_view rowId)>;
 
-// The reason an event cannot be recorded, or nothing when it can.
-std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, const RowExists& rowExists);
+// The reason an event cannot be recorded on the local calendar day `today`,
+// or nothing when it can.
+std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
+                                                const RowExists& rowExists);
+
+// The reason an event cannot be voided with this reason, or nothing.
+std::optional<std::string> voidReasonProblem(std::string_view reason);
 
 }  // namespace tavrin::outreach

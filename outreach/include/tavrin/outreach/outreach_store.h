@@ -1,7 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +14,21 @@ struct sqlite3;
 namespace tavrin::outreach {
 
 // The schema version this program writes; older files are migrated on open.
-inline constexpr int outreachSchemaVersion = 1;
+inline constexpr int outreachSchemaVersion = 2;
 
-// The outreach log: one SQLite file with an append-only table of events.
-// Opening never fails outright: a file that cannot serve as the log (locked,
-// read-only, damaged, from a newer version, not a database) leaves the store
-// unavailable with the reason, and the file untouched.
+// When, on which local calendar day and by whom an entry is written; the
+// caller reads them from the machine.
+struct Stamp {
+  std::string at;                     // UTC, 2026-12-15T09:30:00.123Z
+  std::chrono::year_month_day today;  // the local calendar date, for the date rules
+  std::string by;                     // the operating-system login name
+};
+
+// The outreach log: one SQLite file of append-only tables, the events and
+// their voids. Opening never fails outright: a path or file that cannot serve
+// as the log (not a regular file, locked, read-only, damaged, from a newer
+// version, another program's database) leaves the store unavailable with the
+// reason, and the file untouched.
 class OutreachStore {
  public:
   enum class Access { readWrite, readOnly };
@@ -32,22 +41,32 @@ class OutreachStore {
   bool available() const { return db_ != nullptr; }
   const std::string& unavailableReason() const { return reason_; }
 
-  // Checks an event and appends it, stamped with the UTC time given. The
-  // event is returned only once its transaction has committed (write-ahead
-  // log with full synchronisation); otherwise the reason, and nothing is
-  // written.
+  // An appended entry (an event, or an event with its new void) once its
+  // transaction has committed (write-ahead log with full synchronisation);
+  // otherwise the reason, and nothing is written.
   struct Recorded {
     std::optional<OutreachEvent> event;
     std::string error;
   };
-  Recorded record(const NewOutreachEvent& event, std::string_view recordedAt, const RowExists& rowExists);
+  // Checks an event and appends it with the stamp's time and name.
+  Recorded record(const NewOutreachEvent& event, const Stamp& stamp, const RowExists& rowExists);
+  // Appends the void of a row's event; the event itself stays as recorded.
+  Recorded voidEvent(std::uint32_t seed, std::string_view rowId, std::int64_t eventId, std::string_view reason,
+                     const Stamp& stamp);
 
-  // A row's events, newest first.
-  std::vector<OutreachEvent> eventsForRow(std::uint32_t seed, std::string_view rowId) const;
-  // The latest event of every row of a panel that has one, in row id order.
-  std::vector<OutreachEvent> latestForPanel(std::uint32_t seed) const;
+  // Events read from the log, each with its void if it has one. A log that
+  // cannot be read to the end (a damaged page, an I/O error) gives no events
+  // and the reason, never a part of them.
+  struct Read {
+    std::vector<OutreachEvent> events;
+    std::string error;  // empty when every event was read
+  };
+  // A row's events, newest first, voided ones included.
+  Read eventsForRow(std::uint32_t seed, std::string_view rowId) const;
+  // The latest event that is not voided of every row of a panel that has one, in row id order.
+  Read latestForPanel(std::uint32_t seed) const;
   // Every event, or those of one seed, in the order recorded.
-  std::vector<OutreachEvent> events(std::optional<std::uint32_t> seed = std::nullopt) const;
+  Read events(std::optional<std::uint32_t> seed = std::nullopt) const;
 
  private:
   OutreachStore() = default;

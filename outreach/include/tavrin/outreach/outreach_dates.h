@@ -1,0 +1,19 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin::outreach {
+
+// A date as written in an event: YYYY-MM-DD, and the calendar day it names.
+struct WrittenDate {
+  bool wellFormed = false;                         // four digits, '-', two digits, '-', two digits
+  std::optional<std::chrono::year_month_day> day;  // set when the calendar has that day
+};
+WrittenDate readDate(std::string_view text);
+
+// The machine's local calendar date now.
+std::chrono::year_month_day localToday();
+
+}  // namespace tavrin::outreach

@@ -1,0 +1,42 @@
+#include "tavrin/outreach/outreach_dates.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace tavrin::outreach {
+namespace {
+
+bool isDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+}  // namespace
+
+WrittenDate readDate(std::string_view text) {
+  WrittenDate written;
+  written.wellFormed = text.size() == 10 && text[4] == '-' && text[7] == '-' && isDigits(text.substr(0, 4)) &&
+                       isDigits(text.substr(5, 2)) && isDigits(text.substr(8, 2));
+  if (!written.wellFormed) return written;
+  const std::chrono::year_month_day day{std::chrono::year(number(text.substr(0, 4))),
+                                        std::chrono::month(static_cast<unsigned>(number(text.substr(5, 2)))),
+                                        std::chrono::day(static_cast<unsigned>(number(text.substr(8, 2))))};
+  if (day.ok()) written.day = day;
+  return written;
+}
+
+std::chrono::year_month_day localToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::year_month_day{std::chrono::year(local.tm_year + 1900),
+                                     std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                     std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+}
+
+}  // namespace tavrin::outreach

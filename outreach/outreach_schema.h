@@ -1,0 +1,19 @@
+#pragma once
+// The log's tables by schema version: how each version is reached from the
+// one before, and the columns a file of a version must have.
+#include <sqlite3.h>
+
+#include <string_view>
+
+namespace tavrin::outreach {
+
+// Whether the file's tables are those of the given schema version (1 and up):
+// each table of the version present with exactly its columns in order. Sets
+// `code` when the schema cannot be read.
+bool hasSchemaOf(sqlite3* db, int version, int& code);
+
+// Takes the file from `from` to the current version, one transaction per
+// step; returns SQLITE_OK or the code of the failed step, which is rolled back.
+int migrate(sqlite3* db, int from);
+
+}  // namespace tavrin::outreach
