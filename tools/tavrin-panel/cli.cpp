@@ -29,7 +29,7 @@ const char* const usageText =
     "  roster    the panel's patients in name order  [--seed S] [--format table|csv|json]\n"
     "  panel     the whole panel as one JSON object   [--seed S]\n"
     "  patients  the 1000 patients with their charts as JSON  [--seed S]\n"
-    "  outreach  the events of an outreach log, in the order recorded\n"
+    "  outreach  the events of an outreach log in the order recorded, voided ones with their void\n"
     "            --db PATH [--seed S] [--format table|csv|json]\n"
     "\n"
     "The seed is read like the workbench's seed field: whole numbers 0 to 1000000000,\n"
