@@ -1,66 +1,52 @@
-import { useEffect, useState } from "preact/hooks";
-import {
-  outreachForRow,
-  outreachKindLabel,
-  outreachKinds,
-  recordOutreach,
-  type OutreachEvent,
-  type OutreachLog,
-} from "./outreach";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { hostErrorText, latestStanding, outreachForRow, type OutreachEvent, type OutreachLog } from "./outreach";
+import { OutreachForm } from "./OutreachForm";
+import { OutreachHistory } from "./OutreachHistory";
+import { OutreachLogExport } from "./OutreachLogExport";
 
 export interface OutreachSectionProps {
   seed: number;
   rowId: string;
-  onRecorded: (event: OutreachEvent) => void; // the queue shows the row's latest event
+  patientName: string;
+  // The row's newest entry standing (none once every entry is voided), for
+  // the queue's line under the status chip.
+  onLatestChange: (seed: number, rowId: string, latest: OutreachEvent | undefined) => void;
+  onDraftChange: (unsaved: boolean) => void;
+  asking: boolean; // the page asks whether to give up the unsaved note
+  onKeep: () => void;
+  onDiscard: () => void;
 }
 
-// Longest note the log keeps, in characters.
-const longestNote = 1000;
-
-// A row's outreach history, newest first, and a form to record the next step.
-export function OutreachSection({ seed, rowId, onRecorded }: OutreachSectionProps) {
+// A row's outreach: the form to record the next step, the history newest
+// first, and the export of the whole log. Drawn anew for each row.
+export function OutreachSection(props: OutreachSectionProps) {
+  const { seed, rowId, onLatestChange } = props;
   const [log, setLog] = useState<OutreachLog | null>(null);
   const [events, setEvents] = useState<OutreachEvent[]>([]);
-  const [kind, setKind] = useState("contacted");
-  const [date, setDate] = useState("");
-  const [note, setNote] = useState("");
-  const [saying, setSaying] = useState("");
-  const [busy, setBusy] = useState(false);
+  // The events as last set, for answers that arrive after other changes.
+  const latestEvents = useRef<OutreachEvent[]>([]);
 
   useEffect(() => {
     let current = true;
-    setLog(null);
-    setEvents([]);
     outreachForRow(seed, rowId).then(
       (answer) => {
         if (!current) return;
         setLog(answer.log);
+        latestEvents.current = answer.events;
         setEvents(answer.events);
       },
-      (error) => current && setLog({ available: false, reason: String(error) }),
+      (error) => current && setLog({ available: false, reason: hostErrorText(error) }),
     );
     return () => {
       current = false;
     };
   }, [seed, rowId]);
 
-  const dated = outreachKinds.find((k) => k.value === kind)?.takesDate;
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    setBusy(true);
-    setSaying("");
-    try {
-      const recorded = await recordOutreach({ seed, rowId, kind, date: dated && date ? date : null, note });
-      setEvents((shown) => [recorded, ...shown]);
-      setNote("");
-      setDate("");
-      setSaying(`Recorded: ${outreachKindLabel(recorded.kind)}.`);
-      onRecorded(recorded);
-    } catch (error) {
-      setSaying(`Not recorded: ${String(error)}`);
-    } finally {
-      setBusy(false);
-    }
+  const change = (update: (events: OutreachEvent[]) => OutreachEvent[]) => {
+    const next = update(latestEvents.current);
+    latestEvents.current = next;
+    setEvents(next);
+    onLatestChange(seed, rowId, latestStanding(next));
   };
 
   return (
@@ -72,54 +58,23 @@ export function OutreachSection({ seed, rowId, onRecorded }: OutreachSectionProp
         <p class="details-note" role="status">{`The outreach log is unavailable: ${log.reason}`}</p>
       ) : (
         <>
-          {events.length === 0 ? (
-            <p class="details-note">No outreach recorded for this row.</p>
-          ) : (
-            <ol class="outreach-history" aria-label="Outreach history, newest first">
-              {events.map((e) => (
-                <li key={e.id} data-outreach-id={e.id}>
-                  <span class="outreach-kind">{outreachKindLabel(e.kind)}</span>
-                  {e.date && <span>{` · ${e.date}`}</span>}
-                  <span class="outreach-recorded">{` · recorded ${e.recordedAt}`}</span>
-                  {e.note && <div class="outreach-note">{e.note}</div>}
-                </li>
-              ))}
-            </ol>
-          )}
-          <form class="outreach-form" onSubmit={submit} aria-label="Record outreach">
-            <label>
-              Step
-              <select value={kind} onChange={(e) => setKind(e.currentTarget.value)}>
-                {outreachKinds.map((k) => (
-                  <option key={k.value} value={k.value}>
-                    {k.label}
-                  </option>
-                ))}
-              </select>
-            </label>
-            {dated && (
-              <label>
-                {dated === "appointment" ? "Appointment date" : "Deferred until"}
-                <input
-                  type="date"
-                  value={date}
-                  min="2000-01-01"
-                  max="2100-12-31"
-                  onInput={(e) => setDate(e.currentTarget.value)}
-                />
-              </label>
-            )}
-            <label>
-              Note
-              <textarea value={note} maxLength={longestNote} rows={2} onInput={(e) => setNote(e.currentTarget.value)} />
-            </label>
-            <button type="submit" class="outreach-submit" disabled={busy}>
-              Record
-            </button>
-            <p class="details-note" role="status">
-              {saying}
-            </p>
-          </form>
+          <OutreachForm
+            seed={seed}
+            rowId={rowId}
+            patientName={props.patientName}
+            onRecorded={(recorded) => change((shown) => [recorded, ...shown])}
+            onDraftChange={props.onDraftChange}
+            asking={props.asking}
+            onKeep={props.onKeep}
+            onDiscard={props.onDiscard}
+          />
+          <OutreachHistory
+            seed={seed}
+            rowId={rowId}
+            events={events}
+            onVoided={(voided) => change((shown) => shown.map((e) => (e.id === voided.id ? voided : e)))}
+          />
+          <OutreachLogExport />
         </>
       )}
     </section>

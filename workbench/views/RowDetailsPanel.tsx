@@ -1,8 +1,7 @@
 import { useLayoutEffect, useMemo, useRef } from "preact/hooks";
-import { detailLabel, detailSections } from "./detailLabels";
+import { detailLabel, detailSections, detailValueText, type DetailSection } from "./detailLabels";
 import type { RowDetail } from "./engine";
-import type { OutreachEvent } from "./outreach";
-import { OutreachSection } from "./OutreachSection";
+import { OutreachSection, type OutreachSectionProps } from "./OutreachSection";
 import { statusChipColors, statusLabel } from "./status";
 
 export interface RowDetailsPanelProps {
@@ -10,7 +9,7 @@ export interface RowDetailsPanelProps {
   details: RowDetail[];
   onClose: () => void;
   // The desktop host's outreach log for this row; absent in a plain browser.
-  outreach?: { seed: number; onRecorded: (event: OutreachEvent) => void };
+  outreach?: Omit<OutreachSectionProps, "rowId" | "patientName">;
 }
 
 // Shown for a value the row holds as null.
@@ -20,15 +19,19 @@ const noValue = "—";
 const detailKey = (record: RowDetail) => `${record.group}:${record.item ?? ""}:${record.field}`;
 
 // Everything the engine holds of one work-queue row, beside the table: a
-// labelled side region that takes focus when it opens. The page's timing
-// measure "details" runs from the click or key press to this panel's drawing.
+// labelled side region that takes focus when it opens, at its top. The
+// status and the outreach form come first, under the heading, so that they
+// are seen without scrolling. The page's timing measure "details" runs from
+// the click or key press to this panel's drawing.
 export function RowDetailsPanel({ rowId, details, onClose, outreach }: RowDetailsPanelProps) {
+  const panel = useRef<HTMLElement>(null);
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => {
     if (performance.getEntriesByName("details-start", "mark").length) {
       performance.measure("details", "details-start");
       performance.clearMarks("details-start");
     }
+    if (panel.current) panel.current.scrollTop = 0;
     heading.current?.focus();
   }, [rowId]);
 
@@ -40,29 +43,36 @@ export function RowDetailsPanel({ rowId, details, onClose, outreach }: RowDetail
     return groups;
   }, [details]);
 
+  const sectionOf = (section: DetailSection) => {
+    const records = section.groups.flatMap((group) => byGroup.get(group) ?? []);
+    if (records.length === 0) return null;
+    return (
+      <section key={section.title} class="details-section" aria-label={section.title}>
+        <h3 class="details-section-title">{section.title}</h3>
+        {section.groups.map((group) => (
+          <DetailGroup key={group} group={group} records={byGroup.get(group) ?? []} />
+        ))}
+      </section>
+    );
+  };
+  const [first, ...rest] = detailSections;
+  const patientName = value("patient", "patientName");
+
   return (
-    <aside class="details-panel" aria-labelledby="details-title">
+    <aside class="details-panel" aria-labelledby="details-title" ref={panel}>
       <div class="details-header">
         <h2 id="details-title" class="details-title" tabIndex={-1} ref={heading}>
-          {`${value("patient", "patientName")} · ${value("site", "siteLabel")}`}
+          {`${patientName} · ${value("site", "siteLabel")}`}
         </h2>
         <button type="button" class="details-close" aria-label="Close details" onClick={onClose}>
           ×
         </button>
       </div>
-      {detailSections.map((section) => {
-        const records = section.groups.flatMap((group) => byGroup.get(group) ?? []);
-        if (records.length === 0) return null;
-        return (
-          <section key={section.title} class="details-section" aria-label={section.title}>
-            <h3 class="details-section-title">{section.title}</h3>
-            {section.groups.map((group) => (
-              <DetailGroup key={group} group={group} records={byGroup.get(group) ?? []} />
-            ))}
-          </section>
-        );
-      })}
-      {outreach && <OutreachSection seed={outreach.seed} rowId={rowId} onRecorded={outreach.onRecorded} />}
+      {sectionOf(first)}
+      {outreach && (
+        <OutreachSection key={`${outreach.seed}:${rowId}`} {...outreach} rowId={rowId} patientName={patientName} />
+      )}
+      {rest.map(sectionOf)}
     </aside>
   );
 }
@@ -94,7 +104,7 @@ function DetailGroup({ group, records }: { group: string; records: RowDetail[] }
               {label?.value ?? noValue}
             </dt>,
             <dd key={`v${detailKey(item[0])}`} data-detail={shown && detailKey(shown)}>
-              {shown?.value ?? noValue}
+              {shown?.value == null ? noValue : detailValueText(shown.value)}
             </dd>,
           ];
         })}
@@ -125,7 +135,7 @@ function DetailGroup({ group, records }: { group: string; records: RowDetail[] }
 }
 
 function Field({ record }: { record: RowDetail }) {
-  let shown: preact.ComponentChildren = record.value ?? noValue;
+  let shown: preact.ComponentChildren = record.value === null ? noValue : detailValueText(record.value);
   if (record.group === "status" && record.field === "status" && record.value !== null) {
     const chip = statusChipColors(record.value);
     shown = <span class={`chip ${chip.background} ${chip.text}`}>{statusLabel(record.value)}</span>;

@@ -1,5 +1,5 @@
 import type { ComponentChildren, RefObject } from "preact";
-import { useRef } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { StatusCount } from "./engine";
 import { engine } from "./engine";
 import { Sidebar, type View } from "./Sidebar";
@@ -8,7 +8,7 @@ export interface WorkbenchFrameProps {
   view: View;
   onViewChange: (view: View) => void;
   stats: StatusCount[];
-  seed: number; // the seed the field shows when it is drawn first
+  seed: number; // the panel's seed
   onSeedChange: (seed: number) => void;
   mainRef?: RefObject<HTMLElement>;
   aside?: ComponentChildren; // a side region beside the main area
@@ -28,6 +28,7 @@ export function WorkbenchFrame({
   children,
 }: WorkbenchFrameProps) {
   const seedField = useRef<HTMLInputElement>(null);
+  const [firstSeed] = useState(seed);
 
   // The field is left uncontrolled so that text such as "007" or "1e3" stays
   // as typed while it reads as the seed; it is rewritten only when its value
@@ -41,6 +42,12 @@ export function WorkbenchFrame({
     onSeedChange(seed);
     if (text === "" || Number(text) !== seed) field.value = String(seed);
   };
+  // A seed typed and not taken (the page asks first about an unsaved note)
+  // gives way to the seed shown; one taken is left as typed.
+  useLayoutEffect(() => {
+    const field = seedField.current;
+    if (field && engine().sanitizeSeed(field.value) !== seed) field.value = String(seed);
+  });
 
   return (
     <div class="frame">
@@ -54,10 +61,18 @@ export function WorkbenchFrame({
         </p>
         <label class="seed-label">
           Panel seed
-          <input ref={seedField} type="number" class="seed-field" defaultValue={String(seed)} onInput={onSeedInput} />
+          <input
+            ref={seedField}
+            type="number"
+            class="seed-field"
+            defaultValue={String(firstSeed)}
+            onInput={onSeedInput}
+          />
         </label>
       </header>
-      <div class="frame-body">
+      {/* With a side region open, the main area's table keeps its columns
+          and scrolls sideways. */}
+      <div class={aside ? "frame-body frame-body-aside" : "frame-body"}>
         <Sidebar view={view} onViewChange={onViewChange} stats={stats} />
         {/* Focusable so that the keyboard can scroll it, whatever it shows. */}
         <main class="main" ref={mainRef} tabIndex={0}>

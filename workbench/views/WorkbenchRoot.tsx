@@ -63,29 +63,12 @@ export function WorkbenchRoot() {
     scrolls.current.worklist = 0;
     if (view === "worklist" && main.current) main.current.scrollTop = 0;
   };
-  const changing =
-    <T,>(current: T, set: (value: T) => void) =>
-    (value: T) => {
-      if (value === current) return;
-      queueToTop();
-      set(value);
-    };
-  const setSeed = changing(seed, setSeedState);
-  const setQ = changing(q, setQState);
-  const setStatus = changing(status, setStatusState);
-  const setSite = changing(shownSite, setSiteState);
-  const changeView = (next: View) => {
-    if (next === view) return;
-    if (main.current) scrolls.current[view] = main.current.scrollTop;
-    setView(next);
-  };
-  useLayoutEffect(() => {
-    if (main.current) main.current.scrollTop = scrolls.current[view];
-  }, [view]);
 
-  // Each row's latest outreach event, from the desktop host's log; none in a
-  // plain browser.
+  // Each row's latest outreach event standing, from the desktop host's log;
+  // none in a plain browser.
   const [latestOutreach, setLatestOutreach] = useState<ReadonlyMap<string, OutreachEvent>>(new Map());
+  const shownSeed = useRef(seed);
+  shownSeed.current = seed;
   useEffect(() => {
     setLatestOutreach(new Map());
     if (!outreachInHost()) return;
@@ -98,8 +81,16 @@ export function WorkbenchRoot() {
       current = false;
     };
   }, [seed]);
-  const outreachRecorded = (event: OutreachEvent) =>
-    setLatestOutreach((latest) => new Map(latest).set(event.rowId, event));
+  // An answer for a seed no longer shown changes nothing.
+  const outreachChanged = (eventSeed: number, rowId: string, latest: OutreachEvent | undefined) => {
+    if (eventSeed !== shownSeed.current) return;
+    setLatestOutreach((shown) => {
+      const next = new Map(shown);
+      if (latest) next.set(rowId, latest);
+      else next.delete(rowId);
+      return next;
+    });
+  };
 
   // The details panel shows a row of the table; it closes when its row is no
   // longer shown.
@@ -111,24 +102,117 @@ export function WorkbenchRoot() {
     () => (selectedShown && selectedId !== null ? engine().rowDetails(panel, selectedId) : null),
     [panel, selectedId, selectedShown],
   );
-  const openDetails = (id: string) => {
-    performance.mark("details-start");
-    setSelectedId(id);
+
+  // An outreach note typed and not recorded belongs to its row: every way of
+  // leaving the row (another row, closing, a choice or seed that drops it,
+  // the roster) goes through `leaveRow`, which asks first while there is
+  // one. The form tells as it is typed in, before the page draws again.
+  const draftUnsaved = useRef(false);
+  const [leaving, setLeaving] = useState<(() => void) | null>(null);
+  const leaveRow = (action: () => void) => {
+    if (selectedId !== null && draftUnsaved.current) {
+      setLeaving(() => action);
+    } else {
+      setLeaving(null);
+      action();
+    }
   };
-  const closeDetails = () => {
-    const id = selectedId;
-    setSelectedId(null);
-    if (id === null) return;
-    const row = main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`);
-    row?.focus();
+  const keepDraft = () => setLeaving(null);
+  const discardDraft = () => {
+    draftUnsaved.current = false;
+    setLeaving(null);
+    leaving?.();
+  };
+  // The form is drawn anew for each row and tells it is empty when it goes.
+  const draftChanged = (unsaved: boolean) => {
+    draftUnsaved.current = unsaved;
   };
 
-  // Escape closes the details; "/" goes to the search field from anywhere
-  // but a text field.
+  const openDetails = (id: string) => {
+    if (id === selectedId) return;
+    leaveRow(() => {
+      performance.mark("details-start");
+      setSelectedId(id);
+    });
+  };
+  const closeDetails = () =>
+    leaveRow(() => {
+      const id = selectedId;
+      setSelectedId(null);
+      if (id === null) return;
+      const row = main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`);
+      row?.focus();
+    });
+  // The opened row stays in view of the main area (scrolled up or down only).
+  useLayoutEffect(() => {
+    if (selectedId === null || !main.current) return;
+    const row = main.current.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(selectedId)}"]`);
+    if (!row) return;
+    const top = main.current.getBoundingClientRect().top + main.current.clientTop;
+    const bottom = top + main.current.clientHeight;
+    const box = row.getBoundingClientRect();
+    if (box.top < top) main.current.scrollTop -= top - box.top;
+    else if (box.bottom > bottom) main.current.scrollTop += Math.min(box.bottom - bottom, box.top - top);
+  }, [selectedId]);
+
+  // A new seed or queue choice puts the queue at its top. A seed is a panel
+  // of its own, so a new one closes the details; a choice closes them when
+  // it drops their row.
+  const keepsRow = (nextQ: string, nextStatus: string, nextSite: string) =>
+    engine()
+      .shownRows(
+        panel,
+        nextQ,
+        nextStatus,
+        nextSite === "all" || siteOptions.includes(nextSite) ? nextSite : "all",
+        queueTableCap,
+      )
+      .rows.some((row) => row.id === selectedId);
+  const changing =
+    <T,>(current: T, set: (value: T) => void, keeps: (value: T) => boolean) =>
+    (value: T) => {
+      if (value === current) return;
+      const apply = () => {
+        queueToTop();
+        set(value);
+      };
+      if (selectedId !== null && draftUnsaved.current && !keeps(value)) leaveRow(apply);
+      else apply();
+    };
+  const setSeed = changing(
+    seed,
+    (next: number) => {
+      setSelectedId(null);
+      setSeedState(next);
+    },
+    () => selectedId === null,
+  );
+  const setQ = changing(q, setQState, (next) => keepsRow(next, status, shownSite));
+  const setStatus = changing(status, setStatusState, (next) => keepsRow(q, next, shownSite));
+  const setSite = changing(shownSite, setSiteState, (next) => keepsRow(q, status, next));
+  const changeView = (next: View) => {
+    if (next === view) return;
+    const apply = () => {
+      if (main.current) scrolls.current[view] = main.current.scrollTop;
+      setView(next);
+    };
+    if (view === "worklist") leaveRow(apply);
+    else apply();
+  };
+  useLayoutEffect(() => {
+    if (main.current) main.current.scrollTop = scrolls.current[view];
+  }, [view]);
+
+  // Escape closes the details (asking first for an unsaved note; while asked,
+  // it keeps the note); "/" goes to the search field from anywhere but a
+  // text field.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (event.key === "Escape" && selectedId !== null && view === "worklist") {
+      if (event.key === "Escape" && leaving !== null) {
+        event.preventDefault();
+        keepDraft();
+      } else if (event.key === "Escape" && selectedId !== null && view === "worklist") {
         event.preventDefault();
         closeDetails();
       } else if (event.key === "/" && !isTextField(document.activeElement)) {
@@ -148,7 +232,18 @@ export function WorkbenchRoot() {
         rowId={selectedId}
         details={details}
         onClose={closeDetails}
-        outreach={outreachInHost() ? { seed, onRecorded: outreachRecorded } : undefined}
+        outreach={
+          outreachInHost()
+            ? {
+                seed,
+                onLatestChange: outreachChanged,
+                onDraftChange: draftChanged,
+                asking: leaving !== null,
+                onKeep: keepDraft,
+                onDiscard: discardDraft,
+              }
+            : undefined
+        }
       />
     ) : null;
 
@@ -157,7 +252,7 @@ export function WorkbenchRoot() {
       view={view}
       onViewChange={changeView}
       stats={statusCounts}
-      seed={initial.seed}
+      seed={seed}
       onSeedChange={setSeed}
       mainRef={main}
       aside={detailsPanel}

@@ -7,10 +7,12 @@ export interface DetailSection {
   groups: string[]; // record groups shown in this section, in order
 }
 
+// The first section is drawn right under the heading, before the outreach
+// section of the desktop window; the others follow it.
 export const detailSections: readonly DetailSection[] = [
+  { title: "Status", groups: ["status"] },
   { title: "Patient", groups: ["patient"] },
   { title: "Screening site", groups: ["site"] },
-  { title: "Status", groups: ["status"] },
   { title: "Risk / eligibility", groups: ["risk"] },
   { title: "Why due", groups: ["whyDue", "criteriaMet"] },
   { title: "Evidence", groups: ["evidence"] },
@@ -65,3 +67,8 @@ export const detailLabels: Readonly<Record<string, string>> = {
 };
 
 export const detailLabel = (group: string, field: string) => detailLabels[`${group}.${field}`] ?? field;
+
+// The engine writes flags as true and false; they read as words.
+const flagWords: Readonly<Record<string, string>> = { true: "Yes", false: "No" };
+
+export const detailValueText = (value: string) => flagWords[value] ?? value;

@@ -1,33 +1,84 @@
 // The outreach log kept by the desktop host, reached through its bridge. In a
 // plain browser there is no host, and no outreach control is drawn.
 
+// How an entry was voided; voiding appends a record, the entry stays.
+export interface OutreachVoid {
+  at: string; // UTC, ISO 8601
+  by: string; // the login name of whoever voided it
+  reason: string;
+}
+
 export interface OutreachEvent {
   id: number;
+  seed: number;
   rowId: string;
   kind: string;
   date: string | null;
   note: string;
-  recordedAt: string;
+  recordedAt: string; // UTC, ISO 8601
+  recordedBy: string; // the login name of whoever recorded it
+  voided: OutreachVoid | null;
 }
 
 // What the host says of the log: available, or why not.
 export type OutreachLog = { available: true } | { available: false; reason: string };
 
-export const outreachKinds: readonly { value: string; label: string; takesDate?: "appointment" | "until" }[] = [
+// The steps, with the label of the date the host needs for those that take one.
+export const outreachKinds: readonly { value: string; label: string; dateLabel?: string }[] = [
   { value: "contacted", label: "Contacted" },
   { value: "letter_sent", label: "Letter sent" },
-  { value: "scheduled", label: "Scheduled", takesDate: "appointment" },
+  { value: "scheduled", label: "Scheduled", dateLabel: "Appointment date" },
   { value: "declined", label: "Declined" },
-  { value: "deferred", label: "Deferred", takesDate: "until" },
-  { value: "completed_elsewhere", label: "Completed elsewhere" },
+  { value: "deferred", label: "Deferred", dateLabel: "Deferred until" },
+  { value: "completed_elsewhere", label: "Completed elsewhere", dateLabel: "Completed on" },
   { value: "note", label: "Note" },
 ];
 
+// The step a fresh form offers.
+export const defaultOutreachKind = "contacted";
+
+// Longest note or reason the host keeps, in characters (code points, as the host counts).
+export const longestOutreachText = 1000;
+
+export const characterCount = (text: string) => {
+  let count = 0;
+  for (const _ of text) count++;
+  return count;
+};
+
 export const outreachKindLabel = (kind: string) => outreachKinds.find((k) => k.value === kind)?.label ?? kind;
+export const outreachDateLabel = (kind: string) => outreachKinds.find((k) => k.value === kind)?.dateLabel;
 
 // "Scheduled · 2027-01-15": an event's kind and, when it has one, its date.
 export const outreachSummary = (event: Pick<OutreachEvent, "kind" | "date">) =>
   event.date ? `${outreachKindLabel(event.kind)} · ${event.date}` : outreachKindLabel(event.kind);
+
+// The newest entry of a row's history (newest first) that is not voided.
+export const latestStanding = (events: readonly OutreachEvent[]) => events.find((event) => !event.voided);
+
+// The host rejects a call with its text.
+export const hostErrorText = (error: unknown) =>
+  typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+
+// Which field of the record form a host text is about, by how the text opens.
+const fieldTexts: readonly [opening: string, field: "date" | "note"][] = [
+  ["A scheduled step needs", "date"],
+  ["The appointment date", "date"],
+  ["A deferral needs", "date"],
+  ["The deferral must", "date"],
+  ["A completion elsewhere needs", "date"],
+  ["The completion date", "date"],
+  ["Write the date as", "date"],
+  ["There is no date", "date"],
+  ["Only scheduled, deferred and completed-elsewhere steps take a date", "date"],
+  ["The note ", "note"],
+];
+
+export const recordErrorField = (text: string): "date" | "note" | "form" =>
+  fieldTexts.find(([opening]) => text.startsWith(opening))?.[1] ?? "form";
+
+// Whether a host text about voiding is about the reason given.
+export const isReasonError = (text: string) => text.startsWith("Give the reason") || text.startsWith("The reason ");
 
 interface HostBridge {
   inHost?: boolean;
@@ -45,7 +96,7 @@ type LogAnswer = { available: boolean; reason?: string };
 const logOf = (answer: LogAnswer): OutreachLog =>
   answer.available ? { available: true } : { available: false, reason: answer.reason ?? "unknown reason" };
 
-// Each row's latest event in a panel.
+// Each row's latest entry that is not voided, in a panel.
 export async function outreachForPanel(
   seed: number,
 ): Promise<{ log: OutreachLog; latest: Map<string, OutreachEvent> }> {
@@ -53,7 +104,7 @@ export async function outreachForPanel(
   return { log: logOf(answer), latest: new Map((answer.latest ?? []).map((event) => [event.rowId, event])) };
 }
 
-// A row's events, newest first.
+// A row's events, newest first, voided ones included.
 export async function outreachForRow(
   seed: number,
   rowId: string,
@@ -65,7 +116,7 @@ export async function outreachForRow(
 }
 
 // Records an event; settles once the host has committed it, or rejects with
-// the host's reason.
+// the host's reason. The date goes as typed: the host checks it.
 export async function recordOutreach(event: {
   seed: number;
   rowId: string;
@@ -74,8 +125,18 @@ export async function recordOutreach(event: {
   note: string;
 }): Promise<OutreachEvent> {
   const args: Record<string, unknown> = { seed: event.seed, rowId: event.rowId, kind: event.kind, note: event.note };
-  if (event.date) args.date = event.date;
+  if (event.date !== null) args.date = event.date;
   return (await host()!.invoke("outreach_record", args)) as OutreachEvent;
+}
+
+// Voids an entry of a row with the reason given; answers the entry as voided.
+export async function voidOutreach(entry: {
+  seed: number;
+  rowId: string;
+  eventId: number;
+  reason: string;
+}): Promise<OutreachEvent> {
+  return (await host()!.invoke("outreach_void", { ...entry })) as OutreachEvent;
 }
 
 // Writes the whole log as CSV through the desktop's save dialog.

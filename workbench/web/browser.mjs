@@ -22,9 +22,15 @@ export function launchBrowser() {
 
 // Opens the page, failing the caller on any console error, page error or
 // security policy violation. Returns the page and the list of problems seen.
-export async function openWorkbench(browser, url, { locale = "en-US", viewport = { width: 1440, height: 900 } } = {}) {
-  const context = await browser.newContext({ locale, viewport });
+// `beforeLoad(page)` runs before the page is loaded (to add init scripts).
+export async function openWorkbench(
+  browser,
+  url,
+  { locale = "en-US", viewport = { width: 1440, height: 900 }, timezoneId, beforeLoad } = {},
+) {
+  const context = await browser.newContext({ locale, viewport, timezoneId });
   const page = await context.newPage();
+  await beforeLoad?.(page);
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error") problems.push(`console: ${message.text()}`);

@@ -6,6 +6,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser, openWorkbench } from "../../web/browser.mjs";
 import { startServer } from "../../web/serve.mjs";
+import { installFakeHost } from "./fake_host.mjs";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 export const artifactsDir = join(repoRoot, "build/test-artifacts");
@@ -13,6 +14,8 @@ export const artifactsDir = join(repoRoot, "build/test-artifacts");
 // Registers the file's before/after hooks. `withPage(fn)` opens the document
 // in a new browser context, runs fn(page) and then insists that the page
 // logged no console error, threw nothing and broke no policy directive.
+// Options: locale, viewport, timezoneId, and `host` (the fake desktop host's
+// options, see fake_host.mjs) to open the page as the desktop window shows it.
 export function useWorkbench() {
   let server;
   let browser;
@@ -25,8 +28,13 @@ export function useWorkbench() {
     await server?.close();
   });
   return {
-    async withPage(fn, options = {}) {
-      const { page, context, problems } = await openWorkbench(browser, server.url, { locale: "en-US", ...options });
+    async withPage(fn, { host, ...options } = {}) {
+      const beforeLoad = host && ((page) => installFakeHost(page, host));
+      const { page, context, problems } = await openWorkbench(browser, server.url, {
+        locale: "en-US",
+        ...options,
+        beforeLoad,
+      });
       try {
         await fn(page);
         await settled(page);

@@ -22,6 +22,9 @@ const statusLabels = {
   na: "N/A",
 };
 
+// The tool prints flags as true and false; the panel reads them as words.
+const yesNo = { true: "Yes", false: "No" };
+
 const detailsPanel = (page) => page.getByRole("complementary", { name: /·/ });
 const focusedRowId = (page) => page.evaluate(() => document.activeElement?.dataset?.rowId ?? null);
 const rowIds = (page) =>
@@ -39,7 +42,11 @@ async function assertDetailsMatchTool(page, seed, id) {
   for (const r of records) {
     const key = `${r.group}:${r.item ?? ""}:${r.field}`;
     const expected =
-      r.value === null ? "—" : r.group === "status" && r.field === "status" ? statusLabels[r.value] : r.value;
+      r.value === null
+        ? "—"
+        : r.group === "status" && r.field === "status"
+          ? statusLabels[r.value]
+          : (yesNo[r.value] ?? r.value);
     assert.equal(shown[key], expected, key);
   }
   assert.equal(Object.keys(shown).length, records.length, "nothing shown beyond the record");
@@ -65,6 +72,7 @@ describe("row details", () => {
       // Without the desktop host there is no outreach log and no control for it.
       assert.equal(await detailsPanel(page).getByRole("region", { name: "Outreach" }).count(), 0);
       assert.equal(await page.locator(".outreach-line").count(), 0);
+      assert.equal(await page.getByRole("button", { name: /outreach/i }).count(), 0);
       const measures = await page.evaluate(() => performance.getEntriesByName("details", "measure").length);
       assert.equal(measures, 1, "the opening is timed");
 
@@ -218,4 +226,24 @@ describe("export", () => {
       });
     });
   }
+
+  test("the export's message leaves once the rows it counted are no longer shown", async () => {
+    await wb.withPage(async (page) => {
+      const c = controls(page);
+      const message = page.locator(".export-message");
+      const changes = [
+        ["a status", () => c.status.selectOption("overdue")],
+        ["a search", () => c.search.fill("an")],
+        ["a site", () => c.site.selectOption("BREAST")],
+        ["a seed", () => c.seed.fill("7")],
+      ];
+      for (const [what, change] of changes) {
+        await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Export CSV" }).click()]);
+        await eventually(async () => assert.match(await message.textContent(), /^Exported [\d,]+ rows? as /));
+        await change();
+        await settled(page);
+        assert.equal(await message.textContent(), "", what);
+      }
+    });
+  });
 });

@@ -1,0 +1,155 @@
+// A stand-in for the desktop host's bridge, installed before the page loads:
+// window.__TAVRIN__ with inHost set, answering the outreach commands from an
+// in-memory log by the bridge contract's rules and texts, and the queue's
+// export_save_csv. Every call is kept in window.__fakeHost.calls.
+//
+//   await installFakeHost(page, { user, today, events, delayMs, exportAnswer })
+//
+// today: the host's local calendar date (YYYY-MM-DD; default the page's);
+// events: the log's events at start; delayMs: how long each answer takes;
+// exportAnswer: what outreach_export answers ({saved, path} or {error}).
+
+export function installFakeHost(page, options = {}) {
+  return page.addInitScript(fakeHost, options);
+}
+
+// The calls the page made, as {cmd, args}, oldest first.
+export function hostCalls(page, cmd) {
+  return page.evaluate((cmd) => window.__fakeHost.calls.filter((c) => !cmd || c.cmd === cmd), cmd);
+}
+
+// "YYYY-MM-DD" of a local date `days` after the given one.
+export function dayAfter(date, days) {
+  const [y, m, d] = date.split("-").map(Number);
+  const moved = new Date(Date.UTC(y, m - 1, d + days));
+  return moved.toISOString().slice(0, 10);
+}
+
+// The local calendar date of this machine, as the fake host reads "today"
+// when it is not given.
+export function localToday() {
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+}
+
+// Runs in the page: everything it needs is inside.
+function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, exportAnswer }) {
+  const two = (n) => String(n).padStart(2, "0");
+  const now = new Date();
+  const hostToday = today ?? `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+  const log = events.map((e) => ({ recordedBy: user, voided: null, date: null, note: "", ...e }));
+  let nextId = log.reduce((most, e) => Math.max(most, e.id), 0) + 1;
+  const calls = [];
+  window.__fakeHost = { calls, log };
+
+  const kinds = ["contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note"];
+  const datedKinds = {
+    scheduled: {
+      missing: "A scheduled step needs the appointment date.",
+      wrong: (d) => d < hostToday && "The appointment date must be today or later.",
+    },
+    deferred: {
+      missing: "A deferral needs the date it lasts until.",
+      wrong: (d) => d <= hostToday && "The deferral must end after today.",
+    },
+    completed_elsewhere: {
+      missing: "A completion elsewhere needs the date it was completed.",
+      wrong: (d) => d > hostToday && "The completion date must be today or earlier.",
+    },
+  };
+  const onCalendar = (text) => {
+    const [y, m, d] = text.split("-").map(Number);
+    const date = new Date(Date.UTC(y, m - 1, d));
+    return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
+  };
+  const dateProblem = (kind, date) => {
+    const rules = datedKinds[kind];
+    if (!rules) return date == null ? null : "Only scheduled, deferred and completed-elsewhere steps take a date.";
+    if (date == null || date === "") return rules.missing;
+    if (!/^\d{4}-\d{2}-\d{2}$/.test(date)) return "Write the date as YYYY-MM-DD.";
+    if (!onCalendar(date)) return `There is no date ${date}.`;
+    return rules.wrong(date) || null;
+  };
+  // Characters are code points, as the host counts them.
+  const textProblem = (text, what) => {
+    if ([...text].length > 1000) return `The ${what} must be at most 1,000 characters.`;
+    if (/[\u0000-\u0008\u000b-\u001f\u007f]/.test(text)) {
+      return `The ${what} must not contain control characters other than tab and line break.`;
+    }
+    return null;
+  };
+  const copy = (e) => JSON.parse(JSON.stringify(e));
+  const newestFirst = (list) => [...list].sort((a, b) => b.id - a.id);
+
+  const commands = {
+    outreach_for_panel({ seed }) {
+      const latest = new Map();
+      for (const e of newestFirst(log)) {
+        if (e.seed === seed && !e.voided && !latest.has(e.rowId)) latest.set(e.rowId, copy(e));
+      }
+      return { available: true, latest: [...latest.values()] };
+    },
+    outreach_for_row({ seed, rowId }) {
+      return {
+        available: true,
+        events: newestFirst(log.filter((e) => e.seed === seed && e.rowId === rowId)).map(copy),
+      };
+    },
+    outreach_record({ seed, rowId, kind, date, note = "" }) {
+      if (!kinds.includes(kind)) {
+        throw "unknown outreach kind; one of contacted, letter_sent, scheduled, declined, deferred, completed_elsewhere, note";
+      }
+      const problem = dateProblem(kind, date) ?? textProblem(note, "note");
+      if (problem) throw problem;
+      const event = {
+        id: nextId++,
+        seed,
+        rowId,
+        kind,
+        date: date ?? null,
+        note,
+        recordedAt: new Date().toISOString(),
+        recordedBy: user,
+        voided: null,
+      };
+      log.push(event);
+      return copy(event);
+    },
+    outreach_void({ seed, rowId, eventId, reason = "" }) {
+      if (reason.trim() === "") throw "Give the reason for voiding the entry.";
+      const problem = textProblem(reason, "reason");
+      if (problem) throw problem;
+      const event = log.find((e) => e.id === eventId && e.seed === seed && e.rowId === rowId);
+      if (!event) throw `This row has no entry ${eventId}.`;
+      if (event.voided) throw `Entry ${eventId} is already voided.`;
+      event.voided = { at: new Date().toISOString(), by: user, reason };
+      return copy(event);
+    },
+    outreach_export() {
+      const answer = exportAnswer ?? { saved: true, path: `/home/${user}/outreach-log.csv` };
+      if (answer.error) throw answer.error;
+      return answer;
+    },
+    export_save_csv({ suggestedName }) {
+      return { saved: true, path: `/home/${user}/${suggestedName}` };
+    },
+  };
+
+  window.__TAVRIN__ = {
+    inHost: true,
+    invoke(cmd, args = {}) {
+      calls.push({ cmd, args: copy(args) });
+      return new Promise((resolve, reject) => {
+        setTimeout(() => {
+          try {
+            if (!commands[cmd]) throw `Command ${cmd} not allowed by ACL`;
+            resolve(commands[cmd](args));
+          } catch (error) {
+            reject(error);
+          }
+        }, delayMs);
+      });
+    },
+  };
+}
