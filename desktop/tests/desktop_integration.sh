@@ -7,7 +7,7 @@
 # CASE is one of: window, content_policy, bridge, bridge_guard,
 # bridge_limits, bridge_other_case, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
-# storage, outreach, no_display. The probe is the
+# storage, outreach, outreach_draft, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -278,6 +278,19 @@ case "$case_name" in
     [ -f "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" ] || fail "no outreach log in the data folder"
     "$panel_tool" outreach --db "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" --format csv |
       grep -q ',0,p-0009-BREAST,scheduled,2027-01-15,mammogram booked by phone' || fail "the tool does not list the step"
+    ;;
+  outreach_draft)
+    # A note typed for one row and not recorded stays with that row: opening
+    # another asks first; once discarded, neither row's form shows it.
+    report=$(probe_report --script "$checks/outreach_draft.js")
+    echo "$report"
+    expect "$report" '"asked":"Discard the unsaved note for Patel, Priya?"'
+    expect "$report" '"stillOpen":"Patel, Priya · Breast cancer (screening)"'
+    expect "$report" '"kept":"called, no answer"'
+    expect "$report" '"otherRow":"Nelson, Ethan · '
+    expect "$report" '"otherNote":""'
+    expect "$report" '"backNote":""'
+    expect "$report" '"recorded":0'
     ;;
   no_display)
     set +e

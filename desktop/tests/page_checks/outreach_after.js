@@ -11,5 +11,5 @@ const wait = async (find, what) => {
 const row = document.querySelector('main tbody tr');
 const line = await wait(() => row.querySelector('.outreach-line')?.textContent, 'queue line');
 row.click();
-const latest = await wait(() => document.querySelector('.outreach-history li'), 'history');
+const latest = await wait(() => document.querySelector('.outreach-history .outreach-entry'), 'history');
 return { rowId: row.dataset.rowId, line, history: latest.textContent };

@@ -14,7 +14,7 @@ const form = await wait(() => document.querySelector('.outreach-form'), 'outreac
 const kind = form.querySelector('select');
 kind.value = 'scheduled';
 kind.dispatchEvent(new Event('change', { bubbles: true }));
-const date = await wait(() => form.querySelector('input[type="date"]'), 'date field');
+const date = await wait(() => form.querySelector('input[placeholder="YYYY-MM-DD"]'), 'date field');
 date.value = '2027-01-15';
 date.dispatchEvent(new Event('input', { bubbles: true }));
 await new Promise((resolve) => setTimeout(resolve, 50));
