@@ -91,7 +91,9 @@ export function OutreachForm(props: OutreachFormProps) {
 
   const submit = async (event: Event) => {
     event.preventDefault();
-    if (sending.current || asking) return;
+    if (sending.current) return;
+    // Recording answers the question too: the note is then not given up.
+    if (asking) onKeep();
     if (unchangedSinceRecorded.current) {
       setSaying(alreadyRecorded);
       return;

@@ -191,6 +191,37 @@ describe("accessibility audit", () => {
       assert.deepEqual(await audit(page), [], "roster");
     });
   });
+  test("the outreach section of the desktop window passes, with an error and the question shown", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.locator("main tbody tr").first().click();
+        const region = detailsPanel(page).getByRole("region", { name: "Outreach" });
+        await region.getByRole("combobox", { name: "Step" }).selectOption("scheduled");
+        await region.getByRole("button", { name: "Record" }).click();
+        await region.getByRole("alert").filter({ hasText: "appointment date" }).waitFor();
+        await region.getByRole("button", { name: "Void…" }).click();
+        await region.getByRole("textbox", { name: "Note" }).fill("unsent");
+        await page.locator("main tbody tr").nth(1).click();
+        await page.getByRole("alertdialog").waitFor();
+        assert.deepEqual(await audit(page), [], "outreach");
+      },
+      {
+        host: {
+          events: [
+            { id: 1, seed: 0, rowId: "p-0009-BREAST", kind: "contacted", recordedAt: "2026-12-15T09:30:00.000Z" },
+            {
+              id: 2,
+              seed: 0,
+              rowId: "p-0009-BREAST",
+              kind: "declined",
+              recordedAt: "2026-12-15T10:30:00.000Z",
+              voided: { at: "2026-12-15T10:31:00.000Z", by: "sam", reason: "wrong row" },
+            },
+          ],
+        },
+      },
+    );
+  });
 });
 
 describe("export", () => {
