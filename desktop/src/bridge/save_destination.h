@@ -10,7 +10,8 @@ namespace tavrin::desktop {
 // refused, so that no save replaces the log, its write-ahead log or shared
 // memory, or anything of the web view's beside them. The folders are compared
 // as the system resolves them (symbolic links followed, ".." taken after
-// them), not as the path is spelt.
+// them), not as the path is spelt, and as folders, so that another mount of
+// the data folder is recognised too.
 std::optional<std::string> saveDestinationProblem(const std::filesystem::path& destination,
                                                   const std::filesystem::path& logFile);
 
