@@ -265,19 +265,21 @@ case "$case_name" in
     ;;
   outreach)
     # A step recorded from the details panel is in the log after a restart,
-    # in the queue and in the row's history.
+    # in the queue and in the row's history. The appointment is 30 days ahead
+    # (the page check picks the same day), since a past one is refused.
+    appointment=$(date -d '+30 days' +%F)
     report=$(probe_report --script "$checks/outreach_record.js")
     echo "$report"
     expect "$report" '"said":"Recorded: Scheduled."'
-    expect "$report" '"line":"Scheduled · 2027-01-15"'
+    expect "$report" "\"line\":\"Scheduled · $appointment\""
     report=$(probe_report --script "$checks/outreach_after.js")
     echo "$report"
-    expect "$report" '"line":"Scheduled · 2027-01-15"'
-    expect "$report" '"history":"Scheduled · 2027-01-15 · recorded '
+    expect "$report" "\"line\":\"Scheduled · $appointment\""
+    expect "$report" "\"history\":\"Scheduled · $appointment · recorded "
     expect "$report" 'mammogram booked by phone"'
     [ -f "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" ] || fail "no outreach log in the data folder"
     "$panel_tool" outreach --db "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" --format csv |
-      grep -q ',0,p-0009-BREAST,scheduled,2027-01-15,mammogram booked by phone' || fail "the tool does not list the step"
+      grep -q ",0,p-0009-BREAST,scheduled,$appointment,mammogram booked by phone" || fail "the tool does not list the step"
     ;;
   outreach_draft)
     # A note typed for one row and not recorded stays with that row: opening

@@ -15,7 +15,11 @@ const kind = form.querySelector('select');
 kind.value = 'scheduled';
 kind.dispatchEvent(new Event('change', { bubbles: true }));
 const date = await wait(() => form.querySelector('input[placeholder="YYYY-MM-DD"]'), 'date field');
-date.value = '2027-01-15';
+// An appointment 30 days ahead in local time, as the test script reckons it too.
+const ahead = new Date();
+ahead.setDate(ahead.getDate() + 30);
+const pad = (n) => String(n).padStart(2, '0');
+date.value = `${ahead.getFullYear()}-${pad(ahead.getMonth() + 1)}-${pad(ahead.getDate())}`;
 date.dispatchEvent(new Event('input', { bubbles: true }));
 await new Promise((resolve) => setTimeout(resolve, 50));
 const note = form.querySelector('textarea');
