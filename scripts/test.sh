@@ -2,53 +2,96 @@
 # Installs what is missing, checks the source format, builds everything
 # (tests and benchmarks included) and runs every test: the document (engine
 # module and dist/, which the desktop host embeds), the native release build
-# with the desktop host's integration tests, the sanitizer build, the engine
-# tests built for a CPU with fused multiply-add, a short run of every fuzz
-# target, the browser tests, then the Debian package made from the release
-# build (scripts/package-check.sh). The document comes first: the release tests
-# also run the WebAssembly module it builds.
+# with its unit tests and the desktop host's integration tests, one clang build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that runs the unit tests
+# and every fuzz target over its corpus, the engine tests built for a CPU with
+# fused multiply-add, the browser tests, then the Debian package made from the
+# release build (scripts/package-check.sh). The document comes first: the
+# release tests also run the WebAssembly module it builds. The browser tests
+# need no compiler and run alongside the native builds. At the end one line
+# per stage gives its duration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+stages=()
+began=$SECONDS
+# stage NAME COMMAND...: runs the command as one timed stage.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name" >&2
+  "$@"
+  stages+=("$(printf '%-44s %5d s' "$name" $((SECONDS - start)))")
+}
+browser=
+browser_log=$(mktemp)
+browser_status=$(mktemp)
+# However the run ends: the stage durations so far, and no browser left running.
+finish() {
+  [ -z "$browser" ] || kill -- -"$browser" 2>/dev/null || true
+  rm -f "$browser_log" "$browser_status"
+  echo "== stage durations" >&2
+  printf '%s\n' "${stages[@]}" >&2
+  printf '%-44s %5d s\n' "total" $((SECONDS - began)) >&2
+}
+trap finish EXIT
 
-echo "== source format" >&2
-bash scripts/check-format.sh
+stage "install dependencies" bash scripts/install-deps.sh
+stage "source format" bash scripts/check-format.sh
+build_document() {
+  bash scripts/build-document.sh
+  npm run --silent typecheck
+}
+stage "document build" build_document
 
-echo "== document build" >&2
-bash scripts/build-document.sh
-npm run --silent typecheck
+# The browser tests drive Chromium against dist/ while the native builds run;
+# their output is shown when they end.
+# In a session of their own, so that an early end stops Chromium as well.
+setsid bash -c 'start=$SECONDS status=0
+  npm test >"$1" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$2"' browser-tests "$browser_log" "$browser_status" &
+browser=$!
 
-for preset in release debug; do
-  echo "== native $preset build" >&2
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+stage "native release build" build release
+stage "release tests (unit and integration)" ctest --preset release
+
+# One sanitizer build serves both the unit tests and the fuzz targets.
+stage "sanitizer build (unit tests, fuzz targets)" build sanitize
+stage "sanitizer unit tests" ctest --preset sanitize
+# Every fuzz target must get through its seed corpus and 2000 more inputs.
+stage "fuzz targets" bash scripts/fuzz.sh
 
 # The risk models and every text built from them must not change on a CPU
 # whose compiler may fuse a multiply and an add.
-if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
-  echo "== engine tests built for x86-64-v3 (fused multiply-add)" >&2
-  cmake --preset fma >/dev/null
-  cmake --build --preset fma
+fma_tests() {
+  build fma
   for suite in workbench/risk/risk_tests workbench/rows/rows_tests tools/tavrin-panel/cli_tests; do
     "build/fma/$suite" --gtest_brief=1
   done
+}
+if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
+  stage "engine tests built for x86-64-v3 (fused multiply-add)" fma_tests
 else
   echo "== no fused multiply-add on this CPU: x86-64-v3 engine tests skipped" >&2
 fi
 
-# Every fuzz target must build and get through its seed corpus and 2000 more inputs.
-echo "== fuzz targets" >&2
-bash scripts/fuzz.sh
-
 echo "== browser tests" >&2
-npm test
+wait "$browser" || true
+browser=
+cat "$browser_log"
+read -r status seconds <"$browser_status"
+stages+=("$(printf '%-44s %5d s' "browser tests (alongside the builds)" "$seconds")")
+if ((status != 0)); then
+  echo "browser tests failed (status $status)" >&2
+  exit 1
+fi
 
 if [ -x build/release/desktop/tavrin-health ]; then
-  echo "== Debian package" >&2
-  bash scripts/package-check.sh
+  stage "Debian package" bash scripts/package-check.sh
 else
   echo "== no desktop program in the release build: package check skipped" >&2
 fi

@@ -24,7 +24,14 @@ checks="$here/page_checks"
 # A private runtime folder and a temporary data home, so that the web view's
 # profile and the engine's sockets stay inside this test.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+server=
+xvfb_pid=
+cleanup() {
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data"
@@ -35,11 +42,27 @@ fail() {
   exit 1
 }
 
-# Runs the probe on a virtual display with the given arguments; prints its report.
+# A virtual display of this case's own, started on first use. Xvfb picks a
+# free display number itself and writes it when ready, so cases can run side
+# by side without taking each other's display.
+virtual_display() {
+  [ -z "$xvfb_pid" ] || return 0
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$scratch/display" ] || fail "Xvfb did not start"
+  display=":$(head -n 1 "$scratch/display")"
+}
+
+# Runs the probe on the virtual display with the given arguments; prints its report.
 probe_report() {
   local out="$scratch/report.json" status=0
+  virtual_display
   # The page groups numbers by the web view's locale: en-US gives "1,000".
-  LANG=en_US.UTF-8 timeout 90 xvfb-run -a -s "-screen 0 1920x1080x24" "$probe" "$@" >"$out" 2>"$scratch/stderr" ||
+  DISPLAY=$display LANG=en_US.UTF-8 timeout 90 "$probe" "$@" >"$out" 2>"$scratch/stderr" ||
     status=$?
   if ((status != 0)); then
     cat "$scratch/stderr" >&2
@@ -80,7 +103,6 @@ server = http.server.HTTPServer(("127.0.0.1", 0), Foreign)
 print(server.server_address[1], flush=True)
 server.serve_forever()' >"$scratch/server.log" 2>&1 &
   server=$!
-  trap 'kill "$server" 2>/dev/null; rm -rf "$scratch"' EXIT
   for _ in $(seq 50); do [ -s "$scratch/server.log" ] && break; sleep 0.1; done
   local port
   port=$(head -n 1 "$scratch/server.log")

@@ -5,14 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "counting_nonces.h"
 #include "protocol/page_policy.h"
 
 namespace tavrin::desktop {
 namespace {
 
-NonceSource countingFrom(std::uint64_t first) {
-  return [next = first]() mutable { return next++; };
-}
+using testing::countingFrom;
 
 TEST(PagePolicyTest, PagePolicy) {
   struct Case {

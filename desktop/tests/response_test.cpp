@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/app_config.h"
+#include "counting_nonces.h"
 #include "fixture_store.h"
 #include "protocol/response.h"
 
@@ -16,9 +17,7 @@ const std::string_view configuredPolicy = SecuritySettings{}.contentSecurityPoli
 
 std::string textOf(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-NonceSource countingFrom(std::uint64_t first) {
-  return [next = first]() mutable { return next++; };
-}
+using testing::countingFrom;
 
 TEST(ResponseTest, NoncesReachThePageAndItsPolicy) {
   testing::FixtureStore fixture(

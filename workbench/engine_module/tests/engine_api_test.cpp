@@ -138,7 +138,9 @@ TEST(EngineApiTest, RowDetailsAreOneRecordPerValue) {
 TEST(EngineApiTest, ExportCsvHasEveryRowOfTheChoice) {
   const std::int32_t panel = tavrin_open_panel(0);
   const auto all = pass({"", "all", "all"});
-  const std::string csv(tavrin_output(), tavrin_export_csv(panel, all[0], all[1], all[2]));
+  // The output buffer moves as the export grows it: read it only afterwards.
+  const std::uint32_t length = tavrin_export_csv(panel, all[0], all[1], all[2]);
+  const std::string csv(tavrin_output(), length);
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, 1u + 4999u);

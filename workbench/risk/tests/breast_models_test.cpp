@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart_fixtures.h"
+#include "result_warnings.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -15,7 +16,7 @@ using testing::patientWith;
 using testing::site;
 using testing::womanWithBreastAndLynchHistory;
 
-std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
+using testing::warningsOf;
 
 // Menarche at 12, first birth at 25, no relatives, no biopsies: every factor is 1.
 CalculatorInputs neutralBreast(double age) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart_fixtures.h"
+#include "result_warnings.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -16,7 +17,7 @@ using testing::patientWith;
 using testing::site;
 using testing::womanWithBreastAndLynchHistory;
 
-std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
+using testing::warningsOf;
 
 constexpr std::string_view premmCaveat = "Simplified coefficients; confirm with DFCI PREMM5 before genetics referral.";
 constexpr std::string_view premmThreshold = "Meets common \u22652.5% testing threshold from decision-curve analyses.";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart_fixtures.h"
+#include "result_warnings.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -15,7 +16,7 @@ using testing::ChartTest;
 using testing::patientWith;
 using testing::site;
 
-std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
+using testing::warningsOf;
 
 TEST(LiverModelsTest, Fib4ReferenceCases) {
   constexpr std::string_view low = " \u2014 low risk of advanced fibrosis";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart_fixtures.h"
+#include "result_warnings.h"
 #include "tavrin/risk/calculator.h"
 
 namespace tavrin {
@@ -17,7 +18,7 @@ using testing::inputsOf;
 using testing::patientWith;
 using testing::site;
 
-std::vector<std::string_view> warningsOf(const CalculatorResult& r) { return {r.warnings.begin(), r.warnings.end()}; }
+using testing::warningsOf;
 
 // Current smoker aged 62, BMI 27, education 4, white, no flags, 40 pack-years:
 // every term but the smoking constant is zero.

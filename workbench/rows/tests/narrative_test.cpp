@@ -38,7 +38,7 @@ using testing::streamWhere;
 using S = ScreeningStatus;
 using Strings = std::vector<std::string>;
 
-std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
+using testing::dateOf;
 
 // One evidence entry on one line: confidence | summary | loincCode | observedOn.
 std::string line(std::string_view confidence, std::string_view summary, std::string_view loinc,

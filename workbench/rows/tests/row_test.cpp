@@ -21,7 +21,7 @@ using testing::siteFor;
 using testing::stateAfter;
 using testing::streamWhere;
 
-std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
+using testing::dateOf;
 
 std::vector<std::string_view> codesOf(const InlineList<const ScreeningSite*, siteCount>& sites) {
   std::vector<std::string_view> out;

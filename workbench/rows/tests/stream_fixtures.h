@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "tavrin/patients/random_stream.h"
 #include "tavrin/registry/site_registry.h"
+#include "tavrin/rows/queue_row.h"
 
 namespace tavrin::testing {
+
+inline std::string dateOf(const DateText& d) { return d.isNull() ? "null" : std::string(*d.text()); }
 
 inline const ScreeningSite& siteFor(std::string_view code) {
   const int index = siteIndexOf(code);
