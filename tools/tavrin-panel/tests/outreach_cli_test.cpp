@@ -26,7 +26,7 @@ struct Ran {
   std::string err;
 };
 
-Ran run(const std::vector<std::string>& args) {
+Ran runTool(const std::vector<std::string>& args) {
   const CliParse parsed = parseArguments(args);
   EXPECT_TRUE(parsed.command) << parsed.error;
   std::ostringstream out, err;
@@ -60,7 +60,7 @@ class OutreachCliTest : public ::testing::Test {
 };
 
 TEST_F(OutreachCliTest, ListsTheEventsOfTheLog) {
-  const Ran all = run({"outreach", "--db", log, "--format", "csv"});
+  const Ran all = runTool({"outreach", "--db", log, "--format", "csv"});
   EXPECT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(all.out,
             "id,recordedAt,seed,rowId,kind,date,note,recordedBy,voidedAt,voidedBy,voidReason\r\n"
@@ -69,16 +69,16 @@ TEST_F(OutreachCliTest, ListsTheEventsOfTheLog) {
             "3,2026-12-15T09:30:00.000Z,5,p-0001-LUNG,declined,,,coordinator,,,\r\n"
             "4,2026-12-15T09:30:00.000Z,0,p-0009-BREAST,declined,,,coordinator,2026-12-16T08:00:00.000Z,supervisor,"
             "\"wrong row, see p-0010\"\r\n");
-  const Ran seed5 = run({"outreach", "--db", log, "--seed", "5", "--format", "json"});
+  const Ran seed5 = runTool({"outreach", "--db", log, "--seed", "5", "--format", "json"});
   EXPECT_EQ(seed5.out,
             "[{\"id\":3,\"seed\":5,\"rowId\":\"p-0001-LUNG\",\"kind\":\"declined\",\"date\":null,\"note\":\"\","
             "\"recordedAt\":\"2026-12-15T09:30:00.000Z\",\"recordedBy\":\"coordinator\",\"voided\":null}]\n");
-  const Ran seed0 = run({"outreach", "--db", log, "--seed", "0", "--format", "json"});
+  const Ran seed0 = runTool({"outreach", "--db", log, "--seed", "0", "--format", "json"});
   EXPECT_NE(seed0.out.find("\"voided\":{\"at\":\"2026-12-16T08:00:00.000Z\",\"by\":\"supervisor\",\"reason\":\"wrong "
                            "row, see p-0010\"}"),
             std::string::npos)
       << seed0.out;
-  const Ran table = run({"outreach", "--db", log});
+  const Ran table = runTool({"outreach", "--db", log});
   EXPECT_NE(table.out.find("scheduled  2027-01-15"), std::string::npos);
   EXPECT_TRUE(
       table.out.starts_with("ID  RECORDED                  SEED  ROW            KIND       DATE        NOTE"
@@ -91,7 +91,7 @@ TEST_F(OutreachCliTest, ListsTheEventsOfTheLog) {
 }
 
 TEST_F(OutreachCliTest, AddsEachRowsLatestEventToTheQueue) {
-  const Ran queue = run({"queue", "--seed", "0", "--outreach-db", log, "--format", "csv", "--limit", "2"});
+  const Ran queue = runTool({"queue", "--seed", "0", "--outreach-db", log, "--format", "csv", "--limit", "2"});
   EXPECT_EQ(queue.status, 0) << queue.err;
   std::istringstream lines(queue.out);
   std::string header, first, second;
@@ -103,18 +103,18 @@ TEST_F(OutreachCliTest, AddsEachRowsLatestEventToTheQueue) {
   EXPECT_TRUE(first.ends_with(",scheduled,2027-01-15\r")) << first;  // the declined step after it is voided
   EXPECT_TRUE(second.ends_with(",,\r")) << second;
 
-  const Ran json = run({"queue", "--seed", "0", "--outreach-db", log, "--format", "json", "--limit", "1"});
+  const Ran json = runTool({"queue", "--seed", "0", "--outreach-db", log, "--format", "json", "--limit", "1"});
   EXPECT_NE(json.out.find("\"latestOutreach\":{\"kind\":\"scheduled\",\"date\":\"2027-01-15\""), std::string::npos);
 }
 
 TEST_F(OutreachCliTest, ALogThatCannotBeReadExitsWithItsReason) {
   const std::string text = (folder / "notes.txt").string();
   { std::ofstream(text) << "not a database\n"; }
-  const Ran ran = run({"outreach", "--db", text});
+  const Ran ran = runTool({"outreach", "--db", text});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err, "tavrin-panel: " + text + ": the outreach log file is not a database\n");
-  EXPECT_EQ(run({"queue", "--outreach-db", (folder / "missing.sqlite").string()}).status, 1);
-  const Ran folderAsLog = run({"outreach", "--db", folder.string()});
+  EXPECT_EQ(runTool({"queue", "--outreach-db", (folder / "missing.sqlite").string()}).status, 1);
+  const Ran folderAsLog = runTool({"outreach", "--db", folder.string()});
   EXPECT_EQ(folderAsLog.status, 1);
   EXPECT_EQ(folderAsLog.err, "tavrin-panel: " + folder.string() + ": the outreach log path is not a regular file\n");
   EXPECT_EQ(folderAsLog.out, "");
@@ -142,7 +142,7 @@ TEST_F(OutreachCliTest, ShowsControlCharactersInATableAsEscapes) {
   sqlite3_finalize(insert);
   sqlite3_close(db);
 
-  const Ran table = run({"outreach", "--db", written});
+  const Ran table = runTool({"outreach", "--db", written});
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 2) << table.out;  // the header and one row
   EXPECT_NE(table.out.find("called\\n9   2026-12-15  0  p-0001-LUNG  declined\\r\\x1b[2J\\ttab \\x7f\\u0085 "
@@ -155,9 +155,9 @@ TEST_F(OutreachCliTest, ShowsControlCharactersInATableAsEscapes) {
     EXPECT_FALSE((c < 0x20 && c != '\n') || c == 0x7F || c1) << "byte " << i << " of the table is a control";
   }
 
-  const Ran csv = run({"outreach", "--db", written, "--format", "csv"});
+  const Ran csv = runTool({"outreach", "--db", written, "--format", "csv"});
   EXPECT_NE(csv.out.find(",\"" + note + "\""), std::string::npos) << csv.out;
-  const Ran json = run({"outreach", "--db", written, "--format", "json"});
+  const Ran json = runTool({"outreach", "--db", written, "--format", "json"});
   EXPECT_EQ(nlohmann::json::parse(json.out)[0]["note"], note);
 }
 
