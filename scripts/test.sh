@@ -2,14 +2,13 @@
 # Installs what is missing, checks the source format, builds everything
 # (tests and benchmarks included) and runs every test: the document (engine
 # module and dist/, which the desktop host embeds), the native release build
-# with its unit tests and the desktop host's integration tests, one clang build
-# with AddressSanitizer and UndefinedBehaviorSanitizer that runs the unit tests
-# and every fuzz target over its corpus, the engine tests built for a CPU with
-# fused multiply-add, the browser tests, then the Debian package made from the
-# release build (scripts/package-check.sh). The document comes first: the
-# release tests also run the WebAssembly module it builds. The browser tests
-# need no compiler and run alongside the native builds. At the end one line
-# per stage gives its duration.
+# with its unit tests, the desktop host's integration tests and the browser
+# tests, one clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+# that runs the unit tests and every fuzz target over its corpus, the engine
+# tests built for a CPU with fused multiply-add, then the Debian package made
+# from the release build (scripts/package-check.sh). The document comes first:
+# the release tests also run the WebAssembly module it builds. At the end one
+# line per stage gives its duration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,13 +22,8 @@ stage() {
   "$@"
   stages+=("$(printf '%-44s %5d s' "$name" $((SECONDS - start)))")
 }
-browser=
-browser_log=$(mktemp)
-browser_status=$(mktemp)
-# However the run ends: the stage durations so far, and no browser left running.
+# However the run ends: the stage durations so far.
 finish() {
-  [ -z "$browser" ] || kill -- -"$browser" 2>/dev/null || true
-  rm -f "$browser_log" "$browser_status"
   echo "== stage durations" >&2
   printf '%s\n' "${stages[@]}" >&2
   printf '%-44s %5d s\n' "total" $((SECONDS - began)) >&2
@@ -44,20 +38,15 @@ build_document() {
 }
 stage "document build" build_document
 
-# The browser tests drive Chromium against dist/ while the native builds run;
-# their output is shown when they end.
-# In a session of their own, so that an early end stops Chromium as well.
-setsid bash -c 'start=$SECONDS status=0
-  npm test >"$1" 2>&1 || status=$?
-  echo "$status $((SECONDS - start))" >"$2"' browser-tests "$browser_log" "$browser_status" &
-browser=$!
-
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
 }
 stage "native release build" build release
-stage "release tests (unit and integration)" ctest --preset release
+stage "release unit tests" ctest --preset unit
+stage "desktop integration tests" ctest --preset integration
+# The browser tests compare the page's export with the release build's tool.
+stage "browser tests" ctest --preset browser
 
 # One sanitizer build serves both the unit tests and the fuzz targets.
 stage "sanitizer build (unit tests, fuzz targets)" build sanitize
@@ -77,17 +66,6 @@ if grep -qw fma /proc/cpuinfo && grep -qw avx2 /proc/cpuinfo; then
   stage "engine tests built for x86-64-v3 (fused multiply-add)" fma_tests
 else
   echo "== no fused multiply-add on this CPU: x86-64-v3 engine tests skipped" >&2
-fi
-
-echo "== browser tests" >&2
-wait "$browser" || true
-browser=
-cat "$browser_log"
-read -r status seconds <"$browser_status"
-stages+=("$(printf '%-44s %5d s' "browser tests (alongside the builds)" "$seconds")")
-if ((status != 0)); then
-  echo "browser tests failed (status $status)" >&2
-  exit 1
 fi
 
 if [ -x build/release/desktop/tavrin-health ]; then
