@@ -42,11 +42,12 @@ fail() {
   exit 1
 }
 
-# A virtual display of this case's own, started on first use. Xvfb picks a
-# free display number itself and writes it when ready, so cases can run side
-# by side without taking each other's display.
-virtual_display() {
-  [ -z "$xvfb_pid" ] || return 0
+# A virtual display of this case's own, shared by its probe runs. Xvfb picks
+# a free display number itself and writes it when ready, so cases can run side
+# by side without taking each other's display. It is started here, in the
+# script's own shell, so that the exit trap stops it.
+display=
+if [ "$case_name" != no_display ]; then
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
@@ -55,12 +56,11 @@ virtual_display() {
   done
   [ -s "$scratch/display" ] || fail "Xvfb did not start"
   display=":$(head -n 1 "$scratch/display")"
-}
+fi
 
 # Runs the probe on the virtual display with the given arguments; prints its report.
 probe_report() {
   local out="$scratch/report.json" status=0
-  virtual_display
   # The page groups numbers by the web view's locale: en-US gives "1,000".
   DISPLAY=$display LANG=en_US.UTF-8 timeout 90 "$probe" "$@" >"$out" 2>"$scratch/stderr" ||
     status=$?
