@@ -22,8 +22,13 @@ stage() {
   "$@"
   stages+=("$(printf '%-44s %5d s' "$name" $((SECONDS - start)))")
 }
-# However the run ends: the stage durations so far.
+browser=
+browser_log=$(mktemp)
+browser_status=$(mktemp)
+# However the run ends: no browser left running, and the stage durations so far.
 finish() {
+  [ -z "$browser" ] || kill -- -"$browser" 2>/dev/null || true
+  rm -f "$browser_log" "$browser_status"
   echo "== stage durations" >&2
   printf '%s\n' "${stages[@]}" >&2
   printf '%-44s %5d s\n' "total" $((SECONDS - began)) >&2
@@ -46,10 +51,23 @@ stage "native release build" build release
 stage "release unit tests" ctest --preset unit
 stage "desktop integration tests" ctest --preset integration
 # The browser tests compare the page's export with the release build's tool.
-stage "browser tests" ctest --preset browser
+# They mostly wait on Chromium, so they run beside the sanitizer build, in a
+# session of their own so that an early end stops Chromium too; their output
+# is shown when they end.
+echo "== browser tests (beside the sanitizer build)" >&2
+setsid bash -c 'start=$SECONDS status=0
+  ctest --preset browser >"$1" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$2"' browser-tests "$browser_log" "$browser_status" &
+browser=$!
 
 # One sanitizer build serves both the unit tests and the fuzz targets.
 stage "sanitizer build (unit tests, fuzz targets)" build sanitize
+wait "$browser" || true
+browser=
+cat "$browser_log"
+read -r status seconds <"$browser_status"
+stages+=("$(printf '%-44s %5d s' "browser tests (beside the sanitizer build)" "$seconds")")
+((status == 0)) || { echo "browser tests failed (status $status)" >&2; exit 1; }
 stage "sanitizer unit tests" ctest --preset sanitize
 # Every fuzz target must get through its seed corpus and 2000 more inputs.
 stage "fuzz targets" bash scripts/fuzz.sh
