@@ -4,12 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavrin::outreach {
+#include "tavrin/base/utf8.h"
 
-// The length of the UTF-8 character that starts at `at`, or 0 when the bytes
-// there are not one (overlong forms, surrogates and values past U+10FFFF
-// included).
-std::size_t utf8Length(std::string_view text, std::size_t at);
+namespace tavrin::outreach {
 
 // The number of code points of valid UTF-8 text; nothing when it is not.
 std::optional<std::size_t> codePoints(std::string_view text);
