@@ -500,6 +500,19 @@ TEST_F(OutreachStoreTest, ReadsALogItMayOnlyRead) {
         setup);
   };
   const std::string readOnly = "the outreach log file cannot be written (read-only)";
+  // Without the superuser there is no other user to become: the permission
+  // bits of the file and its folder then make it one this user may only read.
+  const auto onlyReadable = [&](bool only) {
+    if (geteuid() == 0) return;
+    using fs::perms;
+    fs::permissions(path, only ? perms::owner_read : perms::owner_read | perms::owner_write);
+    fs::permissions(folder, only ? perms::owner_read | perms::owner_exec : perms::owner_all);
+  };
+  struct Restore {
+    std::function<void()> restore;
+    ~Restore() { restore(); }
+  } restore{[&] { onlyReadable(false); }};
+  onlyReadable(true);
   const std::string before = contents(path);
   EXPECT_EQ(readAs({.unprivileged = true}), "|first,|" + readOnly);
   const std::string onReadOnlyMount = readAs({.readOnlyFolder = folder});
@@ -511,9 +524,11 @@ TEST_F(OutreachStoreTest, ReadsALogItMayOnlyRead) {
   EXPECT_FALSE(fs::exists(path.string() + "-wal"));
   EXPECT_FALSE(fs::exists(path.string() + "-shm"));
 
+  onlyReadable(false);
   auto host = OutreachStore::open(path, OutreachStore::Access::readWrite);
   ASSERT_TRUE(host.record({7, "p-0001-BREAST", "note", {}, "second"}, stamp, anyRow).event);
   ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+  onlyReadable(true);
   EXPECT_EQ(readAs({.unprivileged = true}), "|first,second,|" + readOnly);
   if (!mountable) GTEST_SKIP() << onReadOnlyMount;
   EXPECT_EQ(readAs({.readOnlyFolder = folder}), "|first,second,|" + readOnly);
