@@ -453,26 +453,13 @@ TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
   const std::string before = contents(path);
   // Permission bits do not stop root, so the opening runs as an unprivileged
   // user when the tests run as root.
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    const auto writer = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    const auto reader = OutreachStore::open(path, OutreachStore::Access::readOnly);
-    const std::string said = writer.unavailableReason() + "|" + std::to_string(reader.events().events.size());
-    (void)!write(report[1], said.data(), said.size());
-    _exit(0);
-  }
-  close(report[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-  close(report[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string said = inChild(
+      [&] {
+        const auto writer = OutreachStore::open(path, OutreachStore::Access::readWrite);
+        const auto reader = OutreachStore::open(path, OutreachStore::Access::readOnly);
+        return writer.unavailableReason() + "|" + std::to_string(reader.events().events.size());
+      },
+      {.unprivileged = true});
   EXPECT_EQ(said, "the outreach log file cannot be written (read-only)|1");
   EXPECT_EQ(contents(path), before);
 }

@@ -5,6 +5,7 @@
 
 #include "panel_json.h"
 #include "tavrin/outreach/outreach_csv.h"
+#include "tavrin/outreach/outreach_json.h"
 #include "tavrin/outreach/outreach_store.h"
 #include "tavrin/outreach/outreach_text.h"
 #include "tavrin/queue/queue_csv.h"
@@ -36,19 +37,6 @@ std::optional<std::vector<OutreachEvent>> readWhole(const CliCommand& c, Outreac
   return std::nullopt;
 }
 
-Json eventJson(const OutreachEvent& e) {
-  return {{"id", e.id},
-          {"seed", e.seed},
-          {"rowId", e.rowId},
-          {"kind", e.kind},
-          {"date", e.date ? Json(*e.date) : Json(nullptr)},
-          {"note", e.note},
-          {"recordedAt", e.recordedAt},
-          {"recordedBy", e.recordedBy},
-          {"voided",
-           e.voided ? Json{{"at", e.voided->at}, {"by", e.voided->by}, {"reason", e.voided->reason}} : Json(nullptr)}};
-}
-
 std::string fieldText(const ShownRowField& field, const QueueRow& row) {
   return field.kind == ShownRowField::Kind::integer ? std::to_string(field.integer(row)) : std::string(field.text(row));
 }
@@ -62,7 +50,7 @@ int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
   if (!events) return 1;
   if (c.format == OutputFormat::json) {
     Json array = Json::array();
-    for (const OutreachEvent& e : *events) array.push_back(eventJson(e));
+    for (const OutreachEvent& e : *events) array.push_back(outreach::outreachEventJson<Json>(e));
     out << dumpJson(array) << '\n';
   } else if (c.format == OutputFormat::csv) {
     out << outreach::outreachEventsCsv(*events);

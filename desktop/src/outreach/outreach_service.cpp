@@ -8,6 +8,7 @@
 #include "outreach/login_name.h"
 #include "tavrin/outreach/outreach_csv.h"
 #include "tavrin/outreach/outreach_dates.h"
+#include "tavrin/outreach/outreach_json.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/row_lookup.h"
 
@@ -16,19 +17,6 @@ namespace {
 
 using Json = nlohmann::json;
 using outreach::OutreachEvent;
-
-Json eventJson(const OutreachEvent& e) {
-  return {{"id", e.id},
-          {"seed", e.seed},
-          {"rowId", e.rowId},
-          {"kind", e.kind},
-          {"date", e.date ? Json(*e.date) : Json(nullptr)},
-          {"note", e.note},
-          {"recordedAt", e.recordedAt},
-          {"recordedBy", e.recordedBy},
-          {"voided",
-           e.voided ? Json{{"at", e.voided->at}, {"by", e.voided->by}, {"reason", e.voided->reason}} : Json(nullptr)}};
-}
 
 // "2026-12-15T09:30:00.123Z"
 std::string utcNow() {
@@ -94,7 +82,7 @@ OutreachService::Reply OutreachService::forPanel(const Json& args) {
   const auto read = log.latestForPanel(*seed);
   if (!read.error.empty()) return {true, unavailable(read.error)};
   Json latest = Json::array();
-  for (const OutreachEvent& e : read.events) latest.push_back(eventJson(e));
+  for (const OutreachEvent& e : read.events) latest.push_back(outreach::outreachEventJson<Json>(e));
   return {true, {{"available", true}, {"latest", std::move(latest)}}};
 }
 
@@ -109,7 +97,7 @@ OutreachService::Reply OutreachService::forRow(const Json& args) {
   const auto read = log.eventsForRow(*seed, row->get<std::string>());
   if (!read.error.empty()) return {true, unavailable(read.error)};
   Json events = Json::array();
-  for (const OutreachEvent& e : read.events) events.push_back(eventJson(e));
+  for (const OutreachEvent& e : read.events) events.push_back(outreach::outreachEventJson<Json>(e));
   return {true, {{"available", true}, {"events", std::move(events)}}};
 }
 
@@ -133,7 +121,7 @@ OutreachService::Reply OutreachService::record(const Json& args) {
   if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
   auto recorded = log.record(event, stampNow(), rowExists);
   if (!recorded.event) return {false, recorded.error};
-  return {true, eventJson(*recorded.event)};
+  return {true, outreach::outreachEventJson<Json>(*recorded.event)};
 }
 
 OutreachService::Reply OutreachService::voidEntry(const Json& args) {
@@ -153,7 +141,7 @@ OutreachService::Reply OutreachService::voidEntry(const Json& args) {
   auto voided =
       log.voidEvent(*seed, args["rowId"].get<std::string>(), static_cast<std::int64_t>(eventId), reason, stampNow());
   if (!voided.event) return {false, voided.error};
-  return {true, eventJson(*voided.event)};
+  return {true, outreach::outreachEventJson<Json>(*voided.event)};
 }
 
 OutreachService::Reply OutreachService::exportCsv() {
