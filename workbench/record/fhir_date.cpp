@@ -1,0 +1,105 @@
+#include "tavrin/record/fhir_date.h"
+
+#include <cstdio>
+
+namespace tavrin::record {
+namespace {
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : days[m - 1];
+}
+
+// Reads exactly `width` digits at `at`; -1 when they are not all digits.
+int digits(std::string_view text, std::size_t at, std::size_t width) {
+  if (at + width > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + width; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// The time part after 'T': hh:mm:ss(.fraction)?(Z|(+|-)hh:mm), required by FHIR.
+bool validTime(std::string_view t) {
+  if (t.size() < 8 || t[2] != ':' || t[5] != ':') return false;
+  int h = digits(t, 0, 2), m = digits(t, 3, 2), s = digits(t, 6, 2);
+  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 60) return false;
+  std::size_t at = 8;
+  if (at < t.size() && t[at] == '.') {
+    std::size_t begin = ++at;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    if (at == begin) return false;
+  }
+  if (at == t.size()) return false;  // a dateTime with a time must carry its offset
+  if (t[at] == 'Z') return at + 1 == t.size();
+  if (t[at] != '+' && t[at] != '-') return false;
+  if (t.size() != at + 6 || t[at + 3] != ':') return false;
+  int oh = digits(t, at + 1, 2), om = digits(t, at + 4, 2);
+  return oh >= 0 && oh <= 14 && om >= 0 && om <= 59;
+}
+
+}  // namespace
+
+// Days from civil: the count of days from 1970-01-01 (exact for every year).
+std::int32_t dayNumber(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::string dayText(std::int32_t z) {
+  z += 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  const int y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  return text;
+}
+
+std::optional<FhirDate> parseFhirDate(std::string_view text) {
+  const int year = digits(text, 0, 4);
+  if (year < 1) return std::nullopt;
+  FhirDate date;
+  date.text = std::string(text);
+  if (text.size() == 4) {
+    date.precision = DatePrecision::year;
+    date.firstDay = dayNumber(year, 1, 1);
+    date.lastDay = dayNumber(year, 12, 31);
+    return date;
+  }
+  if (text[4] != '-') return std::nullopt;
+  const int month = digits(text, 5, 2);
+  if (month < 1 || month > 12) return std::nullopt;
+  if (text.size() == 7) {
+    date.precision = DatePrecision::month;
+    date.firstDay = dayNumber(year, month, 1);
+    date.lastDay = dayNumber(year, month, daysInMonth(year, month));
+    return date;
+  }
+  if (text[7] != '-') return std::nullopt;
+  const int day = digits(text, 8, 2);
+  if (day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+  date.firstDay = date.lastDay = dayNumber(year, month, day);
+  if (text.size() == 10) {
+    date.precision = DatePrecision::day;
+    return date;
+  }
+  if (text[10] != 'T' || !validTime(text.substr(11))) return std::nullopt;
+  date.precision = DatePrecision::time;
+  return date;
+}
+
+}  // namespace tavrin::record

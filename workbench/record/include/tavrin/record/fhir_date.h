@@ -1,0 +1,40 @@
+#pragma once
+// FHIR date and dateTime values kept as written, with the calendar days they
+// can stand for: a year means any day of it, a month any day of that month,
+// a dateTime the calendar day written in it (its own offset, not converted).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrin::record {
+
+enum class DatePrecision : std::uint8_t { none, year, month, day, time };
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int32_t dayNumber(int year, int month, int day);
+// The year-month-day text of a day number.
+std::string dayText(std::int32_t day);
+
+struct FhirDate {
+  std::string text;  // as written; empty when absent
+  DatePrecision precision = DatePrecision::none;
+  std::int32_t firstDay = 0;  // the earliest day the value can mean
+  std::int32_t lastDay = 0;   // the latest day the value can mean
+  bool present() const { return precision != DatePrecision::none; }
+  bool exactDay() const { return precision >= DatePrecision::day; }
+};
+
+// Reads a FHIR date or dateTime ("2024", "2024-03", "2024-03-02",
+// "2024-03-02T10:15:00+01:00"); nullopt when the text is not one.
+std::optional<FhirDate> parseFhirDate(std::string_view text);
+
+// A dateTime or a Period. A dateTime is a span whose start and end are the
+// same value; a Period may lack either end.
+struct TimeSpan {
+  FhirDate start;
+  FhirDate end;
+  bool present() const { return start.present() || end.present(); }
+};
+
+}  // namespace tavrin::record

@@ -1,0 +1,53 @@
+#include "tavrin/record/fhir_date.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin::record {
+namespace {
+
+TEST(FhirDate, ReadsEachPrecisionAsTheDaysItCanMean) {
+  struct Case {
+    const char* text;
+    DatePrecision precision;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"2024", DatePrecision::year, "2024-01-01", "2024-12-31"},
+      {"2024-02", DatePrecision::month, "2024-02-01", "2024-02-29"},
+      {"2023-02", DatePrecision::month, "2023-02-01", "2023-02-28"},
+      {"2024-03-02", DatePrecision::day, "2024-03-02", "2024-03-02"},
+      {"2024-03-02T23:30:00-05:00", DatePrecision::time, "2024-03-02", "2024-03-02"},
+      {"1900-12-31T00:00:00.125Z", DatePrecision::time, "1900-12-31", "1900-12-31"},
+  };
+  for (const Case& c : cases) {
+    auto date = parseFhirDate(c.text);
+    ASSERT_TRUE(date) << c.text;
+    EXPECT_EQ(date->precision, c.precision) << c.text;
+    EXPECT_EQ(dayText(date->firstDay), c.first) << c.text;
+    EXPECT_EQ(dayText(date->lastDay), c.last) << c.text;
+    EXPECT_EQ(date->text, c.text);
+  }
+}
+
+TEST(FhirDate, RefusesWhatIsNotAFhirDate) {
+  for (const char* text : {"", "24", "2024-13", "2023-02-29", "2024-3-02", "2024/03/02", "2024-03-02T10:00",
+                           "2024-03-02T10:00:00", "2024-03-02 10:00:00Z", "2024-03-02T25:00:00Z", "0000", "20240302",
+                           "2024-03-02T10:00:00+5:00", "2024-03-02x"})
+    EXPECT_FALSE(parseFhirDate(text)) << text;
+}
+
+TEST(FhirDate, DayNumbersRoundTripAcrossCenturies) {
+  EXPECT_EQ(dayNumber(1970, 1, 1), 0);
+  EXPECT_EQ(dayNumber(2000, 3, 1) - dayNumber(2000, 2, 28), 2);
+  EXPECT_EQ(dayNumber(1900, 3, 1) - dayNumber(1900, 2, 28), 1);
+  for (int day = dayNumber(1850, 1, 1); day < dayNumber(2150, 1, 1); day += 97) {
+    auto text = dayText(day);
+    auto parsed = parseFhirDate(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->firstDay, day);
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::record
