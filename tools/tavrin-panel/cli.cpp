@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "fhir_command.h"
 #include "outreach_output.h"
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"

@@ -1,9 +1,16 @@
 #include <iostream>
 
 #include "cli.h"
+#include "fhir_command.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "fhir") {
+    std::ios::sync_with_stdio(false);
+    const int status = tavrin::runFhirCommand(args, std::cout, std::cerr);
+    std::cout.flush();
+    return std::cout ? status : 1;
+  }
   const tavrin::CliParse parsed = tavrin::parseArguments(args);
   if (!parsed.command) {
     std::cerr << "tavrin-panel: " << parsed.error << "\n\n" << tavrin::usageText;

@@ -1,0 +1,336 @@
+#include "fhir_export.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "tavrin/patients/identity.h"
+#include "tavrin/patients/patient.h"
+#include "tavrin/queue/panel_cache.h"
+
+namespace tavrin {
+namespace {
+
+struct CodeText {
+  const char* system;
+  const char* code;
+  const char* display;
+};
+
+constexpr const char* loinc = "http://loinc.org";
+constexpr const char* snomed = "http://snomed.info/sct";
+constexpr const char* ucum = "http://unitsofmeasure.org";
+
+// The codes each written fact carries: free code systems only, each in the
+// value set its measure names.
+constexpr CodeText annualVisit{snomed, "866149003", "Annual visit (procedure)"};
+constexpr CodeText checkUp{snomed, "185349003", "Encounter for check up (procedure)"};
+constexpr CodeText mammogram{loinc, "24606-6", "MG Breast Screening"};
+constexpr CodeText colonoscopy{snomed, "367535003", "Fiberoptic colonoscopy (procedure)"};
+constexpr CodeText papTest{loinc, "10524-7", "Microscopic observation [Identifier] in Cervix by Cyto stain"};
+constexpr CodeText lowDoseCt{snomed, "16334891000119106", "Low dose computed tomography of thorax (procedure)"};
+constexpr CodeText smokingStatus{loinc, "72166-2", "Tobacco smoking status"};
+constexpr CodeText packYears{snomed, "401201003", "Cigarette pack-years (observable entity)"};
+constexpr CodeText quitDate{loinc, "74010-0", "Date quit tobacco smoking"};
+constexpr CodeText currentSmoker{snomed, "449868002", "Smokes tobacco daily (finding)"};
+constexpr CodeText formerSmoker{snomed, "8517006", "Ex-smoker (finding)"};
+constexpr CodeText neverSmoker{snomed, "266919005", "Never smoked tobacco (finding)"};
+constexpr CodeText ast{loinc, "1920-8", "Aspartate aminotransferase [Enzymatic activity/volume] in Serum or Plasma"};
+constexpr CodeText alt{loinc, "1742-6", "Alanine aminotransferase [Enzymatic activity/volume] in Serum or Plasma"};
+constexpr CodeText platelets{loinc, "777-3", "Platelets [#/volume] in Blood by Automated count"};
+
+struct VitalSign {
+  CodeText code;
+  const char* unit;
+  const char* ucumCode;
+  int base;  // a plausible value; each visit varies it a little
+  int spread;
+};
+
+constexpr std::array<VitalSign, 5> vitalSigns{{
+    {{loinc, "8867-4", "Heart rate"}, "beats/minute", "/min", 62, 25},
+    {{loinc, "9279-1", "Respiratory rate"}, "breaths/minute", "/min", 12, 8},
+    {{loinc, "8310-5", "Body temperature"}, "Cel", "Cel", 36, 2},
+    {{loinc, "29463-7", "Body weight"}, "kg", "kg", 55, 45},
+    {{loinc, "8480-6", "Systolic blood pressure"}, "mm[Hg]", "mm[Hg]", 105, 45},
+}};
+
+void appendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+}
+
+// A small writer of one JSON object per resource: fields are appended in
+// order, strings escaped.
+struct JsonText {
+  std::string text;
+  bool first = true;
+
+  void open() {
+    text += '{';
+    first = true;
+  }
+  void close() {
+    text += '}';
+    first = false;
+  }
+  void key(std::string_view name) {
+    if (!first) text += ',';
+    first = true;
+    text += '"';
+    text += name;
+    text += "\":";
+  }
+  void string(std::string_view name, std::string_view value) {
+    key(name);
+    text += '"';
+    appendEscaped(text, value);
+    text += '"';
+    first = false;
+  }
+  void raw(std::string_view name, std::string_view value) {
+    key(name);
+    text += value;
+    first = false;
+  }
+  void category(const char* system, const char* code) {
+    key("category");
+    text += R"([{"coding":[{"system":")";
+    text += system;
+    text += R"(","code":")";
+    text += code;
+    text += R"("}]}])";
+    first = false;
+  }
+  void quantity(std::string_view name, std::string_view value, std::string_view unit, std::string_view code) {
+    key(name);
+    text += R"({"value":)";
+    text += value;
+    text += R"(,"unit":")";
+    text += unit;
+    text += R"(","system":")";
+    text += ucum;
+    text += R"(","code":")";
+    text += code;
+    text += R"("})";
+    first = false;
+  }
+};
+
+constexpr const char* observationCategory = "http://terminology.hl7.org/CodeSystem/observation-category";
+
+std::string dateOf(std::chrono::sys_days day) {
+  const std::chrono::year_month_day ymd{day};
+  return isoDate(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                 static_cast<int>(static_cast<unsigned>(ymd.day())));
+}
+
+// A cheap, fixed mix of the patient's number and a counter, for the routine
+// history's dates and values: reproducible and independent of the panel's
+// own random streams.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+std::string conceptJson(const CodeText& c) {
+  std::string out = R"({"coding":[{"system":")";
+  out += c.system;
+  out += R"(","code":")";
+  out += c.code;
+  out += R"(","display":")";
+  appendEscaped(out, c.display);
+  out += R"("}]})";
+  return out;
+}
+
+// Writes one patient's resources, numbering their ids after the patient's.
+class PatientWriter {
+ public:
+  PatientWriter(const ResourceSink& sink, std::string patientId) : sink_(sink), patientId_(std::move(patientId)) {}
+
+  // `value` is the value element as a JSON member ("valueQuantity":{…}), or empty.
+  void observation(const CodeText& code, const char* category, const std::string& date, const std::string& value) {
+    JsonText j = start("Observation");
+    j.string("status", "final");
+    j.category(observationCategory, category);
+    j.raw("code", conceptJson(code));
+    subject(j);
+    j.string("effectiveDateTime", date);
+    if (!value.empty()) j.text += "," + value;
+    finish(j, "Observation");
+  }
+
+  void procedure(const CodeText& code, const std::string& date) {
+    JsonText j = start("Procedure");
+    j.string("status", "completed");
+    j.raw("code", conceptJson(code));
+    subject(j);
+    j.string("performedDateTime", date);
+    finish(j, "Procedure");
+  }
+
+  void encounter(const CodeText& type, const std::string& date) {
+    JsonText j = start("Encounter");
+    j.string("status", "finished");
+    j.raw("class", R"({"system":"http://terminology.hl7.org/CodeSystem/v3-ActCode","code":"AMB"})");
+    std::string types(1, '[');
+    types += conceptJson(type);
+    types += ']';
+    j.raw("type", types);
+    subject(j);
+    j.raw("period", "{\"start\":\"" + date + "\",\"end\":\"" + date + "\"}");
+    finish(j, "Encounter");
+  }
+
+ private:
+  JsonText start(const char* type) {
+    JsonText j;
+    j.text.reserve(640);
+    j.open();
+    j.string("resourceType", type);
+    j.string("id", patientId_ + "-" + std::to_string(++count_));
+    return j;
+  }
+  void subject(JsonText& j) { j.raw("subject", "{\"reference\":\"Patient/" + patientId_ + "\"}"); }
+  void finish(JsonText& j, const char* type) {
+    j.close();
+    sink_(type, j.text);
+  }
+
+  const ResourceSink& sink_;
+  std::string patientId_;
+  int count_ = 0;
+};
+
+std::string quantityJson(std::string_view value, std::string_view unit, std::string_view code) {
+  JsonText j;
+  j.quantity("valueQuantity", value, unit, code);
+  return j.text;
+}
+
+void writePatient(const Patient& p, std::string_view id, std::string_view mrn, std::string_view department,
+                  const ResourceSink& sink) {
+  JsonText j;
+  j.open();
+  j.string("resourceType", "Patient");
+  j.string("id", id);
+  const char* sexCode = p.sex == 'F' ? "248152002" : "248153007";
+  const char* sexDisplay = p.sex == 'F' ? "Female (finding)" : "Male (finding)";
+  j.raw("extension", std::string(R"([{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex",)") +
+                         R"("valueCoding":{"system":"http://snomed.info/sct","code":")" + sexCode + R"(","display":")" +
+                         sexDisplay + R"("}}])");
+  j.raw(
+      "identifier",
+      std::string(R"([{"type":{"coding":[{"system":"http://terminology.hl7.org/CodeSystem/v2-0203","code":"MR"}]},)") +
+          R"("system":"urn:oid:2.16.840.1.113883.19.5","value":")" + std::string(mrn) + R"("}])");
+  std::string name = R"([{"use":"official","family":")";
+  appendEscaped(name, p.familyName);
+  name += R"(","given":[")";
+  appendEscaped(name, p.givenName);
+  name += R"("]}])";
+  j.raw("name", name);
+  j.string("gender", p.sex == 'F' ? "female" : "male");
+  j.string("birthDate", p.birthDate);
+  std::string gp = R"([{"display":")";
+  appendEscaped(gp, p.pcpName);
+  gp += R"("}])";
+  j.raw("generalPractitioner", gp);
+  std::string org = R"({"display":")";
+  appendEscaped(org, department);
+  org += R"("})";
+  j.raw("managingOrganization", org);
+  j.close();
+  sink("Patient", j.text);
+}
+
+void writeSmoking(PatientWriter& w, const ChartRecord& chart, const std::string& date) {
+  const CodeText& status = chart.smokingStatus == "current"  ? currentSmoker
+                           : chart.smokingStatus == "former" ? formerSmoker
+                                                             : neverSmoker;
+  w.observation(smokingStatus, "social-history", date, "\"valueCodeableConcept\":" + conceptJson(status));
+  if (chart.packYears)
+    w.observation(packYears, "social-history", date,
+                  quantityJson(std::to_string(*chart.packYears), "{pack-years}", "{pack-years}"));
+  if (chart.smokingStatus == "former" && chart.yearsSinceQuit) {
+    const int year = std::stoi(date.substr(0, 4)) - *chart.yearsSinceQuit;
+    w.observation(quitDate, "social-history", date, "\"valueDateTime\":\"" + std::to_string(year) + "\"");
+  }
+}
+
+void writeRoutineHistory(PatientWriter& w, std::uint32_t key, std::uint32_t visits) {
+  using namespace std::chrono;
+  const sys_days first = sys_days{year{2016} / January / 1};
+  for (std::uint32_t v = 0; v < visits; ++v) {
+    const std::uint32_t h = mix(key, v);
+    const std::string date = dateOf(first + days{static_cast<int>((v * 3653u / (visits ? visits : 1)) + h % 60)});
+    w.encounter(checkUp, date);
+    for (std::size_t s = 0; s < vitalSigns.size(); ++s) {
+      const VitalSign& vital = vitalSigns[s];
+      const int value = vital.base + static_cast<int>(mix(h, static_cast<std::uint32_t>(s)) % vital.spread);
+      w.observation(vital.code, "vital-signs", date, quantityJson(std::to_string(value), vital.unit, vital.ucumCode));
+    }
+  }
+}
+
+}  // namespace
+
+void writeFhirResources(const FhirExportOptions& options, const ResourceSink& sink) {
+  for (std::uint32_t k = 0; k < options.patients; ++k) {
+    const std::uint32_t panelNumber = k / panelSize;
+    const int index = static_cast<int>(k % panelSize);
+    const std::uint32_t seed = options.seed + panelNumber;
+    const PanelPtr panel = buildPanel(seed);
+    const Patient patient = synthesizePatient(index, seed);
+    // The first panel keeps the workbench's own ids and MRNs; later ones get
+    // ids and MRNs of their own.
+    const std::string id = panelNumber == 0 ? std::string(patientIdFor(index))
+                                            : std::string(patientIdFor(index)) + "-s" + std::to_string(seed);
+    const std::string mrn = panelNumber == 0 ? std::string(patientMrnFor(index)) : std::to_string(300001 + k);
+    writePatient(patient, id, mrn, departmentNames[index % 5], sink);
+
+    PatientWriter w(sink, id);
+    std::string lastVisit;
+    for (const QueueRow& row : panel->allRows) {
+      if (row.patientIndex != index) continue;
+      if (auto visit = row.lastEncounter.text(); visit && lastVisit.empty()) lastVisit = std::string(*visit);
+      const auto done = row.lastEvidenceOn.text();
+      if (!done) continue;
+      const std::string date(*done);
+      const std::string_view site = row.siteCode();
+      if (site == "BREAST") w.observation(mammogram, "imaging", date, "");
+      else if (site == "CRC") w.procedure(colonoscopy, date);
+      else if (site == "CERVICAL")
+        w.observation(papTest, "laboratory", date,
+                      R"("valueString":"Negative for intraepithelial lesion or malignancy")");
+      else if (site == "LUNG") w.procedure(lowDoseCt, date);
+    }
+    if (!lastVisit.empty()) w.encounter(annualVisit, lastVisit);
+    const std::string chartDate = lastVisit.empty() ? "2025-06-01" : lastVisit;
+    writeSmoking(w, patient.ehr, chartDate);
+    if (const auto& labs = patient.ehr.hepaticLabs) {
+      w.observation(ast, "laboratory", chartDate, quantityJson(std::to_string(labs->astUPerL), "U/L", "U/L"));
+      w.observation(alt, "laboratory", chartDate, quantityJson(std::to_string(labs->altUPerL), "U/L", "U/L"));
+      w.observation(platelets, "laboratory", chartDate,
+                    quantityJson(std::to_string(labs->platelets10e9PerL), "10*9/L", "10*9/L"));
+    }
+    writeRoutineHistory(w, k ^ (options.seed * 2654435761u), options.routineVisits);
+  }
+}
+
+}  // namespace tavrin
