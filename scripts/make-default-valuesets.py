@@ -13,6 +13,8 @@ import glob
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 CPT = "http://www.ama-assn.org/go/cpt"
@@ -104,6 +106,12 @@ def main():
               "}  // namespace tavrin::measures::detail", ""]
     with open(CPP_OUT, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
+    # Laid out as the project's C++ is, so that the format check passes.
+    formatter = shutil.which("clang-format-14")
+    if formatter:
+        subprocess.run([formatter, "-i", CPP_OUT], check=True)
+    else:
+        print("clang-format-14 not found: format " + CPP_OUT + " before committing", file=sys.stderr)
 
 
 if __name__ == "__main__":
