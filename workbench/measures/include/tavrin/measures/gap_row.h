@@ -22,8 +22,8 @@ struct GapRow {
   std::optional<std::int32_t> nextDueDay;        // the first day the last test no longer counts
   int daysOverdue = 0;                           // > 0 only when overdue
   int priority = 0;                              // larger first; see worklist.h
-  std::string reason;    // why due, overdue, unknown or na, from the record
-  std::string evidence;  // the last test with its source, e.g.
+  std::string reason;                            // why due, overdue, unknown or na, from the record
+  std::string evidence;                          // the last test with its source, e.g.
                          // "Mammogram 2023-03-02 (Observation, LOINC 24606-6, file export.ndjson line 1234)"
   MeasureResult result;  // the measure for the period containing the as-of date
 };
