@@ -106,7 +106,8 @@ MeasureEvaluation evaluateScreening(const MeasureSpec& spec, const MeasureContex
     r.reason = std::string(met->kind->noun) + " " + pointText(met->date);
   } else if (maybe) {
     r.reason = std::string(maybe->kind->noun) + " " + pointText(maybe->date) + " too imprecise to place in its window";
-    r.unknownBecause = "precise date of the " + std::string(maybe->kind->noun);
+    r.unknownBecause = maybe->oldEnough == Truth::uncertain ? "precise birth date"
+                                                            : "precise date of the " + std::string(maybe->kind->noun);
   } else {
     r.reason = "no " + std::string(spec.testNoun) + " in its window";
   }

@@ -1,0 +1,124 @@
+// The exclusion libraries (Hospice 6.18.000, PalliativeCare 1.18.000, AdvancedIllnessandFrailty
+// 1.27.000) through the colorectal measure, measurement period 2026.
+#include <gtest/gtest.h>
+
+#include "record_builder.h"
+#include "tavrin/measures/evaluate_measure.h"
+
+namespace tavrin::measures {
+namespace {
+
+using namespace fixture;
+
+struct ExclusionCase {
+  const char* name;
+  const char* birthDate;
+  std::vector<Fact> facts;
+  bool excluded;
+};
+
+Fact withIntent(Fact f, std::string intent) {
+  f.intent = std::move(intent);
+  return f;
+}
+
+Fact housing(const char* when, std::string_view answer) {
+  return withValueCode(fact(ResourceType::Observation, loinc, "71802-3", at(when), "final"), snomed, answer);
+}
+
+TEST(Exclusions, HospicePalliativeFrailtyAndNursingHome) {
+  Fact dischargedToHospice = encounter("inpatient-stay", span("2026-03-01", "2026-03-09"));
+  dischargedToHospice.valueCodes = {{std::string(snomed), "428361000124107", ""}};
+  Fact dischargedHome = encounter("inpatient-stay", span("2026-03-01", "2026-03-09"));
+  Fact walkerInUse =
+      withValueCode(fact(ResourceType::Observation, loinc, "98181-1", at("2026-04-01"), "final"), snomed, "walker");
+  const ExclusionCase cases[] = {
+      {"inpatient stay discharged to hospice", "1960-01-01", {dischargedToHospice}, true},
+      {"inpatient stay discharged elsewhere", "1960-01-01", {dischargedHome}, false},
+      {"hospice encounter overlapping the period",
+       "1960-01-01",
+       {encounter("hospice-encounter", span("2025-12-01", "2026-01-01"))},
+       true},
+      {"hospice encounter before the period",
+       "1960-01-01",
+       {encounter("hospice-encounter", span("2025-12-01", "2025-12-31"))},
+       false},
+      {"hospice assessment answered yes",
+       "1960-01-01",
+       {withValueCode(fact(ResourceType::Observation, loinc, "45755-6", at("2026-02-02"), "final"), snomed,
+                      "373066001")},
+       true},
+      {"hospice order",
+       "1960-01-01",
+       {withIntent(fact(ResourceType::ServiceRequest, snomed, "hospice-care", at("2026-02-02"), "active"), "order")},
+       true},
+      {"hospice proposal is not an order",
+       "1960-01-01",
+       {withIntent(fact(ResourceType::ServiceRequest, snomed, "hospice-care", at("2026-02-02"), "active"), "proposal")},
+       false},
+      {"hospice diagnosis resolved before the period",
+       "1960-01-01",
+       {[] {
+         Fact f = condition("hospice-diagnosis", at("2024-01-01"), "resolved");
+         f.abatement = at("2025-06-01");
+         return f;
+       }()},
+       false},
+      {"palliative care assessment",
+       "1960-01-01",
+       {fact(ResourceType::Observation, loinc, "71007-9", at("2026-08-08"), "final")},
+       true},
+      {"palliative care encounter", "1960-01-01", {encounter("palliative-encounter", at("2026-08-08"))}, true},
+      {"frailty with advanced illness at 66",
+       "1960-12-31",
+       {encounter("frailty-encounter", at("2026-05-01")), condition("advanced-illness", at("2025-01-01"))},
+       true},
+      {"frailty with advanced illness at 65",
+       "1961-01-01",
+       {encounter("frailty-encounter", at("2026-05-01")), condition("advanced-illness", at("2025-01-01"))},
+       false},
+      {"advanced illness begun too early",
+       "1952-01-01",
+       {encounter("frailty-encounter", at("2026-05-01")), condition("advanced-illness", at("2024-12-31"))},
+       false},
+      {"frailty device in use with a dementia medication",
+       "1952-01-01",
+       {walkerInUse,
+        withIntent(fact(ResourceType::MedicationRequest, snomed, "dementia-drug", at("2025-02-01"), "active"),
+                   "order")},
+       true},
+      {"frailty without advanced illness", "1952-01-01", {walkerInUse}, false},
+      {"last housing status: nursing home",
+       "1952-01-01",
+       {housing("2024-01-01", "other-housing"), housing("2025-06-01", "160734000")},
+       true},
+      {"last housing status: moved out",
+       "1952-01-01",
+       {housing("2024-01-01", "160734000"), housing("2025-06-01", "other-housing")},
+       false},
+      {"nursing home at 65", "1961-01-01", {housing("2025-06-01", "160734000")}, false},
+  };
+  static const ValueSetIndex sets = testValueSets();
+  for (const ExclusionCase& c : cases) {
+    PatientRecord p = person(c.birthDate, 'M');
+    p.facts.push_back(encounter("office-visit", at("2026-01-10")));
+    for (const Fact& f : c.facts) p.facts.push_back(f);
+    const MeasureResult r = evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+    EXPECT_TRUE(r.denominator) << c.name;
+    EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
+  }
+}
+
+TEST(Exclusions, HousingAssessmentsOfTheSameDayWithDifferentAnswersDecideNothing) {
+  static const ValueSetIndex sets = testValueSets();
+  PatientRecord p = person("1952-01-01", 'M');
+  p.facts.push_back(encounter("office-visit", at("2026-01-10")));
+  p.facts.push_back(housing("2025-06-01", "160734000"));
+  p.facts.push_back(housing("2025-06", "other-housing"));  // may be the later one
+  const MeasureResult r = evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+  EXPECT_FALSE(r.denominatorExclusion);
+  EXPECT_NE(r.reason.find("possible exclusion"), std::string::npos) << r.reason;
+}
+
+}  // namespace
+}  // namespace tavrin::measures
