@@ -1,6 +1,7 @@
 #pragma once
-// The three screening measures as data over one engine: a measure's age and sex criteria, its
-// qualifying encounters, its exclusions and its numerator tests with their look-back windows.
+// The three screening measures (CMS125, CMS130 and CMS124 FHIR 0.4.000) as data over one engine:
+// a measure's age and sex criteria, its qualifying encounters, its exclusions and its numerator
+// tests with their look-back windows.
 #include <cstdint>
 #include <span>
 #include <string_view>

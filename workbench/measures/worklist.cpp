@@ -132,10 +132,10 @@ GapRow screeningRow(const record::RecordPanel& panel, std::uint32_t index, const
                  dueText(status, bestDue, asOf);
   } else if (imprecise) {
     status = ScreeningStatus::unknown;
-    const char* why = imprecise->oldEnough == Truth::uncertain ? " cannot tell the age at the test"
-                                                               : " too imprecise to tell whether it counts for ";
-    row.reason = std::string(imprecise->kind->label) + " " + pointText(imprecise->date) + why +
-                 (imprecise->oldEnough == Truth::uncertain ? "" : yearText);
+    row.reason =
+        std::string(imprecise->kind->label) + " " + pointText(imprecise->date) +
+        (imprecise->oldEnough == Truth::uncertain ? ": birth date too imprecise to tell the age at the test"
+                                                  : " too imprecise to tell whether it counts for " + yearText);
     if (best) row.reason += "; last dated: " + std::string(best->kind->noun) + " " + pointText(best->date);
   } else if (best) {
     status = ScreeningStatus::overdue;
