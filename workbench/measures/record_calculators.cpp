@@ -1,5 +1,7 @@
 #include "tavrin/measures/record_calculators.h"
 
+#include "record_calculator_codes.h"
+
 #include <span>
 
 #include "day_logic.h"
@@ -40,6 +42,16 @@ constexpr LabInput fib4Labs[] = {
     {"alt", "ALT", altCodes, enzymeUnits},
     {"platelets", "platelet count", plateletCodes, plateletUnits},
 };
+
+}  // namespace
+
+std::vector<Code> recordCalculatorCodes() {
+  std::vector<Code> out;
+  for (const LabInput& lab : fib4Labs) out.insert(out.end(), lab.codes.begin(), lab.codes.end());
+  return out;
+}
+
+namespace {
 
 const UnitFactor* unitOf(const record::Quantity& q, std::span<const UnitFactor> units) {
   for (const UnitFactor& u : units)

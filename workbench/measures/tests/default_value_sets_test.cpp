@@ -1,4 +1,5 @@
 #include "tavrin/measures/default_value_sets.h"
+#include "tavrin/measures/read_codings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ TEST(DefaultValueSets, MissingSetsAreNamed) {
   const std::vector<std::string_view> missing = missingValueSets(partial);
   EXPECT_EQ(missing.size(), measureValueSetUrls().size() - 1);
   EXPECT_EQ(missing.front(), measureValueSetUrls()[1]);
+}
+
+// What a panel loaded for the measures keeps: the value sets' codes, the
+// codes the logic names itself, and nothing of a routine visit's vital signs.
+TEST(DefaultValueSets, ReadCodingsCoverEveryCodeTheMeasuresRead) {
+  const ReadCodings read(defaultValueSets());
+  struct Case {
+    std::string_view system, code;
+    bool read;
+  };
+  const Case cases[] = {
+      {"http://loinc.org", "24606-6", true},                  // a mammogram, from its value set
+      {"http://snomed.info/sct", "866149003", true},          // an annual visit
+      {"http://loinc.org", "45755-6", true},                  // hospice assessment, named by the logic
+      {"http://loinc.org", "72166-2", true},                  // smoking status
+      {"http://snomed.info/sct", "401201003", true},          // pack-years
+      {"http://snomed.info/sct", "16334891000119106", true},  // low-dose CT
+      {"http://loinc.org", "1920-8", true},                   // AST for FIB-4
+      {"http://loinc.org", "8867-4", false},                  // heart rate
+      {"http://snomed.info/sct", "185349003", false},         // a check-up visit
+      {"http://www.ama-assn.org/go/cpt", "77067", false},     // CPT: only from the user's value sets
+  };
+  for (const Case& c : cases) EXPECT_EQ(read.contains(c.system, c.code), c.read) << c.code;
+  ValueSetIndex withCpt = defaultValueSets();
+  ValueSet first = *withCpt.find(measureValueSetUrls()[0]);
+  first.codes.push_back({"http://www.ama-assn.org/go/cpt", "77067", ""});
+  withCpt.add(first);
+  EXPECT_TRUE(ReadCodings(withCpt).contains("http://www.ama-assn.org/go/cpt", "77067"));
 }
 
 }  // namespace
