@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "fhir_command.h"
+#include "imported_output.h"
+#include "imported_panel.h"
 #include "outreach_output.h"
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"
@@ -22,17 +24,29 @@ const char* const usageText =
     "\n"
     "commands:\n"
     "  queue     the work queue as the workbench selects it\n"
-    "            [--seed S] [--status all|actionable|overdue|due|unknown|satisfied]\n"
+    "            [--seed S | --db PANEL [--as-of YYYY-MM-DD] [--valuesets FILE]]\n"
+    "            [--status all|actionable|overdue|due|unknown|satisfied]\n"
     "            [--site all|CODE] [--search TEXT] [--format table|csv|json] [--limit N]\n"
     "            [--outreach-db PATH]  adds each row's latest outreach kind and date\n"
     "  row       every value of one row (ID as p-0009-BREAST), one per line\n"
-    "            [--seed S] [--format table|json] ID\n"
-    "  roster    the panel's patients in name order  [--seed S] [--format table|csv|json]\n"
+    "            [--seed S | --db PANEL [--as-of YYYY-MM-DD] [--valuesets FILE]] [--format table|json] ID\n"
+    "  roster    the panel's patients in name order\n"
+    "            [--seed S | --db PANEL [--as-of YYYY-MM-DD]] [--format table|csv|json]\n"
     "  panel     the whole panel as one JSON object   [--seed S]\n"
     "  patients  the 1000 patients with their charts as JSON  [--seed S]\n"
     "  outreach  the events of an outreach log in the order recorded, voided ones with their void\n"
     "            --db PATH [--seed S] [--format table|csv|json]\n"
+    "  import    read a clinic's FHIR R4 export (Bundles or Bulk Data NDJSON) into a panel store\n"
+    "            --db PANEL [--name NAME] FILE|FOLDER...\n"
+    "  measure   a quality measure over an imported panel, per patient and in sum\n"
+    "            --db PANEL --measure breast|colorectal|cervical|lung [--period YYYY]\n"
+    "            [--valuesets FILE] [--format table|csv|json|fhir]\n"
+    "  fhir      the synthetic panel as a FHIR R4 Bundle, or Bulk Data NDJSON files in DIR\n"
+    "            [--seed S] [--patients N] [--history VISITS] [--ndjson DIR]\n"
     "\n"
+    "--db PANEL reads an imported panel instead of a seed's: its rows are the\n"
+    "breast, colorectal, cervical and lung measures' gaps as of the date given\n"
+    "(today unless told), with value sets from FILE or the project's own.\n"
     "The seed is read like the workbench's seed field: whole numbers 0 to 1000000000,\n"
     "fractions cut off, anything unreadable is 0. --limit caps the rows written\n"
     "(the table shows 200 unless told otherwise). A row's table prints a null value as\n"
@@ -179,7 +193,9 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       c.rowId = option;
       continue;
     }
+    const bool takesPanel = isQueue || isRow || c.name == "roster";
     const bool known = option == "--seed" || (hasFormat && option == "--format") ||
+                       (takesPanel && (option == "--db" || option == "--as-of" || option == "--valuesets")) ||
                        (isQueue && (option == "--status" || option == "--site" || option == "--search" ||
                                     option == "--limit" || option == "--outreach-db")) ||
                        (isOutreach && option == "--db");
@@ -190,6 +206,15 @@ CliParse parseArguments(const std::vector<std::string>& args) {
     if (option == "--seed") {
       c.seed = sanitizeSeed(value);
       c.seedGiven = true;
+    } else if (option == "--db" && takesPanel) {
+      if (value.empty()) return fail("--db takes the path of an imported panel");
+      c.panelDb = value;
+    } else if (option == "--as-of") {
+      if (!readDay(value)) return fail("--as-of takes a date as YYYY-MM-DD, not '" + value + "'");
+      c.asOf = value;
+    } else if (option == "--valuesets") {
+      if (value.empty()) return fail("--valuesets takes the path of a FHIR Bundle of ValueSets");
+      c.valueSetsFile = value;
     } else if (option == "--db" || option == "--outreach-db") {
       if (value.empty()) return fail(option + " takes the path of an outreach log");
       c.outreachDb = value;
@@ -218,6 +243,10 @@ CliParse parseArguments(const std::vector<std::string>& args) {
   }
   if (isRow && c.rowId.empty()) return fail("missing row id for row");
   if (isOutreach && c.outreachDb.empty()) return fail("outreach needs --db PATH");
+  if (!c.panelDb.empty() && c.seedGiven) return fail("--seed and --db choose a panel each: give one");
+  if (c.panelDb.empty() && (!c.asOf.empty() || !c.valueSetsFile.empty()))
+    return fail("--as-of and --valuesets go with --db PANEL");
+  if (!c.panelDb.empty() && !c.outreachDb.empty()) return fail("--outreach-db goes with a seed's panel");
   return {c, {}};
 }
 
@@ -229,6 +258,11 @@ int runCommand(const CliCommand& c, std::ostream& out, std::ostream& err) {
   if (c.name == "version") {
     out << "tavrin-panel " << TAVRIN_VERSION << '\n';
     return 0;
+  }
+  if (!c.panelDb.empty()) {
+    if (c.name == "queue") return writeImportedQueue(c, out, err);
+    if (c.name == "row") return writeImportedRow(c, out, err);
+    if (c.name == "roster") return writeImportedRoster(c, out, err);
   }
   if (c.name == "queue") return writeQueue(c, out, err);
   if (c.name == "outreach") return writeOutreach(c, out, err);

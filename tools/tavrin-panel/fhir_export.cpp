@@ -268,8 +268,12 @@ void writeSmoking(PatientWriter& w, const ChartRecord& chart, const std::string&
     w.observation(packYears, "social-history", date,
                   quantityJson(std::to_string(*chart.packYears), "{pack-years}", "{pack-years}"));
   if (chart.smokingStatus == "former" && chart.yearsSinceQuit) {
+    // The chart keeps whole years since quitting: the quit date is the
+    // recording day that many years before.
     const int year = std::stoi(date.substr(0, 4)) - *chart.yearsSinceQuit;
-    w.observation(quitDate, "social-history", date, "\"valueDateTime\":\"" + std::to_string(year) + "\"");
+    std::string quit = std::to_string(year) + date.substr(4);
+    if (quit.ends_with("-02-29")) quit.replace(quit.size() - 2, 2, "28");
+    w.observation(quitDate, "social-history", date, "\"valueDateTime\":\"" + quit + "\"");
   }
 }
 

@@ -39,7 +39,7 @@ TEST(ManualPageTest, ListsTheOptionsOfTheUsage) {
 
 TEST(ManualPageTest, ListsTheCommandsOfTheUsage) {
   const std::set<std::string> usageCommands = matches(tavrin::usageText, std::regex(R"((?:^|\n)  ([a-z]+)  )"));
-  EXPECT_EQ(usageCommands.size(), 6u);
+  EXPECT_EQ(usageCommands.size(), 9u);
   EXPECT_EQ(matches(readManualPage(), std::regex(R"(\n\.SS ([a-z]+)\n)")), usageCommands);
 }
 

@@ -119,7 +119,7 @@ TEST_F(OutreachCliTest, ALogThatCannotBeReadExitsWithItsReason) {
   EXPECT_EQ(folderAsLog.err, "tavrin-panel: " + folder.string() + ": the outreach log path is not a regular file\n");
   EXPECT_EQ(folderAsLog.out, "");
   EXPECT_FALSE(parseArguments({"outreach"}).command);
-  EXPECT_FALSE(parseArguments({"roster", "--db", log}).command);
+  EXPECT_FALSE(parseArguments({"panel", "--db", log}).command);
 }
 
 // A note written by an older version or by another program may hold any

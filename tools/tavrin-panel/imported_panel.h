@@ -1,0 +1,31 @@
+#pragma once
+// An imported panel as the command-line tool reads it: the patients of a
+// panel store with the facts the measures read, and the value sets they
+// are read with.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tavrin/measures/value_sets.h"
+#include "tavrin/record/patient_record.h"
+
+namespace tavrin {
+
+struct ImportedPanel {
+  record::RecordPanel panel;
+  measures::ValueSetIndex valueSets;
+};
+
+// Reads the value sets (the project's own, with those of `valueSetsFile` in
+// place of theirs when one is given) and the store's patients with the facts
+// the measures read; nullopt with `error` set when either cannot be read.
+std::optional<ImportedPanel> openImportedPanel(const std::string& storePath, const std::string& valueSetsFile,
+                                               std::string& error);
+
+// The day number of a YYYY-MM-DD text; nullopt when it is not one.
+std::optional<std::int32_t> readDay(std::string_view text);
+
+// Today's calendar day on this machine's clock, for a default as-of date.
+std::int32_t today();
+
+}  // namespace tavrin
