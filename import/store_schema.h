@@ -1,0 +1,40 @@
+#pragma once
+// The panel store's tables, the number that marks a file as a panel store
+// (application_id) and the schema version (user_version).
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+
+namespace tavrin::importer {
+
+inline constexpr int panelStoreApplicationId = 0x54565041;  // "TVPA"
+inline constexpr int panelStoreVersion = 1;
+
+// The bits of fact.flags.
+inline constexpr int factHasValue = 1;
+inline constexpr int factWhenIsDateTime = 2;
+inline constexpr int factAbatementIsDateTime = 4;
+
+// Creates the tables of the current version and stamps the file; run inside
+// the import's transaction, so a failed first import leaves no tables.
+int createSchema(sqlite3* db);
+
+// What a file holds, read without writing anything.
+enum class StoreKind {
+  empty,    // no tables and no marks: a new file
+  current,  // a panel store of this version
+  newer,    // a panel store written by a newer version
+  foreign,  // another program's database
+};
+struct StoreCheck {
+  std::optional<StoreKind> kind;  // empty when the file could not be read
+  int code = SQLITE_OK;           // the failure when it could not
+  int version = 0;
+};
+StoreCheck checkStore(sqlite3* db);
+
+// Why a file that is not a panel store of this version is refused.
+std::string refusal(const StoreCheck& check);
+
+}  // namespace tavrin::importer
