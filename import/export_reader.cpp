@@ -1,6 +1,7 @@
 #include "export_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Skips a UTF-8 byte order mark.
 const char* afterBom(const char* begin, const char* end) {
   return end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
+}
+
+// A document read whole touches each page of its buffer once: faulting it in
+// by huge pages, where the system allows it, costs less than the reading.
+void adviseHugePages(char* buffer, std::size_t size) {
+  constexpr std::uintptr_t page = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Reads until `size` bytes are in or the file ends; the bytes read, or -1.
@@ -158,7 +168,7 @@ ExportReader::Format ExportReader::sniff(int fd, std::uint64_t size) {
 FileOutcome ExportReader::readNdjson(int fd, const std::string& name, std::uint32_t file, ResourceSink& sink) {
   if (!chunk_) {
     chunkCapacity_ = ndjsonChunkBytes;
-    chunk_ = std::make_unique<char[]>(chunkCapacity_ + padding);
+    chunk_ = std::make_unique_for_overwrite<char[]>(chunkCapacity_ + padding);
   }
   std::size_t length = 0;  // bytes in the buffer
   std::size_t start = 0;   // where the next line starts
@@ -205,7 +215,7 @@ FileOutcome ExportReader::readNdjson(int fd, const std::string& name, std::uint3
       // A line longer than the buffer: a larger buffer, up to a limit past
       // which the line is skipped.
       if (chunkCapacity_ < maxLineBytes) {
-        auto larger = std::make_unique<char[]>(chunkCapacity_ * 2 + padding);
+        auto larger = std::make_unique_for_overwrite<char[]>(chunkCapacity_ * 2 + padding);
         std::memcpy(larger.get(), buffer, chunkCapacity_);
         chunk_ = std::move(larger);
         chunkCapacity_ *= 2;
@@ -419,13 +429,19 @@ FileOutcome ExportReader::readDocument(int fd, std::uint64_t size, const std::st
     return {name + " is one JSON document of " + std::to_string(size >> 20) + " MiB; documents over " +
             std::to_string(maxDocumentBytes >> 20) + " MiB are not read whole (export the data as NDJSON)"};
   }
-  document_.resize(static_cast<std::size_t>(size) + padding);
-  const ssize_t n = ::pread(fd, document_.data(), static_cast<std::size_t>(size), 0);
+  if (documentCapacity_ < size + padding) {
+    documentCapacity_ = static_cast<std::size_t>(size) + padding;
+    document_ = std::make_unique_for_overwrite<char[]>(documentCapacity_);
+    adviseHugePages(document_.get(), documentCapacity_);
+  }
+  char* const data = document_.get();
+  const ssize_t n = ::pread(fd, data, static_cast<std::size_t>(size), 0);
   if (n < 0 || static_cast<std::uint64_t>(n) != size) return {name + " cannot be read: " + std::strerror(errno)};
-  const char* begin = afterBom(document_.data(), document_.data() + size);
-  const auto length = static_cast<std::size_t>(document_.data() + size - begin);
+  std::memset(data + size, 0, padding);
+  const char* begin = afterBom(data, data + size);
+  const auto length = static_cast<std::size_t>(data + size - begin);
   LineCounter lines;
-  lines.base = lines.at = document_.data();
+  lines.base = lines.at = data;
   const auto notJson = [&](error_code e, const char* where) {
     if (e == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || e == simdjson::UNCLOSED_STRING) {
       return FileOutcome{name + " is not complete JSON: it ends at line " +

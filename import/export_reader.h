@@ -56,7 +56,8 @@ class ExportReader {
   simdjson::ondemand::parser documentParser_;
   std::unique_ptr<char[]> chunk_;
   std::size_t chunkCapacity_ = 0;
-  std::vector<char> document_;
+  std::unique_ptr<char[]> document_;  // not cleared before use: read over whole
+  std::size_t documentCapacity_ = 0;
 };
 
 }  // namespace tavrin::importer

@@ -45,28 +45,19 @@ void appendProblems(std::string& text, const ProblemList& list) {
     if (problem.entry != 0) text += " (entry " + std::to_string(problem.entry) + ")";
     text += ": " + problem.message + "\n";
   }
-  if (list.count > list.first.size()) text += "  \u2026and " + grouped(list.count - list.first.size()) + " more\n";
+  if (list.count > list.first.size()) text += "\u2026and " + grouped(list.count - list.first.size()) + " more\n";
 }
 
 }  // namespace
 
 std::string importProblemsText(const ImportSummary& summary) {
   std::string text;
-  if (!summary.otherTypes.empty()) {
-    std::size_t total = 0;
-    std::string types;
-    for (const TypeCount& type : summary.otherTypes) {
-      total += type.count;
-      types += (types.empty() ? "" : ", ") + type.type + " " + grouped(type.count);
-    }
-    text += "Skipped " + counted(total, "resource", "resources") + " of other types: " + types + "\n";
-  }
   if (summary.rejected.count > 0) {
-    text += "Rejected " + counted(summary.rejected.count, "resource", "resources") + ":\n";
+    text += "Skipped " + counted(summary.rejected.count, "resource", "resources") + ":\n";
     appendProblems(text, summary.rejected);
   }
   if (summary.duplicates.count > 0) {
-    text += "Met twice: " + counted(summary.duplicates.count, "resource", "resources") + " (the later kept):\n";
+    text += "Met twice, the later kept: " + counted(summary.duplicates.count, "resource", "resources") + ":\n";
     appendProblems(text, summary.duplicates);
   }
   if (summary.warnings.count > 0) {
@@ -74,6 +65,15 @@ std::string importProblemsText(const ImportSummary& summary) {
         "Kept with a coding in an unknown code system: " + counted(summary.warnings.count, "resource", "resources") +
         ":\n";
     appendProblems(text, summary.warnings);
+  }
+  if (!summary.otherTypes.empty()) {
+    std::size_t total = 0;
+    std::string types;
+    for (const TypeCount& type : summary.otherTypes) {
+      total += type.count;
+      types += (types.empty() ? "" : ", ") + type.type + " " + grouped(type.count);
+    }
+    text += "Not kept, of other types: " + counted(total, "resource", "resources") + " (" + types + ")\n";
   }
   return text;
 }

@@ -94,9 +94,9 @@ TEST(BadInput, TheFirstTwentyProblemsAndTheCountOfTheRest) {
   ASSERT_EQ(outcome.summary.rejected.first.size(), ProblemList::kept);
   EXPECT_EQ(outcome.summary.rejected.first.back().line, 21u);
   const std::string summary = importSummaryText(outcome.summary);
-  EXPECT_NE(summary.find("Rejected 25 resources:\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Skipped 25 resources:\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("export.ndjson line 21: Observation/o19 has no subject\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("\u2026and 5 more\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\n\u2026and 5 more\n"), std::string::npos) << summary;
 }
 
 TEST(BadInput, CodingsInUnknownSystemsAreKeptWithAWarning) {

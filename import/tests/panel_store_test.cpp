@@ -252,7 +252,7 @@ TEST(PanelStore, ThePanelInfoAndTheSummaryText) {
   EXPECT_TRUE(summary.starts_with("Imported 2 patients and 9 resources from 1 file (")) << summary;
   EXPECT_NE(summary.find("\n  Patient 2\n  Encounter 1\n  Condition 1\n  Procedure 1\n  Observation 2\n  "
                          "MedicationRequest 1\n  Coverage 1\nDates from 2019-04-01 to 2024-03-03\n"
-                         "Skipped 1 resource of other types: Claim 1\n"),
+                         "Not kept, of other types: 1 resource (Claim 1)\n"),
             std::string::npos)
       << summary;
   for (const char* name : {"Official", "Usual", "Second", "MRN-1", "Ada", "Dr A"})

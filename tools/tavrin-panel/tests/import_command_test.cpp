@@ -79,7 +79,7 @@ TEST_F(ImportCommand, PrintsTheSummaryOfAnImport) {
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Imported 1 patient and 2 resources from 1 file (")) << run.out;
   EXPECT_NE(
-      run.out.find("\n  Patient 1\n  Observation 1\nDates from 2024-03-02 to 2024-03-02\nRejected 1 resource:\n  " +
+      run.out.find("\n  Patient 1\n  Observation 1\nDates from 2024-03-02 to 2024-03-02\nSkipped 1 resource:\n  " +
                    input + " line 3: Observation/o2: effectiveDateTime \"2024-02-30\" is not a FHIR date\n"),
       std::string::npos)
       << run.out;
