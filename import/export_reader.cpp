@@ -158,7 +158,7 @@ ExportReader::Format ExportReader::sniff(int fd, std::uint64_t size) {
       return Format::json;  // the first value goes on past its line
     }
   }
-  if (p == end) return Format::json;  // undecided within the head: the document reader finds out
+  if (p >= end) return Format::json;  // undecided within the head: the document reader finds out
   for (++p; p < end; ++p) {
     if (!isSpace(*p)) return Format::ndjson;
   }
