@@ -24,7 +24,7 @@ InputList listInputs(const std::vector<std::string>& inputs) {
       return list;
     }
     if (S_ISREG(status.st_mode)) {
-      list.files.push_back({input, input, static_cast<std::uint64_t>(status.st_size)});
+      list.files.push_back({input, baseName(input), static_cast<std::uint64_t>(status.st_size)});
       continue;
     }
     if (!S_ISDIR(status.st_mode)) {
@@ -57,7 +57,7 @@ InputList listInputs(const std::vector<std::string>& inputs) {
         list.error = path + " cannot be read: " + std::strerror(errno);
         return list;
       }
-      list.files.push_back({path, path, static_cast<std::uint64_t>(file.st_size)});
+      list.files.push_back({path, baseName(input) + "/" + name, static_cast<std::uint64_t>(file.st_size)});
     }
   }
   return list;

@@ -9,7 +9,10 @@ namespace tavrin::importer {
 
 struct InputFile {
   std::string path;
-  std::string name;  // how messages and the panel call it: the path as given, or folder/file
+  // How messages and the panel's sources call it: the file's own name, or
+  // folder/file for a file of a folder given; the folders above stay out of
+  // the store and of every text shown later.
+  std::string name;
   std::uint64_t bytes = 0;
 };
 

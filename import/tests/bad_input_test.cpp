@@ -56,7 +56,7 @@ TEST(BadInput, EachBadResourceIsSkippedWithItsFileAndLine) {
   ASSERT_EQ(rejected.first.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ImportProblem& problem = rejected.first[i];
-    EXPECT_EQ(problem.file, folder / "export.ndjson");
+    EXPECT_EQ(problem.file, "export.ndjson");
     EXPECT_EQ(problem.line, i + 2) << problem.message;
     EXPECT_EQ(problem.entry, 0u);
     EXPECT_TRUE(problem.message.starts_with(cases[i].message)) << "line " << i + 2 << ": " << problem.message;
@@ -142,9 +142,8 @@ TEST(BadInput, AResourceMetTwiceKeepsTheLaterOne) {
   ASSERT_TRUE(outcome.imported) << outcome.error;
   EXPECT_EQ(
       problemTexts(outcome.summary.duplicates),
-      (std::vector<std::string>{
-          "b.ndjson line 2: Patient/p1 also at " + (folder / "a.ndjson") + " line 1; the later one is kept",
-          "b.ndjson line 1: Observation/o1 also at " + (folder / "a.ndjson") + " line 2; the later one is kept"}));
+      (std::vector<std::string>{"b.ndjson line 2: Patient/p1 also at a.ndjson line 1; the later one is kept",
+                                "b.ndjson line 1: Observation/o1 also at a.ndjson line 2; the later one is kept"}));
   EXPECT_EQ(outcome.summary.resources, 3u);
   const PanelLoad load = loadPanel(folder / "panel.db");
   ASSERT_TRUE(load.panel);
@@ -244,7 +243,7 @@ TEST(BadInput, AFileThatIsNotAnExportRefusesTheImportAndChangesNothing) {
       expected.replace(at, 7, folder.path().string());
     EXPECT_NE(outcome.error.find(expected), std::string::npos) << c.name << ": " << outcome.error;
     if (c.name != "no-patient.ndjson" && c.name != "empty-folder") {
-      EXPECT_NE(outcome.error.find(input), std::string::npos) << outcome.error;
+      EXPECT_NE(outcome.error.find(c.name), std::string::npos) << outcome.error;
     }
     SCOPED_TRACE(c.name);
     expectUnchanged(previous);

@@ -71,7 +71,7 @@ TEST(ExportReading, EachElementLandsInItsField) {
   writeFile(folder / "export.ndjson", asNdjson(smallExport()));
   const record::RecordPanel panel = importAndLoad(folder, {folder / "export.ndjson"});
   ASSERT_EQ(panel.patients.size(), 2u);
-  EXPECT_EQ(panel.files, std::vector<std::string>{folder / "export.ndjson"});
+  EXPECT_EQ(panel.files, std::vector<std::string>{"export.ndjson"});
 
   // The official name, the MR identifier, the sex extension over gender.
   const record::PatientRecord& p1 = panel.patients[0];
@@ -224,8 +224,7 @@ TEST(ExportReading, AFolderIsItsJsonAndNdjsonFilesInNameOrder) {
   writeFile(folder / "export/older/Condition.ndjson", asNdjson({resources[4]}));
   ImportOutcome outcome;
   const record::RecordPanel panel = importAndLoad(folder, {folder / "export/"}, &outcome);
-  EXPECT_EQ(panel.files,
-            (std::vector<std::string>{folder / "export/Observation.ndjson", folder / "export/Patient.json"}));
+  EXPECT_EQ(panel.files, (std::vector<std::string>{"export/Observation.ndjson", "export/Patient.json"}));
   EXPECT_EQ(panel.name, "export");
   ASSERT_EQ(panel.patients.size(), 2u);
   EXPECT_EQ(panel.patients[0].source.file, 1u);

@@ -245,7 +245,7 @@ TEST(PanelStore, ThePanelInfoAndTheSummaryText) {
   EXPECT_EQ(info.info->importedAt.size(), 20u);
   EXPECT_TRUE(info.info->importedAt.ends_with("Z"));
   ASSERT_EQ(info.info->files.size(), 1u);
-  EXPECT_EQ(info.info->files[0].name, folder / "export.ndjson");
+  EXPECT_EQ(info.info->files[0].name, "export.ndjson");
   EXPECT_EQ(info.info->files[0].bytes, text.size());
 
   const std::string summary = importSummaryText(outcome.summary);
