@@ -6,11 +6,10 @@ histories around the screening facts), imports it with `tavrin-panel import`
 and prints the import's throughput and peak memory, then the time of each
 measure command and of the in-process measures benchmark over the store.
 
-    python3 bench/import_bench.py [--build build/release] [--patients 10000] [--history 30]
+    python3 bench/import_bench.py [--build build/release] [--patients 10000] [--history 40]
 """
 import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -18,25 +17,21 @@ import tempfile
 import time
 
 
-def run_measured(argv, **kwargs):
-    """Runs a child and returns (seconds, peak resident KiB, completed process)."""
+def run_timed(argv):
+    """Runs a child to its end and returns its wall-clock seconds."""
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
-    out, err = proc.communicate()
-    # os.wait4 would race with communicate(); the children's peak is read
-    # from the process's own accounting of waited-for children instead.
+    done = subprocess.run(argv, capture_output=True)
     seconds = time.perf_counter() - start
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    if proc.returncode != 0:
-        sys.exit(f"{' '.join(argv[:2])} failed with status {proc.returncode}:\n{err.decode(errors='replace')}")
-    return seconds, peak, out
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(argv[:2])} failed with status {done.returncode}:\n{done.stderr.decode(errors='replace')}")
+    return seconds
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--patients", type=int, default=10000)
-    parser.add_argument("--history", type=int, default=30, help="routine visits per patient")
+    parser.add_argument("--history", type=int, default=40, help="routine visits per patient")
     parser.add_argument("--work", help="folder for the export and the store (a temporary one unless given)")
     args = parser.parse_args()
 
@@ -51,7 +46,7 @@ def main():
         for suffix in ("", "-wal", "-shm"):
             if os.path.exists(store + suffix):
                 os.remove(store + suffix)
-        seconds, _, _ = run_measured([tool, "fhir", "--seed", "1", "--patients", str(args.patients),
+        seconds = run_timed([tool, "fhir", "--seed", "1", "--patients", str(args.patients),
                                       "--history", str(args.history), "--ndjson", export])
         files = sorted(os.listdir(export))
         size = sum(os.path.getsize(os.path.join(export, f)) for f in files)
@@ -79,7 +74,7 @@ def main():
         print(f"store: {os.path.getsize(store) / 1e6:,.1f} MB")
 
         for measure in ("breast", "colorectal", "cervical", "lung"):
-            seconds, _, _ = run_measured([tool, "measure", "--db", store, "--measure", measure, "--period", "2026",
+            seconds = run_timed([tool, "measure", "--db", store, "--measure", measure, "--period", "2026",
                                           "--format", "json"])
             print(f"tavrin-panel measure --measure {measure}: {seconds:.2f} s (loading the store included)")
         if os.path.exists(measures_bench):

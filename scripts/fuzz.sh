@@ -18,7 +18,7 @@ if [ "${1:-}" = "--time" ]; then
   shift 2
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(content_protocol bridge_endpoint open_address number_text engine_api cli_arguments)
+((${#targets[@]})) || targets=(content_protocol bridge_endpoint open_address number_text engine_api cli_arguments fhir_export)
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset fuzz

@@ -49,6 +49,9 @@ build() {
 }
 stage "native release build" build release
 stage "release unit tests" ctest --preset unit
+# The import benchmark at a small size: the whole road from the writer to the
+# measures, run as a user runs the tool.
+stage "import benchmark (200 patients)" python3 bench/import_bench.py --patients 200 --history 10
 stage "desktop integration tests" ctest --preset integration
 # The browser tests compare the page's export with the release build's tool.
 # They mostly wait on Chromium, so they run beside the sanitizer build, in a
