@@ -59,18 +59,6 @@ constexpr std::string_view queueStatuses[] = {"all", "actionable", "overdue", "d
 
 CliParse fail(std::string message) { return {std::nullopt, std::move(message)}; }
 
-std::string_view statusLabel(ScreeningStatus s) {
-  switch (s) {
-    case ScreeningStatus::satisfied: return "Satisfied";
-    case ScreeningStatus::due: return "Due";
-    case ScreeningStatus::overdue: return "Overdue";
-    case ScreeningStatus::unknown: return "Unknown";
-    case ScreeningStatus::ordered: return "Ordered";
-    case ScreeningStatus::na: return "N/A";
-  }
-  return statusText(s);
-}
-
 std::string str(std::string_view v) { return std::string(v); }
 
 int writeQueue(const CliCommand& c, std::ostream& out, std::ostream& err) {

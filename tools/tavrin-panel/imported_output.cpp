@@ -21,18 +21,6 @@ using measures::GapRow;
 
 std::string dayOrEmpty(const std::optional<std::int32_t>& day) { return day ? record::dayText(*day) : ""; }
 
-std::string statusWord(ScreeningStatus s) {
-  switch (s) {
-    case ScreeningStatus::satisfied: return "Satisfied";
-    case ScreeningStatus::due: return "Due";
-    case ScreeningStatus::overdue: return "Overdue";
-    case ScreeningStatus::unknown: return "Unknown";
-    case ScreeningStatus::ordered: return "Ordered";
-    case ScreeningStatus::na: return "N/A";
-  }
-  return "";
-}
-
 bool statusChosen(const std::string& choice, ScreeningStatus s) {
   if (choice == "all") return true;
   if (choice == "actionable") return isActionable(s);
@@ -147,9 +135,9 @@ int writeImportedQueue(const CliCommand& c, std::ostream& out, std::ostream& err
   for (std::size_t i = 0; i < count; ++i) {
     const RowFields f = fieldsOf(panel, *chosen[i]);
     cells.push_back({f.name + "  " + f.mrn + " \u00b7 " + std::to_string(f.age) + f.sex,
-                     std::string(measureSiteLabel(chosen[i]->measure)) + "  " + f.site, statusWord(chosen[i]->status),
-                     f.nextDue.empty() ? "\u2014" : f.nextDue, f.lastCompleted.empty() ? "\u2014" : f.lastCompleted,
-                     f.reason});
+                     std::string(measureSiteLabel(chosen[i]->measure)) + "  " + f.site,
+                     std::string(statusLabel(chosen[i]->status)), f.nextDue.empty() ? "\u2014" : f.nextDue,
+                     f.lastCompleted.empty() ? "\u2014" : f.lastCompleted, f.reason});
   }
   out << textTable({"PATIENT", "SITE", "STATUS", "NEXT DUE", "LAST COMPLETED", "WHY"}, cells);
   if (count < chosen.size())

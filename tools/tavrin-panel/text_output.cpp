@@ -40,4 +40,16 @@ std::string textTable(const std::vector<std::string>& header, const std::vector<
   return out;
 }
 
+std::string_view statusLabel(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::satisfied: return "Satisfied";
+    case ScreeningStatus::due: return "Due";
+    case ScreeningStatus::overdue: return "Overdue";
+    case ScreeningStatus::unknown: return "Unknown";
+    case ScreeningStatus::ordered: return "Ordered";
+    case ScreeningStatus::na: return "N/A";
+  }
+  return statusText(s);
+}
+
 }  // namespace tavrin

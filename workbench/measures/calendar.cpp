@@ -3,22 +3,9 @@
 #include "tavrin/record/fhir_date.h"
 
 namespace tavrin::measures {
-namespace {
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-}  // namespace
-
-CivilDate civilDate(std::int32_t z) {
-  z += 719468;
-  const int era = (z >= 0 ? z : z - 146096) / 146097;
-  const int doe = z - era * 146097;
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int mp = (5 * doy + 2) / 153;
-  const int d = doy - (153 * mp + 2) / 5 + 1;
-  const int m = mp < 10 ? mp + 3 : mp - 9;
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+CivilDate civilDate(std::int32_t day) {
+  const record::YearMonthDay ymd = record::yearMonthDay(day);
+  return {ymd.year, ymd.month, ymd.day};
 }
 
 int yearOf(std::int32_t day) { return civilDate(day).year; }
@@ -26,7 +13,7 @@ int yearOf(std::int32_t day) { return civilDate(day).year; }
 std::int32_t addYears(std::int32_t day, int years) {
   const CivilDate c = civilDate(day);
   const int year = c.year + years;
-  const int d = c.month == 2 && c.day == 29 && !isLeap(year) ? 28 : c.day;
+  const int d = c.month == 2 && c.day == 29 && !record::isLeapYear(year) ? 28 : c.day;
   return record::dayNumber(year, c.month, d);
 }
 

@@ -5,11 +5,9 @@
 namespace tavrin::record {
 namespace {
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 int daysInMonth(int y, int m) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29 : days[m - 1];
+  return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
 }
 
 // Reads exactly `width` digits at `at`; -1 when they are not all digits.
@@ -44,6 +42,8 @@ bool validTime(std::string_view t) {
 
 }  // namespace
 
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
 // Days from civil: the count of days from 1970-01-01 (exact for every year).
 std::int32_t dayNumber(int year, int month, int day) {
   const int y = year - (month <= 2 ? 1 : 0);
@@ -54,7 +54,7 @@ std::int32_t dayNumber(int year, int month, int day) {
   return era * 146097 + doe - 719468;
 }
 
-std::string dayText(std::int32_t z) {
+YearMonthDay yearMonthDay(std::int32_t z) {
   z += 719468;
   const int era = (z >= 0 ? z : z - 146096) / 146097;
   const int doe = z - era * 146097;
@@ -63,9 +63,13 @@ std::string dayText(std::int32_t z) {
   const int mp = (5 * doy + 2) / 153;
   const int d = doy - (153 * mp + 2) / 5 + 1;
   const int m = mp < 10 ? mp + 3 : mp - 9;
-  const int y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+std::string dayText(std::int32_t day) {
+  const YearMonthDay ymd = yearMonthDay(day);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
   return text;
 }
 

@@ -11,8 +11,16 @@ namespace tavrin::record {
 
 enum class DatePrecision : std::uint8_t { none, year, month, day, time };
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
+struct YearMonthDay {
+  int year = 1970;
+  int month = 1;
+  int day = 1;
+};
+
+bool isLeapYear(int year);
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
 std::int32_t dayNumber(int year, int month, int day);
+YearMonthDay yearMonthDay(std::int32_t day);
 // The year-month-day text of a day number.
 std::string dayText(std::int32_t day);
 

@@ -79,12 +79,12 @@ struct Fact {
 struct PatientRecord {
   std::string id;  // Patient.id as in the export
   std::string family;
-  std::string given;      // given names joined by a space
-  std::string mrn;        // the identifier typed MR, else the first identifier's value
+  std::string given;  // given names joined by a space
+  std::string mrn;    // the identifier typed MR, else the first identifier's value
   FhirDate birthDate;
-  std::string gender;     // administrative gender as written
-  char sex = 'U';         // 'F', 'M' or 'U': the US Core sex extension where present, else gender
-  std::string clinician;  // generalPractitioner display
+  std::string gender;        // administrative gender as written
+  char sex = 'U';            // 'F', 'M' or 'U': the US Core sex extension where present, else gender
+  std::string clinician;     // generalPractitioner display
   std::string organization;  // managingOrganization display
   Source source;
   std::vector<Fact> facts;  // in the export's order
