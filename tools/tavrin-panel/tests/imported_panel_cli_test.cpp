@@ -69,7 +69,8 @@ class ImportedPanelCliTest : public ::testing::Test {
 };
 
 TEST_F(ImportedPanelCliTest, QueueShowsTheGapsWithTheirDatesAndSource) {
-  const ImportedRan ran = runImported({"queue", "--db", store, "--as-of", "2026-05-14", "--status", "all", "--format", "json"});
+  const ImportedRan ran =
+      runImported({"queue", "--db", store, "--as-of", "2026-05-14", "--status", "all", "--format", "json"});
   ASSERT_EQ(ran.status, 0) << ran.err;
   const auto rows = nlohmann::json::parse(ran.out);
   // Two patients, four measures each, the most overdue first: Jane has never
@@ -124,7 +125,8 @@ TEST_F(ImportedPanelCliTest, QueueFiltersLikeTheSeedsQueue) {
 }
 
 TEST_F(ImportedPanelCliTest, RowAndRosterReadTheRecord) {
-  const ImportedRan row = runImported({"row", "--db", store, "--as-of", "2026-05-14", "--format", "json", "jane-BREAST"});
+  const ImportedRan row =
+      runImported({"row", "--db", store, "--as-of", "2026-05-14", "--format", "json", "jane-BREAST"});
   ASSERT_EQ(row.status, 0) << row.err;
   std::map<std::string, nlohmann::json> value;
   for (const auto& d : nlohmann::json::parse(row.out))
