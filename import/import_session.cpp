@@ -128,8 +128,9 @@ void ImportSession::kept(ResourceRead& resource, const record::Source& at) {
 
 void ImportSession::keepPatient(ResourceRead& patient, const record::Source& at) {
   if (!patient.birthDate.text.empty() && !record::parseFhirDate(patient.birthDate.text)) {
-    return reject(at, resourceName(ResourceType::Patient, patient.id) + ": birthDate " +
-                          inQuotes(patient.birthDate.text) + " is not a FHIR date");
+    // A birth date identifies its patient, so the message leaves it out.
+    return reject(at, resourceName(ResourceType::Patient, patient.id) +
+                          ": birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)");
   }
   const std::uint32_t key = patientKey(patient.id);
   PatientSlot& slot = patients_[key];

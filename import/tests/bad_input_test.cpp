@@ -31,7 +31,7 @@ TEST(BadInput, EachBadResourceIsSkippedWithItsFileAndLine) {
       {observationStart + R"("id":"o7","valueDateTime":"yesterday"})",
        R"(Observation/o7: valueDateTime "yesterday" is not a FHIR date)"},
       {R"({"resourceType":"Patient","id":"p8","birthDate":"1990-02-30"})",
-       R"(Patient/p8: birthDate "1990-02-30" is not a FHIR date)"},
+       "Patient/p8: birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)"},
       {R"({"resourceType":"Observation","id":"o9","status":"final"})", "Observation/o9 has no subject"},
       {R"({"resourceType":"Coverage","id":"v10","subject":{"reference":"Patient/p1"}})",
        "Coverage/v10 has no beneficiary"},
