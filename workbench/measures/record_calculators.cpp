@@ -122,10 +122,22 @@ RecordCalculation lungOnRecord(const record::PatientRecord& p, std::int32_t asOf
   return calc;
 }
 
+// A calculator whose inputs the record does not carry as coded facts (family
+// history, education, reproductive history…): not run, with what it needs.
+RecordCalculation notRunOnRecord(const Calculator& calculator) {
+  RecordCalculation calc{std::string(calculator.label), {}, {}, {}};
+  for (const InputField& field : calculator.inputsSchema.fields)
+    if (field.required.value_or(false)) calc.missing.push_back(std::string(field.label));
+  if (calc.missing.empty())
+    for (const InputField& field : calculator.inputsSchema.fields) calc.missing.push_back(std::string(field.label));
+  return calc;
+}
+
 }  // namespace
 
 std::vector<RecordCalculation> recordCalculations(const record::PatientRecord& patient, std::int32_t asOfDay) {
-  return {fib4OnRecord(patient, asOfDay), lungOnRecord(patient, asOfDay)};
+  return {fib4OnRecord(patient, asOfDay), lungOnRecord(patient, asOfDay),  notRunOnRecord(plcom2012),
+          notRunOnRecord(nciBcrat),       notRunOnRecord(tyrerCuzickIbis), notRunOnRecord(premm5)};
 }
 
 }  // namespace tavrin::measures

@@ -22,7 +22,12 @@ TEST(RecordCalculators, Fib4FromTheLatestLabsInTheirUnits) {
              labValue("1742-6", "2026-01-01", 25, "U/L"), labValue("777-3", "2026-01-01", 200000, "/uL"),
              labValue("1920-8", "2026-04-01", 500, "U/L")};  // after the as-of day
   const std::vector<RecordCalculation> calcs = recordCalculations(p, day("2026-03-01"));
-  ASSERT_EQ(calcs.size(), 2u);
+  ASSERT_EQ(calcs.size(), 6u);
+  for (std::size_t i = 2; i < calcs.size(); ++i) {
+    EXPECT_TRUE(calcs[i].result.empty()) << calcs[i].name;
+    EXPECT_FALSE(calcs[i].missing.empty()) << calcs[i].name;
+  }
+  EXPECT_EQ(calcs[2].name, plcom2012.label);
   const RecordCalculation& f = calcs[0];
   EXPECT_TRUE(f.missing.empty());
   const std::string expected = fib4.evaluate([] {

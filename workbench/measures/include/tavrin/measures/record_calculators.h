@@ -1,6 +1,8 @@
 #pragma once
 // The risk layer's calculators on an imported record as of a day: FIB-4 from age and the latest
 // AST, ALT and platelet count, and USPSTF 2021 lung screening eligibility from the smoking facts.
+// The other four (PLCOm2012, the Gail model, Tyrer–Cuzick, PREMM5) read inputs a record does not
+// carry as coded facts; they are listed as not run, with the inputs they need.
 #include <cstdint>
 #include <string>
 #include <vector>
