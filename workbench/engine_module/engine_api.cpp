@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/base/ascii_case.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
+#include "tavrin/queue/queue_filter.h"
 #include "tavrin/queue/roster.h"
 #include "tavrin/queue/row_details.h"
 #include "tavrin/queue/row_lookup.h"
@@ -70,6 +72,20 @@ void endRecord() {
 }
 
 std::uint32_t finish() { return static_cast<std::uint32_t>(output.size()); }
+
+// A roster search: the name in either order ("Family, Given" as stored,
+// "Given Family" as spoken) or the MRN contains the normalised search text.
+bool rosterMatches(const RosterEntry& entry, std::string_view needle) {
+  if (containsIgnoringAsciiCase(entry.name, needle) || entry.mrn.find(needle) != std::string_view::npos) return true;
+  const std::size_t comma = entry.name.find(", ");
+  if (comma == std::string_view::npos) return false;
+  std::string spoken(entry.name.substr(comma + 2));
+  spoken += ' ';
+  spoken += entry.name.substr(0, comma);
+  return containsIgnoringAsciiCase(spoken, needle);
+}
+
+void dateField(const DateText& date) { field(date.text().value_or(std::string_view())); }
 
 }  // namespace
 }  // namespace tavrin
@@ -185,17 +201,51 @@ std::uint32_t tavrin_row_details(std::int32_t handle, std::uint32_t idLength) {
   return finish();
 }
 
-std::uint32_t tavrin_roster(std::int32_t handle) {
+std::uint32_t tavrin_roster(std::int32_t handle, std::uint32_t qLength) {
   output.clear();
   const Panel* panel = held(handle);
-  if (!panel) return finish();
+  const auto q = inputText(0, qLength);
+  if (!panel || !q) return finish();
+  const std::string needle = normalizeSearchText(*q);
   for (const RosterEntry& e : rosterPatients(panel->allRows)) {
+    if (!needle.empty() && !rosterMatches(e, needle)) continue;
     field(e.patientId);
     field(e.name);
     field(e.mrn);
     field(e.age);
     field(e.dept);
     field(e.pcp);
+    endRecord();
+  }
+  return finish();
+}
+
+std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength) {
+  output.clear();
+  const Panel* panel = held(handle);
+  const auto id = inputText(0, idLength);
+  if (!panel || !id) return finish();
+  RowList rows;
+  for (const QueueRow& row : panel->allRows)
+    if (row.patientId() == *id) rows.push_back(&row);
+  if (rows.empty()) return finish();
+  const QueueRow& first = *rows.front();
+  field(first.patientId());
+  field(first.patientName());
+  field(first.mrn());
+  field(first.age);
+  field(std::string_view(&first.sex, 1));
+  field(first.department());
+  field(first.pcpName());
+  endRecord();
+  // Panel order is patient order, so this is the queue's order for the patient.
+  for (const QueueRow* row : orderByScore(rows)) {
+    field(row->id);
+    field(row->siteCode());
+    field(row->siteLabel());
+    field(statusText(row->status));
+    dateField(row->dueBy);
+    dateField(row->lastEvidenceOn);
     endRecord();
   }
   return finish();

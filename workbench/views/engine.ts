@@ -49,6 +49,28 @@ export interface RosterEntry {
   pcp: string;
 }
 
+// One patient and every row of the patient, in the work queue's order for
+// every status. Dates are null where the row has none.
+export interface PatientRow {
+  id: string;
+  siteCode: string;
+  siteLabel: string;
+  status: string;
+  dueBy: string | null;
+  lastEvidenceOn: string | null;
+}
+
+export interface Patient {
+  patientId: string;
+  name: string;
+  mrn: string;
+  age: number;
+  sex: string;
+  dept: string;
+  pcp: string;
+  rows: PatientRow[];
+}
+
 // One value of a row's full record: its group, its place in a list group
 // (null outside lists), the field's name and its text (null for null).
 export interface RowDetail {
@@ -72,8 +94,11 @@ export interface Engine {
   statusCounts(panel: PanelHandle): StatusCount[];
   siteOptions(panel: PanelHandle): string[];
   shownRows(panel: PanelHandle, q: string, status: string, site: string, limit: number): ShownRows;
-  // One entry per patient in panel order; the caller sorts by name.
-  roster(panel: PanelHandle): RosterEntry[];
+  // One entry per patient in panel order; the caller sorts by name. A search
+  // text keeps the patients whose name (either order) or MRN contains it.
+  roster(panel: PanelHandle, q?: string): RosterEntry[];
+  // The patient with every one of its rows; null when the panel has no such patient.
+  patient(panel: PanelHandle, patientId: string): Patient | null;
   // Every value of the row in the engine's order; null when the panel has no such row.
   rowDetails(panel: PanelHandle, id: string): RowDetail[] | null;
   // The CSV (CRLF line ends) of every row of a choice, not only those shownRows hands over.
@@ -92,7 +117,8 @@ interface Exports {
   tavrin_site_options(handle: number): number;
   tavrin_shown_row_fields(): number;
   tavrin_shown_rows(handle: number, qLength: number, statusLength: number, siteLength: number, limit: number): number;
-  tavrin_roster(handle: number): number;
+  tavrin_roster(handle: number, qLength: number): number;
+  tavrin_patient(handle: number, idLength: number): number;
   tavrin_row_details(handle: number, idLength: number): number;
   tavrin_export_csv(handle: number, qLength: number, statusLength: number, siteLength: number): number;
 }
@@ -178,8 +204,9 @@ function makeEngine(x: Exports): Engine {
       const [[total], ...rows] = read(x.tavrin_shown_rows(panel.handle, qLength, statusLength, siteLength, limit));
       return { total: Number(total), rows: rows.map(toShownRow) };
     },
-    roster(panel) {
-      return read(x.tavrin_roster(panel.handle)).map(([patientId, name, mrn, age, dept, pcp]) => ({
+    roster(panel, q = "") {
+      const [qLength] = pass(q);
+      return read(x.tavrin_roster(panel.handle, qLength)).map(([patientId, name, mrn, age, dept, pcp]) => ({
         patientId,
         name,
         mrn,
@@ -187,6 +214,29 @@ function makeEngine(x: Exports): Engine {
         dept,
         pcp,
       }));
+    },
+    patient(panel, patientId) {
+      const [idLength] = pass(patientId);
+      const length = x.tavrin_patient(panel.handle, idLength);
+      if (length === 0) return null;
+      const [[id, name, mrn, age, sex, dept, pcp], ...rows] = read(length);
+      return {
+        patientId: id,
+        name,
+        mrn,
+        age: Number(age),
+        sex,
+        dept,
+        pcp,
+        rows: rows.map(([rowId, siteCode, siteLabel, status, dueBy, lastEvidenceOn]) => ({
+          id: rowId,
+          siteCode,
+          siteLabel,
+          status,
+          dueBy: dueBy || null,
+          lastEvidenceOn: lastEvidenceOn || null,
+        })),
+      };
     },
     rowDetails(panel, id) {
       const [idLength] = pass(id);

@@ -96,11 +96,62 @@ TEST(EngineApiTest, SeedZeroQueueCountsAndOptions) {
 
 TEST(EngineApiTest, RosterListsEachPatientOnceInPanelOrder) {
   const std::int32_t panel = tavrin_open_panel(0);
-  const Records roster = output(tavrin_roster(panel));
+  const Records roster = output(tavrin_roster(panel, pass({""})[0]));
   ASSERT_EQ(roster.size(), 1000u);
   EXPECT_EQ(roster[0],
             (std::vector<std::string>{"p-0001", "Rivera, Ana", "300001", "79", "Primary Care", "Dr. Tessa Marlow"}));
   EXPECT_EQ(roster[999][0], "p-1000");
+  tavrin_close_panel(panel);
+}
+
+// The roster search reads the name in both orders and the MRN, trimmed and
+// without ASCII case; the comma of the stored order is not in the spoken one.
+TEST(EngineApiTest, RosterSearchMatchesEitherNameOrderAndMrn) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  const auto ids = [&](const std::string& q) {
+    std::vector<std::string> found;
+    for (const auto& record : output(tavrin_roster(panel, pass({q})[0]))) found.push_back(record[0]);
+    return found;
+  };
+  const std::vector<std::string> rivera{"p-0001"};  // the panel's one Rivera, Ana
+  const struct {
+    std::string q;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Rivera, Ana", rivera}, {"  rIVERA, ana ", rivera}, {"Ana Rivera", rivera}, {"ANA RIVERA", rivera},
+      {"300001", rivera},      {"Rivera Ana", {}},         {"Ana, Rivera", {}},    {"p-0001", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(c.q), c.expected) << c.q;
+  EXPECT_EQ(ids("3000").size(), 99u);  // MRNs run from 300001 to 301000
+  EXPECT_EQ(tavrin_roster(panel, 0xFFFFFFFFu), 0u);
+  tavrin_close_panel(panel);
+}
+
+// A patient's rows are the work queue's rows for the patient's MRN under every
+// status, in the same order.
+TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
+  const std::int32_t panel = tavrin_open_panel(7);
+  const Records patient = output(tavrin_patient(panel, pass({"p-0009"})[0]));
+  ASSERT_GE(patient.size(), 2u);
+  EXPECT_EQ(patient[0], (std::vector<std::string>{"p-0009", "Patel, Priya", "300009", "24", "F", "Community Clinic",
+                                                  "Dr. Idris Fenwick"}));
+  const Records fields = output(tavrin_shown_row_fields());
+  const auto at = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(fields[0].begin(), fields[0].end(), name) - fields[0].begin());
+  };
+  const auto lengths = pass({"300009", "all", "all"});
+  const Records queue = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 100));
+  ASSERT_EQ(queue.size(), patient.size());
+  for (std::size_t i = 1; i < patient.size(); ++i) {
+    ASSERT_EQ(patient[i].size(), 6u);
+    EXPECT_EQ(patient[i][0], queue[i][at("id")]) << "row " << i;
+    EXPECT_EQ(patient[i][1], queue[i][at("siteCode")]) << "row " << i;
+    EXPECT_EQ(patient[i][3], queue[i][at("status")]) << "row " << i;
+  }
+  EXPECT_EQ(tavrin_patient(panel, pass({"p-1001"})[0]), 0u);
+  EXPECT_EQ(tavrin_patient(panel, pass({""})[0]), 0u);
+  EXPECT_EQ(tavrin_patient(-1, pass({"p-0009"})[0]), 0u);
+  EXPECT_EQ(tavrin_patient(panel, 0xFFFFFFFFu), 0u);
   tavrin_close_panel(panel);
 }
 
@@ -178,12 +229,12 @@ TEST(EngineApiTest, AHeldPanelOutlivesItsCacheEntry) {
   for (std::uint32_t seed = 1; seed <= tavrin::PanelCache::capacity + 1; ++seed)
     tavrin_close_panel(tavrin_open_panel(seed));
   EXPECT_EQ(tavrin::defaultPanelCache().find(424242), nullptr);
-  const Records roster = output(tavrin_roster(held));
+  const Records roster = output(tavrin_roster(held, pass({""})[0]));
   EXPECT_EQ(roster.size(), 1000u);
   tavrin_close_panel(held);
 
   // A closed or unknown handle answers with nothing rather than failing.
-  EXPECT_EQ(tavrin_roster(held), 0u);
+  EXPECT_EQ(tavrin_roster(held, pass({""})[0]), 0u);
   EXPECT_EQ(tavrin_status_counts(-1), 0u);
   EXPECT_EQ(tavrin_site_options(9999), 0u);
 }

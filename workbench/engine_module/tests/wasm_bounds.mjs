@@ -54,6 +54,8 @@ for (const [a, b, c] of wrapping) {
 }
 assert.equal(x.tavrin_sanitize_seed(0xffffffff) >>> 0, 0xffffffff);
 assert.equal(x.tavrin_row_details(panel, 0xffffffff), 0);
+assert.equal(x.tavrin_roster(panel, 0xffffffff), 0);
+assert.equal(x.tavrin_patient(panel, 0xffffffff), 0);
 
 assert.equal(x.tavrin_input(0xffffffff), 0);
 assert.equal(x.tavrin_input(64 * 1024 * 1024 + 1), 0);

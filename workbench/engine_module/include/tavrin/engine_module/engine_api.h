@@ -83,5 +83,15 @@ TAVRIN_EXPORT("tavrin_row_details") std::uint32_t tavrin_row_details(std::int32_
 
 // One record per patient in order of first appearance in the panel's rows:
 // patientId, name, mrn, age, dept, pcp. The page sorts by name with its own collation.
-TAVRIN_EXPORT("tavrin_roster") std::uint32_t tavrin_roster(std::int32_t handle);
+// The first `qLength` input bytes are a search text: only patients whose name
+// ("Family, Given" or "Given Family", ASCII case ignored) or MRN contains it,
+// trimmed, are written; an empty text writes every patient.
+TAVRIN_EXPORT("tavrin_roster") std::uint32_t tavrin_roster(std::int32_t handle, std::uint32_t qLength);
+
+// One patient, the patient id being the first `idLength` input bytes. The
+// first record is the patient: patientId, name, mrn, age, sex, dept, pcp; then
+// one record per row of the patient in the work queue's order for every
+// status: id, siteCode, siteLabel, status, dueBy, lastEvidenceOn (the dates
+// empty when the row has none). Returns 0 when the panel has no such patient.
+TAVRIN_EXPORT("tavrin_patient") std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength);
 }
