@@ -6,6 +6,7 @@
 #include "fhir_command.h"
 #include "imported_output.h"
 #include "imported_panel.h"
+#include "mailing_output.h"
 #include "outreach_output.h"
 #include "panel_json.h"
 #include "tavrin/queue/panel_cache.h"
@@ -26,8 +27,10 @@ const char* const usageText =
     "  queue     the work queue as the workbench selects it\n"
     "            [--seed S | --db PANEL [--as-of YYYY-MM-DD] [--valuesets FILE]]\n"
     "            [--status all|actionable|overdue|due|unknown|satisfied]\n"
-    "            [--site all|CODE] [--search TEXT] [--format table|csv|json] [--limit N]\n"
+    "            [--site all|CODE] [--search TEXT] [--format table|csv|json|mailing-csv] [--limit N]\n"
     "            [--outreach-db PATH]  adds each row's latest outreach kind and date\n"
+    "            mailing-csv: one line per patient with a gap in the choice, as the workbench\n"
+    "            exports it (a seed's panel only; every patient, so no --limit)\n"
     "  row       every value of one row (ID as p-0009-BREAST), one per line\n"
     "            [--seed S | --db PANEL [--as-of YYYY-MM-DD] [--valuesets FILE]] [--format table|json] ID\n"
     "  roster    the panel's patients in name order\n"
@@ -64,6 +67,7 @@ std::string str(std::string_view v) { return std::string(v); }
 int writeQueue(const CliCommand& c, std::ostream& out, std::ostream& err) {
   const PanelPtr panel = buildPanel(c.seed);
   const RowList rows = shownRows(*panel, c.search, c.status, c.site);
+  if (c.format == OutputFormat::mailingCsv) return writeMailing(c, rows, out, err);
   if (!c.outreachDb.empty()) return writeQueueWithOutreach(c, rows, out, err);
   const std::size_t cap = c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size());
   const std::size_t count = std::min(cap, rows.size());
@@ -211,7 +215,10 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       else if (value == "json") c.format = OutputFormat::json;
       else if (isRow) return fail("unknown format '" + value + "' for row (table or json)");
       else if (value == "csv") c.format = OutputFormat::csv;
-      else return fail("unknown format '" + value + "' (table, csv or json)");
+      else if (value == "mailing-csv" && isQueue) c.format = OutputFormat::mailingCsv;
+      else
+        return fail("unknown format '" + value +
+                    (isQueue ? "' (table, csv, json or mailing-csv)" : "' (table, csv or json)"));
     } else if (option == "--status") {
       if (std::find(std::begin(queueStatuses), std::end(queueStatuses), value) == std::end(queueStatuses))
         return fail("unknown status '" + value + "' (all, actionable, overdue, due, unknown or satisfied)");
@@ -235,6 +242,10 @@ CliParse parseArguments(const std::vector<std::string>& args) {
   if (c.panelDb.empty() && (!c.asOf.empty() || !c.valueSetsFile.empty()))
     return fail("--as-of and --valuesets go with --db PANEL");
   if (!c.panelDb.empty() && !c.outreachDb.empty()) return fail("--outreach-db goes with a seed's panel");
+  if (c.format == OutputFormat::mailingCsv && !c.panelDb.empty())
+    return fail("--format mailing-csv goes with a seed's panel, not --db");
+  if (c.format == OutputFormat::mailingCsv && c.limit)
+    return fail("--format mailing-csv writes every patient of the choice: leave out --limit");
   return {c, {}};
 }
 

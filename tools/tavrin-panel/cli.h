@@ -7,7 +7,7 @@
 
 namespace tavrin {
 
-enum class OutputFormat { table, csv, json };
+enum class OutputFormat { table, csv, json, mailingCsv };  // mailingCsv: queue only
 
 struct CliCommand {
   std::string name;  // "queue", "row", "roster", "panel", "patients" or "help"
