@@ -225,9 +225,11 @@ std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength) {
   const Panel* panel = held(handle);
   const auto id = inputText(0, idLength);
   if (!panel || !id) return finish();
+  const QueueRow* given = findRow(*panel, *id);
+  const std::string_view patientId = given ? given->patientId() : *id;
   RowList rows;
   for (const QueueRow& row : panel->allRows)
-    if (row.patientId() == *id) rows.push_back(&row);
+    if (row.patientId() == patientId) rows.push_back(&row);
   if (rows.empty()) return finish();
   const QueueRow& first = *rows.front();
   field(first.patientId());

@@ -10,8 +10,10 @@ import { statusChipColors } from "./status";
 const queueColumns = ["Patient", "Site", "Status", "Risk / eligibility", "Priority"];
 
 export interface QueueTableProps {
-  rows: ShownRow[]; // the handed-over rows, at most the table's cap
+  rows: ShownRow[]; // the handed-over rows: the first ones of the selection
   total: number; // every selected row
+  onMore?: () => void; // asks for the next rows beyond the handed-over ones
+  onOpenPatient?: (id: string) => void; // a row asked for its patient (by the row's id)
   statusLabel: (status: string) => string;
   selectedId?: string | null; // the row whose details are open
   onOpen?: (id: string) => void; // a row asked for its details
@@ -20,8 +22,10 @@ export interface QueueTableProps {
   latestOutreach?: ReadonlyMap<string, OutreachEvent>; // each row's latest outreach event, where it has one
 }
 
-// Rows drawn at most; the footer gives the full number beyond it.
+// Rows handed over at first, and added by each "Show … more"; the footer
+// gives the full number beyond them.
 export const queueTableCap = 200;
+export const queueMoreRows = 200;
 
 // Rows moved by PageUp and PageDown when the area's height is not known.
 const defaultPage = 10;
@@ -29,6 +33,8 @@ const defaultPage = 10;
 export function QueueTable({
   rows,
   total,
+  onMore,
+  onOpenPatient,
   statusLabel,
   selectedId,
   onOpen,
@@ -37,7 +43,7 @@ export function QueueTable({
   latestOutreach,
 }: QueueTableProps) {
   const body = useRef<HTMLTableSectionElement>(null);
-  const drawn = useMemo(() => (total === 0 ? [] : rows.slice(0, queueTableCap)), [rows, total]);
+  const drawn = useMemo(() => (total === 0 ? [] : rows), [rows, total]);
   const staged = useStagedRows(drawn, body, startAt);
   // The one row of the table that Tab reaches; arrows move it (roving focus).
   const [focusIndex, setFocusIndex] = useState(0);
@@ -78,16 +84,31 @@ export function QueueTable({
     } else if ((event.key === "Enter" || event.key === " ") && row?.dataset.rowId) {
       event.preventDefault();
       onOpen?.(row.dataset.rowId);
+    } else if (event.key === "p" && !event.shiftKey && row?.dataset.rowId && onOpenPatient) {
+      event.preventDefault();
+      onOpenPatient(row.dataset.rowId);
     }
   };
   const onClick = (event: MouseEvent) => {
     const row = (event.target as Element).closest("tr");
     if (!row?.dataset.rowId || (event.target as Element).closest("a")) return;
     setFocusIndex(Array.prototype.indexOf.call(body.current?.children ?? [], row));
-    onOpen?.(row.dataset.rowId);
+    // The patient's name opens the patient; the rest of the row its details.
+    if (onOpenPatient && (event.target as Element).closest(".patient-name")) onOpenPatient(row.dataset.rowId);
+    else onOpen?.(row.dataset.rowId);
   };
 
-  const footerLine = total > queueTableCap && <p>{`Showing first ${queueTableCap} of ${formatCount(total)} rows.`}</p>;
+  const more = Math.min(queueMoreRows, total - rows.length);
+  const footerLine = total > rows.length && (
+    <div class="footer-count">
+      <p>{`Showing first ${formatCount(rows.length)} of ${formatCount(total)} rows.`}</p>
+      {onMore && (
+        <button type="button" class="export-button" onClick={onMore}>
+          {`Show ${formatCount(more)} more`}
+        </button>
+      )}
+    </div>
+  );
   // The table is laid out as a grid of fixed columns (see the style sheet), so
   // its table semantics are given as roles.
   return (
@@ -154,7 +175,7 @@ class QueueTableRow extends Component<QueueTableRowProps> {
         class={selected ? "row-selected" : undefined}
       >
         <td role="cell">
-          <div class="cell-strong">{row.patientName}</div>
+          <div class="cell-strong patient-name">{row.patientName}</div>
           <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>
         </td>
         <td role="cell">

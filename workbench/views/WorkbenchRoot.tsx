@@ -1,10 +1,11 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { engine } from "./engine";
-import { PanelRoster } from "./PanelRoster";
+import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
+import { PatientView } from "./PatientView";
 import { QueueExport } from "./QueueExport";
 import { QueueFilterBar } from "./QueueFilterBar";
 import { QueueHeading } from "./QueueHeading";
-import { QueueTable, queueTableCap } from "./QueueTable";
+import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel } from "./status";
@@ -31,6 +32,12 @@ export function WorkbenchRoot() {
   const [status, setStatusState] = useState(initial.status);
   const [site, setSiteState] = useState(initial.site);
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [queueLimit, setQueueLimit] = useState(queueTableCap);
+  const [rosterQ, setRosterQState] = useState(initial.rosterQ);
+  const [rosterLimit, setRosterLimit] = useState(rosterFirstLines);
+  // The open patient (by a patient or row id) and the element that opened it,
+  // which takes the focus back when the patient closes.
+  const [patient, setPatient] = useState<{ id: string; opener: string } | null>(null);
 
   // Timing marks let the page benchmark tell engine work from drawing.
   const panel = useMemo(() => {
@@ -47,12 +54,22 @@ export function WorkbenchRoot() {
   const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
   const shownRows = useMemo(() => {
     performance.mark("shown-rows-start");
-    const selected = engine().shownRows(panel, q, status, shownSite, queueTableCap);
+    const selected = engine().shownRows(panel, q, status, shownSite, queueLimit);
     performance.measure("shown-rows", "shown-rows-start");
     return selected;
-  }, [panel, q, status, shownSite]);
+  }, [panel, q, status, shownSite, queueLimit]);
+  const patientShown = useMemo(() => {
+    if (patient === null) return null;
+    performance.mark("patient-start");
+    const found = engine().patient(panel, patient.id);
+    performance.measure("patient", "patient-start");
+    return found;
+  }, [panel, patient]);
 
-  useEffect(() => saveViewState({ view, seed, q, status, site: shownSite }), [view, seed, q, status, shownSite]);
+  useEffect(
+    () => saveViewState({ view, seed, q, status, site: shownSite, rosterQ }),
+    [view, seed, q, status, shownSite, rosterQ],
+  );
 
   // Each view keeps its own scroll position; a new seed or queue choice puts
   // the queue back at its top. The offset is set before the update draws, so
@@ -94,7 +111,8 @@ export function WorkbenchRoot() {
 
   // The details panel shows a row of the table; it closes when its row is no
   // longer shown.
-  const selectedShown = selectedId !== null && shownRows.rows.some((row) => row.id === selectedId);
+  const rowsInMain = patientShown ? patientShown.rows : shownRows.rows;
+  const selectedShown = selectedId !== null && rowsInMain.some((row) => row.id === selectedId);
   useEffect(() => {
     if (selectedId !== null && !selectedShown) setSelectedId(null);
   }, [selectedId, selectedShown]);
@@ -174,6 +192,7 @@ export function WorkbenchRoot() {
       if (value === current) return;
       const apply = () => {
         queueToTop();
+        setQueueLimit(queueTableCap);
         set(value);
       };
       if (selectedId !== null && draftUnsaved.current && !keeps(value)) leaveRow(apply);
@@ -183,6 +202,8 @@ export function WorkbenchRoot() {
     seed,
     (next: number) => {
       setSelectedId(null);
+      setPatient(null);
+      setRosterLimit(rosterFirstLines);
       setSeedState(next);
     },
     () => selectedId === null,
@@ -191,14 +212,45 @@ export function WorkbenchRoot() {
   const setStatus = changing(status, setStatusState, (next) => keepsRow(q, next, shownSite));
   const setSite = changing(shownSite, setSiteState, (next) => keepsRow(q, status, next));
   const changeView = (next: View) => {
-    if (next === view) return;
+    if (next === view && patient === null) return;
     const apply = () => {
-      if (main.current) scrolls.current[view] = main.current.scrollTop;
+      if (patient !== null) {
+        setPatient(null);
+        setSelectedId(null);
+      } else if (main.current) {
+        scrolls.current[view] = main.current.scrollTop;
+      }
       setView(next);
     };
-    if (view === "worklist") leaveRow(apply);
+    if (view === "worklist" || patient !== null) leaveRow(apply);
     else apply();
   };
+  const setRosterQ = (next: string) => {
+    setRosterQState(next);
+    setRosterLimit(rosterFirstLines);
+  };
+
+  // The patient view takes the main area's place; closing it shows the view
+  // as it was left, with the focus back on what opened the patient.
+  const openPatient = (id: string, opener: string) =>
+    leaveRow(() => {
+      if (main.current) scrolls.current[view] = main.current.scrollTop;
+      setSelectedId(null);
+      setPatient({ id, opener });
+    });
+  const closePatient = () =>
+    leaveRow(() => {
+      setSelectedId(null);
+      setPatient(null);
+    });
+  const lastPatient = useRef(patient);
+  useLayoutEffect(() => {
+    const closed = lastPatient.current;
+    lastPatient.current = patient;
+    if (!main.current) return;
+    main.current.scrollTop = patient !== null ? 0 : scrolls.current[view];
+    if (patient === null && closed !== null) main.current.querySelector<HTMLElement>(closed.opener)?.focus();
+  }, [patient]);
   useLayoutEffect(() => {
     if (main.current) main.current.scrollTop = scrolls.current[view];
   }, [view]);
@@ -212,9 +264,12 @@ export function WorkbenchRoot() {
       if (event.key === "Escape" && leaving !== null) {
         event.preventDefault();
         keepDraft();
-      } else if (event.key === "Escape" && selectedId !== null && view === "worklist") {
+      } else if (event.key === "Escape" && selectedId !== null && (view === "worklist" || patient !== null)) {
         event.preventDefault();
         closeDetails();
+      } else if (event.key === "Escape" && patient !== null) {
+        event.preventDefault();
+        closePatient();
       } else if (event.key === "/" && !isTextField(document.activeElement)) {
         const search = document.querySelector<HTMLInputElement>('input[type="search"]');
         if (!search) return;
@@ -227,7 +282,7 @@ export function WorkbenchRoot() {
   });
 
   const detailsPanel =
-    view === "worklist" && details && selectedId !== null ? (
+    (view === "worklist" || patientShown) && details && selectedId !== null ? (
       <RowDetailsPanel
         rowId={selectedId}
         details={details}
@@ -257,7 +312,17 @@ export function WorkbenchRoot() {
       mainRef={main}
       aside={detailsPanel}
     >
-      {view === "worklist" ? (
+      {patientShown ? (
+        <PatientView
+          patient={patientShown}
+          backLabel={view === "worklist" ? "Back to work queue" : "Back to panel roster"}
+          onClose={closePatient}
+          onOpen={openDetails}
+          selectedId={selectedShown ? selectedId : null}
+          statusLabel={statusLabel}
+          latestOutreach={latestOutreach}
+        />
+      ) : view === "worklist" ? (
         <>
           <QueueHeading panelSize={panelSize} rowCount={shownRows.total} />
           <QueueFilterBar
@@ -272,6 +337,8 @@ export function WorkbenchRoot() {
           <QueueTable
             rows={shownRows.rows}
             total={shownRows.total}
+            onMore={() => setQueueLimit((limit) => limit + queueMoreRows)}
+            onOpenPatient={(rowId) => openPatient(rowId, `tr[data-row-id="${CSS.escape(rowId)}"]`)}
             statusLabel={statusLabel}
             selectedId={selectedShown ? selectedId : null}
             onOpen={openDetails}
@@ -281,7 +348,15 @@ export function WorkbenchRoot() {
           />
         </>
       ) : (
-        <PanelRoster panel={panel} startAt={scrolls.current.roster} />
+        <PanelRoster
+          panel={panel}
+          q={rosterQ}
+          setQ={setRosterQ}
+          limit={rosterLimit}
+          onMore={() => setRosterLimit((limit) => limit + rosterMoreLines)}
+          onOpen={(patientId) => openPatient(patientId, `tr[data-patient-id="${CSS.escape(patientId)}"]`)}
+          startAt={scrolls.current.roster}
+        />
       )}
     </WorkbenchFrame>
   );

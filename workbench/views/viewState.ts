@@ -2,16 +2,24 @@ import { statusOptions } from "./status";
 import type { View } from "./Sidebar";
 
 // What the workbench remembers across reloads and restarts: the open view,
-// the seed and the queue's choices. A fresh profile starts from the defaults.
+// the seed, the queue's choices and the roster's search text. A fresh profile starts from the defaults.
 export interface ViewState {
   view: View;
   seed: number;
   q: string;
   status: string;
   site: string;
+  rosterQ: string;
 }
 
-export const defaultViewState: ViewState = { view: "worklist", seed: 0, q: "", status: "actionable", site: "all" };
+export const defaultViewState: ViewState = {
+  view: "worklist",
+  seed: 0,
+  q: "",
+  status: "actionable",
+  site: "all",
+  rosterQ: "",
+};
 
 const storageKey = "tavrin.workbench.viewState";
 
@@ -37,6 +45,7 @@ export function loadViewState(sanitizeSeed: (text: string) => number): ViewState
     if (seed === stored.seed) state.seed = seed;
   }
   if (typeof stored.q === "string" && stored.q.length <= longestSearch) state.q = stored.q;
+  if (typeof stored.rosterQ === "string" && stored.rosterQ.length <= longestSearch) state.rosterQ = stored.rosterQ;
   if (typeof stored.status === "string" && statusOptions.some((option) => option.value === stored.status)) {
     state.status = stored.status;
   }

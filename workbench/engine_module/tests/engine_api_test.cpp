@@ -127,8 +127,8 @@ TEST(EngineApiTest, RosterSearchMatchesEitherNameOrderAndMrn) {
   tavrin_close_panel(panel);
 }
 
-// A patient's rows are the work queue's rows for the patient's MRN under every
-// status, in the same order.
+// A patient, by its id or a row's, has the work queue's rows for its MRN under
+// every status, in the same order.
 TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
   const std::int32_t panel = tavrin_open_panel(7);
   const Records patient = output(tavrin_patient(panel, pass({"p-0009"})[0]));
@@ -148,6 +148,9 @@ TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
     EXPECT_EQ(patient[i][1], queue[i][at("siteCode")]) << "row " << i;
     EXPECT_EQ(patient[i][3], queue[i][at("status")]) << "row " << i;
   }
+  const std::string text(tavrin_output(), tavrin_patient(panel, pass({"p-0009"})[0]));
+  EXPECT_EQ(std::string(tavrin_output(), tavrin_patient(panel, pass({patient[1][0]})[0])), text)
+      << "a row's id gives its patient";
   EXPECT_EQ(tavrin_patient(panel, pass({"p-1001"})[0]), 0u);
   EXPECT_EQ(tavrin_patient(panel, pass({""})[0]), 0u);
   EXPECT_EQ(tavrin_patient(-1, pass({"p-0009"})[0]), 0u);

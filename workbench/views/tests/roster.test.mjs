@@ -48,9 +48,9 @@ test("the roster lists the first 300 patients by name", async () => {
       assert.ok(Number.isInteger(row.age) && row.age > 0, `age of ${row.name}`);
       assert.ok(row.dept && row.pcp, `department and clinician of ${row.name}`);
     }
-    // Nothing tells that names after Ingram, Grace are left out.
+    // The footer tells that names after Ingram, Grace are left out.
     assert.equal(await page.getByText(/Ingram, Hannah/).count(), 0);
-    assert.equal(await page.getByText(/^Showing first/).count(), 0);
+    assert.equal(await page.getByText(/^Showing first/).textContent(), "Showing first 300 of 1,000 patients");
   });
 });
 
@@ -88,7 +88,7 @@ test("going to the roster and back keeps the search, status and site", async () 
     assert.notEqual(before.line, "1,000 patients · 3,602 rows shown");
 
     await openRoster(page);
-    assert.equal(await page.getByRole("searchbox").count(), 0, "the filters belong to the work queue");
+    assert.equal(await c.search.count(), 0, "the queue's filters belong to the work queue");
     await c.workQueue.click();
     await eventually(async () => assert.equal(await c.workQueue.getAttribute("aria-current"), "page"));
     assert.notEqual(await c.roster.getAttribute("aria-current"), "page");
