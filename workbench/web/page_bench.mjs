@@ -1,6 +1,6 @@
 // Prints the document's speed and size figures: a new seed (cold panel build
-// in WebAssembly) and a search keystroke, each from the input event to the
-// painted table (median of repeated runs, from page timing marks), and the
+// in WebAssembly), a search keystroke, opening a patient from a queue row and
+// a roster search keystroke, each from the event to the painted view (median of repeated runs, from page timing marks), and the
 // Brotli (quality 11) size of dist/. Prints figures; asserts nothing.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -63,8 +63,40 @@ try {
       const text = word.slice(0, (i % word.length) + 1);
       keystrokes.push(await time("search-keystroke", () => setField(search, text)));
     }
+    setField(search, "");
+    await painted();
+    const escape = () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    const patients = [];
+    for (let i = 0; i < runs; i++) {
+      const name = document.querySelectorAll("main tbody tr .patient-name")[i % 10];
+      patients.push(await time("patient-open", () => name.click()));
+      // The page's key handler is registered again after each update.
+      await painted();
+      escape();
+      await painted();
+      await painted();
+    }
+    [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Panel roster")).click();
+    await painted();
+    await painted();
+    const rosterSearch = document.querySelector('input[type="search"]');
+    const rosterKeystrokes = [];
+    const spoken = "ana ri";
+    for (let i = 0; i < runs; i++) {
+      const text = spoken.slice(0, (i % spoken.length) + 1);
+      rosterKeystrokes.push(await time("roster-keystroke", () => setField(rosterSearch, text)));
+    }
     const engineTimes = (name) => performance.getEntriesByName(name, "measure").map((m) => m.duration);
-    return { seeds, keystrokes, panels: engineTimes("panel"), selections: engineTimes("shown-rows") };
+    return {
+      seeds,
+      keystrokes,
+      patients,
+      rosterKeystrokes,
+      panels: engineTimes("panel"),
+      selections: engineTimes("shown-rows"),
+      patientReads: engineTimes("patient"),
+      rosterSearches: engineTimes("roster-search"),
+    };
   }, runs);
   console.log(
     `new seed to painted table (cold panel build): median ${median(timings.seeds).toFixed(2)} ms over ${runs}`,
@@ -72,6 +104,12 @@ try {
   console.log(`search keystroke to painted table: median ${median(timings.keystrokes).toFixed(2)} ms over ${runs}`);
   console.log(
     `  of which engine: cold panel build ${median(timings.panels).toFixed(2)} ms, row selection ${median(timings.selections).toFixed(2)} ms (medians)`,
+  );
+  console.log(
+    `patient view from a queue row to painted: median ${median(timings.patients).toFixed(2)} ms over ${runs} (engine ${median(timings.patientReads).toFixed(2)} ms)`,
+  );
+  console.log(
+    `roster search keystroke to painted table: median ${median(timings.rosterKeystrokes).toFixed(2)} ms over ${runs} (engine and filter ${median(timings.rosterSearches).toFixed(2)} ms)`,
   );
   if (problems.length) console.log(`page problems: ${problems.join("; ")}`);
 } finally {
