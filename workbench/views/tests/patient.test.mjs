@@ -136,6 +136,29 @@ describe("patient view", () => {
     });
   });
 
+  test("in the desktop window a row shows its latest outreach step as the queue does", async () => {
+    const event = { id: 1, seed: 0, rowId: "p-0009-BREAST", kind: "scheduled", date: "2027-01-15" };
+    await wb.withPage(
+      async (page) => {
+        await controls(page).roster.click();
+        await rosterSearch(page).fill("300009");
+        await page.locator("main tbody tr").first().click();
+        await patientTable(page).waitFor();
+        await eventually(async () =>
+          assert.deepEqual(
+            await page
+              .locator(".patient-table tbody tr")
+              .evaluateAll((rows) =>
+                rows.map((tr) => [tr.dataset.rowId, tr.querySelector(".outreach-line")?.textContent]),
+              ),
+            cliRows(0, "300009").map((r) => [r.id, r.id === event.rowId ? "Scheduled · 2027-01-15" : undefined]),
+          ),
+        );
+      },
+      { host: { events: [{ ...event, recordedAt: "2026-12-15T09:30:00.000Z", recordedBy: "alex" }] } },
+    );
+  });
+
   test("the patient view and its open details pass an accessibility audit", async () => {
     const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
     await wb.withPage(async (page) => {
