@@ -209,6 +209,15 @@ describe("roster search", () => {
       await settled(page);
       assert.equal(await rosterSearch(page).inputValue(), "Rivera");
       assert.deepEqual(await lines(page), riveras);
+
+      // A stored search that is not a text reads as none.
+      await page.evaluate(() =>
+        localStorage.setItem("tavrin.workbench.viewState", JSON.stringify({ view: "roster", rosterQ: 42 })),
+      );
+      await page.reload();
+      await settled(page);
+      assert.equal(await rosterSearch(page).inputValue(), "");
+      assert.equal((await lines(page)).length, 300);
     });
   });
 });
