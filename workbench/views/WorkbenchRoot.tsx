@@ -238,48 +238,55 @@ export function WorkbenchRoot() {
       setSelectedId(null);
       setPatient({ id, opener });
     });
+  // Only closing the patient itself (Escape, its button) moves the focus: a
+  // seed typed or another view chosen keeps it where it is.
+  const returnFocusTo = useRef<string | null>(null);
   const closePatient = () =>
     leaveRow(() => {
+      returnFocusTo.current = patient?.opener ?? null;
       setSelectedId(null);
       setPatient(null);
     });
-  const lastPatient = useRef(patient);
   useLayoutEffect(() => {
-    const closed = lastPatient.current;
-    lastPatient.current = patient;
     if (!main.current) return;
     main.current.scrollTop = patient !== null ? 0 : scrolls.current[view];
-    if (patient === null && closed !== null) main.current.querySelector<HTMLElement>(closed.opener)?.focus();
+    const opener = returnFocusTo.current;
+    returnFocusTo.current = null;
+    if (patient === null && opener !== null) main.current.querySelector<HTMLElement>(opener)?.focus();
   }, [patient]);
   useLayoutEffect(() => {
     if (main.current) main.current.scrollTop = scrolls.current[view];
   }, [view]);
 
   // Escape closes the details (asking first for an unsaved note; while asked,
-  // it keeps the note); "/" goes to the search field from anywhere but a
-  // text field.
+  // it keeps the note), then the patient; "/" goes to the search field from
+  // anywhere but a text field. The listener stays and calls the handler of the
+  // latest drawing, so that a second key right after an update (Escape twice)
+  // meets the state that update made.
+  const onKeyNow = useRef<(event: KeyboardEvent) => void>(() => {});
+  onKeyNow.current = (event: KeyboardEvent) => {
+    if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === "Escape" && leaving !== null) {
+      event.preventDefault();
+      keepDraft();
+    } else if (event.key === "Escape" && selectedId !== null && (view === "worklist" || patient !== null)) {
+      event.preventDefault();
+      closeDetails();
+    } else if (event.key === "Escape" && patient !== null) {
+      event.preventDefault();
+      closePatient();
+    } else if (event.key === "/" && !isTextField(document.activeElement)) {
+      const search = document.querySelector<HTMLInputElement>('input[type="search"]');
+      if (!search) return;
+      event.preventDefault();
+      search.focus();
+    }
+  };
   useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (event.key === "Escape" && leaving !== null) {
-        event.preventDefault();
-        keepDraft();
-      } else if (event.key === "Escape" && selectedId !== null && (view === "worklist" || patient !== null)) {
-        event.preventDefault();
-        closeDetails();
-      } else if (event.key === "Escape" && patient !== null) {
-        event.preventDefault();
-        closePatient();
-      } else if (event.key === "/" && !isTextField(document.activeElement)) {
-        const search = document.querySelector<HTMLInputElement>('input[type="search"]');
-        if (!search) return;
-        event.preventDefault();
-        search.focus();
-      }
-    };
+    const onKey = (event: KeyboardEvent) => onKeyNow.current(event);
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  });
+  }, []);
 
   const detailsPanel =
     (view === "worklist" || patientShown) && details && selectedId !== null ? (

@@ -70,8 +70,6 @@ try {
     for (let i = 0; i < runs; i++) {
       const name = document.querySelectorAll("main tbody tr .patient-name")[i % 10];
       patients.push(await time("patient-open", () => name.click()));
-      // The page's key handler is registered again after each update.
-      await painted();
       escape();
       await painted();
       await painted();

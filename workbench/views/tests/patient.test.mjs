@@ -106,6 +106,14 @@ describe("patient view", () => {
       await eventually(async () => assert.equal(await patientTable(page).count(), 0));
       assert.equal(await focused(page), rowId, "the focus is back on the row that opened the patient");
       assert.equal((await queueRows(page))[2].mrn, third.mrn);
+
+      // A new seed closes the patient and leaves the focus in the seed field.
+      await page.keyboard.press("p");
+      await patientTable(page).waitFor();
+      await c.seed.fill("8");
+      await eventually(async () => assert.equal(await patientTable(page).count(), 0));
+      await settled(page);
+      assert.equal(await page.evaluate(() => document.activeElement?.getAttribute("type")), "number");
     });
   });
 
