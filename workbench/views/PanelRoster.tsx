@@ -96,7 +96,11 @@ export function PanelRoster({ panel, q, setQ, limit, onMore, onOpen, startAt }: 
   return (
     <div>
       <h1 class="view-title">Panel roster</h1>
-      <p class="count-line roster-count">{`${formatCount(entries.length)} patients on the local panel`}</p>
+      <p class="count-line roster-count">
+        {`${formatCount(entries.length)} patients on the local panel`}
+        {matching !== entries &&
+          ` · ${formatCount(matching.length)} ${matching.length === 1 ? "matches" : "match"} the search`}
+      </p>
       <div class="filter-bar">
         <input
           type="search"

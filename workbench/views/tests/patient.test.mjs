@@ -206,6 +206,10 @@ describe("roster search", () => {
       await settled(page);
       const riveras = await lines(page);
       assert.ok(riveras.length > 1 && riveras.every((l) => l.startsWith("Rivera, ")), riveras.join("; "));
+      assert.equal(
+        await page.locator(".roster-count").textContent(),
+        `1,000 patients on the local panel · ${riveras.length} match the search`,
+      );
 
       await page.locator("main").click({ position: { x: 5, y: 5 } });
       await page.keyboard.press("/");
