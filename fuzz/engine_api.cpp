@@ -114,10 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 4: {
         const std::int32_t h = handle();
-        for (auto* call : {tavrin_status_counts, tavrin_site_options, tavrin_roster}) {
+        // The roster with no search text writes every patient.
+        const auto wholeRoster = [](std::int32_t panel) { return tavrin_roster(panel, 0); };
+        for (std::uint32_t (*call)(std::int32_t) : {+tavrin_status_counts, +tavrin_site_options, +wholeRoster}) {
           const std::uint32_t length = call(h);  // each call replaces the output
           check((length > 0) == known(h));
           recordsOf(length);
+        }
+        // A search text or a patient id from the input: nothing for an
+        // unknown panel or a length past any buffer.
+        for (auto* call : {tavrin_roster, tavrin_patient}) {
+          const std::uint32_t length = in.length();
+          const std::uint32_t written = call(h, length);
+          if (!known(h) || past(length)) check(written == 0);
+          recordsOf(written);
         }
         check(recordsOf(tavrin_shown_row_fields()).size() == 2);
         break;
