@@ -1,5 +1,6 @@
 // Run in the page by the probe (the body of an async function): times seed
-// changes and search keystrokes in the web view, as desktop/bench/page_bench.sh
+// changes, search keystrokes, opening a patient from a queue row and roster
+// search keystrokes in the web view, as desktop/bench/page_bench.sh
 // reports them. RUNS below is replaced by the run count before the probe runs it.
 //
 // Each input waits a random 0–16 ms first, so that it falls at a random phase
@@ -70,4 +71,28 @@ for (let i = 0; i < runs; i++) {
   const text = word.slice(0, (i % word.length) + 1);
   keystrokes.push(await time(() => setField(search, text)));
 }
-return { seeds, keystrokes, panels, seedSelections, keySelections: engineTimes("shown-rows") };
+const keySelections = engineTimes("shown-rows");
+setField(search, "");
+await afterFrame();
+await afterFrame();
+
+const escape = () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+const patients = [];
+for (let i = 0; i < runs; i++) {
+  const name = document.querySelectorAll("main tbody tr .patient-name")[i % 10];
+  patients.push(await time(() => name.click()));
+  escape();
+  await afterFrame();
+  await afterFrame();
+}
+[...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Panel roster")).click();
+await afterFrame();
+await afterFrame();
+const rosterSearch = document.querySelector('input[type="search"]');
+const rosterKeystrokes = [];
+const spoken = "ana ri";
+for (let i = 0; i < runs; i++) {
+  const text = spoken.slice(0, (i % spoken.length) + 1);
+  rosterKeystrokes.push(await time(() => setField(rosterSearch, text)));
+}
+return { seeds, keystrokes, panels, seedSelections, keySelections, patients, rosterKeystrokes };
