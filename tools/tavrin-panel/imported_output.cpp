@@ -1,6 +1,7 @@
 #include "imported_output.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "gap_row_text.h"
@@ -262,10 +263,14 @@ int writeImportedRow(const CliCommand& c, std::ostream& out, std::ostream& err) 
   auto loaded = load(c, err);
   if (!loaded) return 1;
   const record::RecordPanel& panel = loaded->imported.panel;
-  const std::vector<GapRow> rows = measures::worklistRows(panel, loaded->imported.valueSets, loaded->asOf);
-  const GapRow* found = nullptr;
-  for (const GapRow& row : rows)
-    if (gapRowId(panel.patients[row.patientIndex], row.measure) == c.rowId) found = &row;
+  // Only the asked row is evaluated: its patient and measure from the id.
+  std::optional<GapRow> found;
+  for (std::uint32_t i = 0; i < panel.patients.size() && !found; ++i)
+    for (measures::MeasureId id : measures::allMeasures)
+      if (gapRowId(panel.patients[i], id) == c.rowId) {
+        found = measures::gapRow(panel, i, id, loaded->imported.valueSets, loaded->asOf);
+        break;
+      }
   if (!found) {
     err << "tavrin-panel: no row '" << c.rowId << "' in the imported panel\n";
     return 1;

@@ -10,14 +10,6 @@
 namespace tavrin::measures {
 namespace {
 
-std::string keyOf(std::string_view system, std::string_view code) {
-  std::string key;
-  key.reserve(system.size() + code.size() + 1);
-  key.append(system).push_back('|');
-  key.append(code);
-  return key;
-}
-
 // The codes the logic names directly, in the code or value of a fact.
 constexpr Code directCodes[] = {
     codes::dischargeToFacilityForHospice,
@@ -36,16 +28,16 @@ constexpr Code directCodes[] = {
 ReadCodings::ReadCodings(const ValueSetIndex& valueSets) {
   for (std::string_view url : measureValueSetUrls())
     if (const ValueSet* set = valueSets.find(url))
-      for (const ValueSetCode& c : set->codes) keys_.insert(keyOf(c.system, c.code));
-  for (const Code& c : directCodes) keys_.insert(keyOf(c.system, c.code));
+      for (const ValueSetCode& c : set->codes) keys_.insert(codingKey(c.system, c.code));
+  for (const Code& c : directCodes) keys_.insert(codingKey(c.system, c.code));
   for (std::span<const Code> list : {std::span<const Code>(lung::packYears), std::span<const Code>(lung::quitDate),
                                      std::span<const Code>(lung::lowDoseCt)})
-    for (const Code& c : list) keys_.insert(keyOf(c.system, c.code));
-  for (const Code& c : recordCalculatorCodes()) keys_.insert(keyOf(c.system, c.code));
+    for (const Code& c : list) keys_.insert(codingKey(c.system, c.code));
+  for (const Code& c : recordCalculatorCodes()) keys_.insert(codingKey(c.system, c.code));
 }
 
 bool ReadCodings::contains(std::string_view system, std::string_view code) const {
-  return keys_.count(keyOf(system, code)) != 0;
+  return keys_.count(codingKey(system, code)) != 0;
 }
 
 }  // namespace tavrin::measures

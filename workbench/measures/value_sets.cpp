@@ -1,9 +1,7 @@
 #include "tavrin/measures/value_sets.h"
 
 namespace tavrin::measures {
-namespace {
-
-std::string key(std::string_view system, std::string_view code) {
+std::string codingKey(std::string_view system, std::string_view code) {
   std::string k;
   k.reserve(system.size() + code.size() + 1);
   k.append(system).push_back('|');
@@ -11,12 +9,10 @@ std::string key(std::string_view system, std::string_view code) {
   return k;
 }
 
-}  // namespace
-
 void ValueSetIndex::add(ValueSet set) {
   Entry entry;
   entry.keys.reserve(set.codes.size());
-  for (const ValueSetCode& c : set.codes) entry.keys.insert(key(c.system, c.code));
+  for (const ValueSetCode& c : set.codes) entry.keys.insert(codingKey(c.system, c.code));
   std::string url = set.url;
   entry.set = std::move(set);
   sets_.insert_or_assign(std::move(url), std::move(entry));
@@ -31,7 +27,7 @@ const ValueSet* ValueSetIndex::find(std::string_view url) const {
 
 bool ValueSetIndex::contains(std::string_view url, std::string_view system, std::string_view code) const {
   const auto it = sets_.find(std::string(url));
-  return it != sets_.end() && it->second.keys.count(key(system, code)) != 0;
+  return it != sets_.end() && it->second.keys.count(codingKey(system, code)) != 0;
 }
 
 bool ValueSetIndex::containsAny(std::string_view url, const std::vector<record::Coding>& codings) const {
@@ -42,7 +38,7 @@ const record::Coding* ValueSetIndex::firstIn(std::string_view url, const std::ve
   const auto it = sets_.find(std::string(url));
   if (it == sets_.end()) return nullptr;
   for (const record::Coding& c : codings)
-    if (it->second.keys.count(key(c.system, c.code)) != 0) return &c;
+    if (it->second.keys.count(codingKey(c.system, c.code)) != 0) return &c;
   return nullptr;
 }
 

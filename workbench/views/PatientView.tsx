@@ -1,8 +1,8 @@
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { Patient } from "./engine";
-import { outreachSummary, type OutreachEvent } from "./outreach";
+import type { OutreachEvent } from "./outreach";
+import { siteCell, statusCell } from "./rowCells";
 import { TableHead } from "./TableHead";
-import { statusChipColors } from "./status";
 
 const patientColumns = ["Site", "Status", "Due date", "Last completed"];
 
@@ -64,8 +64,6 @@ export function PatientView({
           <TableHead columns={patientColumns} />
           <tbody ref={body} role="rowgroup" onKeyDown={onKeyDown} onClick={onClick}>
             {patient.rows.map((row) => {
-              const chip = statusChipColors(row.status);
-              const outreach = latestOutreach?.get(row.id);
               const selected = row.id === selectedId;
               return (
                 <tr
@@ -76,14 +74,8 @@ export function PatientView({
                   aria-selected={selected ? "true" : undefined}
                   class={selected ? "row-selected" : undefined}
                 >
-                  <td role="cell">
-                    <div class="cell-label">{row.siteLabel}</div>
-                    <div class="cell-detail">{row.siteCode}</div>
-                  </td>
-                  <td role="cell">
-                    <span class={`chip ${chip.background} ${chip.text}`}>{statusLabel(row.status)}</span>
-                    {outreach && <div class="cell-detail outreach-line">{outreachSummary(outreach)}</div>}
-                  </td>
+                  {siteCell(row.siteLabel, row.siteCode)}
+                  {statusCell(row.status, statusLabel, latestOutreach?.get(row.id))}
                   <td role="cell" class="mono-cell">
                     {row.dueBy ?? "—"}
                   </td>

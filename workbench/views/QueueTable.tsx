@@ -1,11 +1,11 @@
 import { Component, type ComponentChildren } from "preact";
 import { useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
-import { outreachSummary, type OutreachEvent } from "./outreach";
+import type { OutreachEvent } from "./outreach";
+import { siteCell, statusCell } from "./rowCells";
 import { formatCount } from "./format";
 import { TableHead } from "./TableHead";
 import { useStagedRows } from "./stagedRows";
-import { statusChipColors } from "./status";
 
 const queueColumns = ["Patient", "Site", "Status", "Risk / eligibility", "Priority"];
 
@@ -165,7 +165,6 @@ class QueueTableRow extends Component<QueueTableRowProps> {
   }
 
   render({ row, statusLabel, selected, reachable, outreach }: QueueTableRowProps) {
-    const chip = statusChipColors(row.status);
     return (
       <tr
         role="row"
@@ -178,14 +177,8 @@ class QueueTableRow extends Component<QueueTableRowProps> {
           <div class="cell-strong patient-name">{row.patientName}</div>
           <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>
         </td>
-        <td role="cell">
-          <div class="cell-label">{row.siteLabel}</div>
-          <div class="cell-detail">{row.siteCode}</div>
-        </td>
-        <td role="cell">
-          <span class={`chip ${chip.background} ${chip.text}`}>{statusLabel(row.status)}</span>
-          {outreach && <div class="cell-detail outreach-line">{outreachSummary(outreach)}</div>}
-        </td>
+        {siteCell(row.siteLabel, row.siteCode)}
+        {statusCell(row.status, statusLabel, outreach)}
         <td role="cell" class="risk-cell">
           {row.riskContext}
         </td>

@@ -24,6 +24,9 @@ struct ValueSet {
   std::vector<ValueSetCode> codes;
 };
 
+// How a code is looked up in a set of codes: system + '|' + code.
+std::string codingKey(std::string_view system, std::string_view code);
+
 class ValueSetIndex {
  public:
   void add(ValueSet set);  // a set met again replaces the earlier one
