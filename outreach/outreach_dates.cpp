@@ -1,6 +1,7 @@
 #include "tavrin/outreach/outreach_dates.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace tavrin::outreach {
@@ -28,6 +29,13 @@ WrittenDate readDate(std::string_view text) {
                                         std::chrono::day(static_cast<unsigned>(number(text.substr(8, 2))))};
   if (day.ok()) written.day = day;
   return written;
+}
+
+std::string writeDate(std::chrono::year_month_day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
 }
 
 std::chrono::year_month_day localToday() {

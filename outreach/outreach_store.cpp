@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -199,6 +200,34 @@ std::optional<std::string> appendInTransaction(sqlite3* db, std::string_view doi
   return error;
 }
 
+constexpr std::string_view insertEventSql =
+    "INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at, recorded_by) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+
+// The event as it is stored, before its id is known.
+OutreachEvent storedEvent(const NewOutreachEvent& event, const Stamp& stamp) {
+  return {
+      0, static_cast<std::uint32_t>(event.seed), event.rowId, event.kind, event.date, event.note, stamp.at, stamp.by,
+      {}};
+}
+
+// Runs the prepared insert of `insertEventSql` for one event and sets its id.
+int insertEvent(sqlite3* db, Statement& insert, OutreachEvent& stored) {
+  sqlite3_reset(insert.handle);
+  sqlite3_clear_bindings(insert.handle);
+  insert.bind(1, static_cast<std::int64_t>(stored.seed));
+  insert.bind(2, stored.rowId);
+  insert.bind(3, stored.kind);
+  if (stored.date) insert.bind(4, *stored.date);
+  insert.bind(5, stored.note);
+  insert.bind(6, stored.recordedAt);
+  insert.bind(7, stored.recordedBy);
+  const int code = sqlite3_step(insert.handle);
+  if (code != SQLITE_DONE) return code;
+  stored.id = sqlite3_last_insert_rowid(db);
+  return SQLITE_OK;
+}
+
 }  // namespace
 
 OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, const Stamp& stamp,
@@ -206,27 +235,35 @@ OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, con
   if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
   if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return {std::nullopt, *problem};
 
-  OutreachEvent stored{
-      0, static_cast<std::uint32_t>(event.seed), event.rowId, event.kind, event.date, event.note, stamp.at, stamp.by,
-      {}};
+  OutreachEvent stored = storedEvent(event, stamp);
   auto error = appendInTransaction(db_, "the event was not recorded", [&](std::string&) {
-    Statement insert(db_,
-                     "INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at, recorded_by) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement insert(db_, insertEventSql);
     if (!insert.handle) return sqlite3_errcode(db_);
-    insert.bind(1, static_cast<std::int64_t>(stored.seed));
-    insert.bind(2, stored.rowId);
-    insert.bind(3, stored.kind);
-    if (stored.date) insert.bind(4, *stored.date);
-    insert.bind(5, stored.note);
-    insert.bind(6, stored.recordedAt);
-    insert.bind(7, stored.recordedBy);
-    const int code = sqlite3_step(insert.handle);
-    if (code != SQLITE_DONE) return code;
-    stored.id = sqlite3_last_insert_rowid(db_);
-    return SQLITE_OK;
+    return insertEvent(db_, insert, stored);
   });
   if (error) return {std::nullopt, std::move(*error)};
+  return {std::move(stored), {}};
+}
+
+OutreachStore::RecordedMany OutreachStore::recordMany(std::span<const NewOutreachEvent> events, const Stamp& stamp,
+                                                      const RowExists& rowExists) {
+  if (!db_) return {{}, "the outreach log is unavailable: " + reason_};
+  std::vector<OutreachEvent> stored;
+  stored.reserve(events.size());
+  for (const NewOutreachEvent& event : events) {
+    if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return {{}, std::move(*problem)};
+    stored.push_back(storedEvent(event, stamp));
+  }
+  if (stored.empty()) return {};
+
+  auto error = appendInTransaction(db_, "the events were not recorded", [&](std::string&) {
+    Statement insert(db_, insertEventSql);
+    if (!insert.handle) return sqlite3_errcode(db_);
+    for (OutreachEvent& e : stored)
+      if (const int code = insertEvent(db_, insert, e); code != SQLITE_OK) return code;
+    return SQLITE_OK;
+  });
+  if (error) return {{}, std::move(*error)};
   return {std::move(stored), {}};
 }
 
@@ -279,6 +316,30 @@ OutreachStore::Read OutreachStore::latestForPanel(std::uint32_t seed) const {
                     "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND NOT EXISTS "
                     "(SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id) ORDER BY e.row_id",
                     [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(seed)); });
+}
+
+OutreachStore::PanelSteps OutreachStore::stepsForPanel(std::uint32_t seed) const {
+  // Each row's newest standing event and its newest standing event that is
+  // not a note (the same one, or an older one), newest first within a row.
+  Read read = readEvents(db_,
+                         "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND NOT EXISTS "
+                         "(SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id "
+                         "UNION SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND x.kind <> 'note' AND "
+                         "NOT EXISTS (SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id) "
+                         "ORDER BY e.row_id, e.id DESC",
+                         [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(seed)); });
+  PanelSteps steps;
+  steps.error = std::move(read.error);
+  auto& events = read.events;
+  for (std::size_t first = 0, end = 0; first < events.size(); first = end) {
+    for (end = first + 1; end < events.size() && events[end].rowId == events[first].rowId;) ++end;
+    const auto current = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(first),
+                                      events.begin() + static_cast<std::ptrdiff_t>(end),
+                                      [](const OutreachEvent& e) { return e.kind != "note"; });
+    if (current != events.begin() + static_cast<std::ptrdiff_t>(end)) steps.current.push_back(*current);
+    steps.latest.push_back(std::move(events[first]));
+  }
+  return steps;
 }
 
 OutreachStore::Read OutreachStore::events(std::optional<std::uint32_t> seed) const {

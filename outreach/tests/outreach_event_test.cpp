@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_event.h"
 
 namespace tavrin::outreach {
@@ -101,6 +102,21 @@ TEST(OutreachEventTest, ChecksEachKindsDateAgainstToday) {
   }
   EXPECT_TRUE(kindTakesDate("completed_elsewhere"));
   EXPECT_FALSE(kindTakesDate("note"));
+}
+
+// A day written for the page reads back as the same day, with leading zeros.
+TEST(OutreachEventTest, WritesADayAsItIsRead) {
+  using namespace std::chrono;
+  const std::pair<year_month_day, const char*> cases[] = {
+      {year{2026} / 12 / 15, "2026-12-15"},
+      {year{2027} / 1 / 5, "2027-01-05"},
+      {year{2028} / 2 / 29, "2028-02-29"},
+      {year{987} / 6 / 1, "0987-06-01"},
+  };
+  for (const auto& [day, text] : cases) {
+    EXPECT_EQ(writeDate(day), text);
+    EXPECT_EQ(readDate(text).day, day) << text;
+  }
 }
 
 // A note keeps tab and line feed; every other control character (one that

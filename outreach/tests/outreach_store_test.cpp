@@ -16,6 +16,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tavrin/outreach/outreach_store.h"
 
@@ -147,6 +149,99 @@ TEST_F(OutreachStoreTest, ARefusedEventWritesNothing) {
   EXPECT_FALSE(refused.event);
   EXPECT_EQ(refused.error, "the panel of seed 7 has no row 'x-1'");
   EXPECT_TRUE(store.events().events.empty());
+}
+
+// Many rows at once: every event checked first, then all appended in one
+// transaction; a refused event or a failed insert leaves the log as it was.
+TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
+  auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+  ASSERT_TRUE(store.available()) << store.unavailableReason();
+  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
+  const std::vector<NewOutreachEvent> mailing = {
+      {7, "p-0002-LUNG", "letter_sent", {}, "spring mailing"},
+      {7, "p-0001-BREAST", "letter_sent", {}, "spring mailing"},
+      {7, "p-0003-COLON", "letter_sent", {}, "spring mailing"},
+  };
+  const auto recorded = store.recordMany(mailing, stamp, anyRow);
+  ASSERT_TRUE(recorded.error.empty()) << recorded.error;
+  ASSERT_EQ(recorded.events.size(), 3u);
+  const auto stored = store.events().events;
+  ASSERT_EQ(stored.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorded.events[i].id, stored[i + 1].id);
+    EXPECT_EQ(stored[i + 1].rowId, mailing[i].rowId);
+    EXPECT_EQ(stored[i + 1].kind, "letter_sent");
+    EXPECT_EQ(stored[i + 1].note, "spring mailing");
+    EXPECT_EQ(stored[i + 1].recordedBy, "coordinator");
+  }
+
+  // An insert that fails part-way: a trigger another program added refuses
+  // the third row, after the first two were written inside the transaction.
+  sql("CREATE TRIGGER refuse_one BEFORE INSERT ON outreach_event WHEN NEW.row_id = 'p-0005-LUNG' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  struct Case {
+    const char* what;
+    std::vector<NewOutreachEvent> events;
+    std::string error;
+  };
+  const Case refused[] = {
+      {"a row the panel lacks",
+       {{7, "p-0004-SKIN", "letter_sent", {}, ""}, {7, "x-9", "letter_sent", {}, ""}},
+       "the panel of seed 7 has no row 'x-9'"},
+      {"a date the kind does not take",
+       {{7, "p-0004-SKIN", "letter_sent", "2026-12-15", ""}},
+       "Only scheduled, deferred and completed-elsewhere steps take a date."},
+      {"an insert the file refuses",
+       {{7, "p-0004-SKIN", "letter_sent", {}, ""},
+        {7, "p-0006-BREAST", "letter_sent", {}, ""},
+        {7, "p-0005-LUNG", "letter_sent", {}, ""},
+        {7, "p-0007-BREAST", "letter_sent", {}, ""}},
+       "the events were not recorded: refused; nothing was recorded"},
+  };
+  for (const Case& c : refused) {
+    const auto answer = store.recordMany(c.events, stamp, anyRow);
+    EXPECT_TRUE(answer.events.empty()) << c.what;
+    EXPECT_EQ(answer.error, c.error) << c.what;
+  }
+  EXPECT_EQ(store.events().events.size(), 4u);
+  EXPECT_TRUE(store.recordMany({}, stamp, anyRow).error.empty());
+  // The connection is usable after a rollback.
+  EXPECT_TRUE(store.record({7, "p-0004-SKIN", "note", {}, ""}, stamp, anyRow).event);
+}
+
+// A note is kept in a row's history without changing its step: the row's
+// current step is its latest standing event that is not a note.
+TEST_F(OutreachStoreTest, ReadsEachRowsLatestEventAndCurrentStep) {
+  auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
+  const NewOutreachEvent steps[] = {
+      {7, "p-0001-BREAST", "scheduled", "2027-01-15", ""},         // 1
+      {7, "p-0001-BREAST", "note", {}, "asked for a later time"},  // 2
+      {7, "p-0002-LUNG", "note", {}, "only notes"},                // 3
+      {7, "p-0003-COLON", "contacted", {}, ""},                    // 4
+      {7, "p-0003-COLON", "declined", {}, ""},                     // 5, voided below
+      {7, "p-0004-SKIN", "letter_sent", {}, ""},                   // 6
+      {7, "p-0004-SKIN", "note", {}, "voided"},                    // 7, voided below
+      {8, "p-0001-BREAST", "declined", {}, ""},                    // 8, another seed
+  };
+  for (const auto& step : steps) ASSERT_TRUE(store.record(step, stamp, anyRow).event);
+  ASSERT_TRUE(store.voidEvent(7, "p-0003-COLON", 5, "wrong patient", stamp).event);
+  ASSERT_TRUE(store.voidEvent(7, "p-0004-SKIN", 7, "wrong patient", stamp).event);
+
+  const auto panel = store.stepsForPanel(7);
+  ASSERT_TRUE(panel.error.empty()) << panel.error;
+  const auto ids = [](const std::vector<OutreachEvent>& events) {
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    for (const auto& e : events) out.emplace_back(e.rowId, e.id);
+    return out;
+  };
+  using Ids = std::vector<std::pair<std::string, std::int64_t>>;
+  EXPECT_EQ(ids(panel.latest),
+            (Ids{{"p-0001-BREAST", 2}, {"p-0002-LUNG", 3}, {"p-0003-COLON", 4}, {"p-0004-SKIN", 6}}));
+  EXPECT_EQ(ids(panel.current), (Ids{{"p-0001-BREAST", 1}, {"p-0003-COLON", 4}, {"p-0004-SKIN", 6}}));
+  EXPECT_EQ(panel.current[0].date, "2027-01-15");
+  // The latest events are those latestForPanel reads.
+  EXPECT_EQ(ids(store.latestForPanel(7).events), ids(panel.latest));
+  EXPECT_TRUE(store.stepsForPanel(9).latest.empty());
 }
 
 TEST_F(OutreachStoreTest, EntriesCannotBeChangedOrDeletedEvenFromOutside) {

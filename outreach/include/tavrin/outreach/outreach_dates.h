@@ -12,6 +12,8 @@ struct WrittenDate {
   std::optional<std::chrono::year_month_day> day;  // set when the calendar has that day
 };
 WrittenDate readDate(std::string_view text);
+// The day written YYYY-MM-DD, as readDate reads it.
+std::string writeDate(std::chrono::year_month_day day);
 
 // The machine's local calendar date now.
 std::chrono::year_month_day localToday();

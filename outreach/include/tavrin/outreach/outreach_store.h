@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,14 @@ class OutreachStore {
   };
   // Checks an event and appends it with the stamp's time and name.
   Recorded record(const NewOutreachEvent& event, const Stamp& stamp, const RowExists& rowExists);
+  // Checks every event and appends them all in one transaction: all of them,
+  // in the order given, once it has committed; otherwise none, and the reason
+  // (the first event's that cannot be recorded, or the file's).
+  struct RecordedMany {
+    std::vector<OutreachEvent> events;
+    std::string error;
+  };
+  RecordedMany recordMany(std::span<const NewOutreachEvent> events, const Stamp& stamp, const RowExists& rowExists);
   // Appends the void of a row's event; the event itself stays as recorded.
   Recorded voidEvent(std::uint32_t seed, std::string_view rowId, std::int64_t eventId, std::string_view reason,
                      const Stamp& stamp);
@@ -65,6 +74,15 @@ class OutreachStore {
   Read eventsForRow(std::uint32_t seed, std::string_view rowId) const;
   // The latest event that is not voided of every row of a panel that has one, in row id order.
   Read latestForPanel(std::uint32_t seed) const;
+  // Each row of a panel with a standing event: its latest one, and its latest
+  // one that is not a note (a note leaves the row's step as it was), each in
+  // row id order. Read in one query, so both come from the same state of the log.
+  struct PanelSteps {
+    std::vector<OutreachEvent> latest;
+    std::vector<OutreachEvent> current;
+    std::string error;  // empty when every event was read
+  };
+  PanelSteps stepsForPanel(std::uint32_t seed) const;
   // Every event, or those of one seed, in the order recorded.
   Read events(std::optional<std::uint32_t> seed = std::nullopt) const;
 
