@@ -28,16 +28,6 @@ struct PatientGaps {
   std::vector<const QueueRow*> rows;  // the patient's actionable rows, in queue order
 };
 
-std::chrono::sys_days dayOf(std::string_view iso) {
-  const auto number = [&](std::size_t at, std::size_t length) {
-    int value = 0;
-    for (char c : iso.substr(at, length)) value = value * 10 + (c - '0');
-    return value;
-  };
-  return std::chrono::year{number(0, 4)} / std::chrono::month{static_cast<unsigned>(number(5, 2))} /
-         std::chrono::day{static_cast<unsigned>(number(8, 2))};
-}
-
 void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const LatestOutreachLookup& latestOutreach,
                   std::string& out) {
   const QueueRow& first = *gaps.rows.front();
@@ -54,10 +44,8 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const Lat
       if (auto step = latestOutreach(row->id); step && (!latest || step->eventId > latest->eventId))
         latest = std::move(step);
   }
-  long long overdue = 0;
-  if (earliestDue) overdue = std::max(0LL, static_cast<long long>((asOf - dayOf(*earliestDue)).count()));
   const std::string age = std::to_string(first.age);
-  const std::string daysOverdue = std::to_string(overdue);
+  const std::string overdue = std::to_string(earliestDue ? daysOverdue(*earliestDue, asOf).value_or(0) : 0);
 
   const std::string_view fields[] = {patient.familyName,
                                      patient.givenName,
@@ -68,7 +56,7 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const Lat
                                      first.department(),
                                      labels,
                                      earliestDue.value_or(""),
-                                     daysOverdue,
+                                     overdue,
                                      latest ? std::string_view(latest->kind) : "",
                                      latest ? std::string_view(latest->date) : ""};
   for (std::size_t i = 0; i < std::size(fields); ++i) {

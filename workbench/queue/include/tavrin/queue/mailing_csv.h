@@ -1,30 +1,14 @@
 #pragma once
 #include <chrono>
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "tavrin/queue/days_overdue.h"
+#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/rows/queue_row.h"
 
 namespace tavrin {
-
-// The day the synthetic panel's dates count from: its due dates are drawn
-// around it, so a row is overdue exactly when its due date is before it.
-inline constexpr std::chrono::year_month_day syntheticPanelDate{std::chrono::year{2026}, std::chrono::May,
-                                                                std::chrono::day{14}};
-
-// A row's latest outreach step that is not voided, as the outreach log keeps it.
-struct OutreachStep {
-  std::string kind;          // "letter_sent", "scheduled", …
-  std::string date;          // year-month-day; empty for a kind that takes none
-  std::int64_t eventId = 0;  // the log's event id: a later recording has a larger one
-};
-
-// A row's latest step by row id; an empty function when there is no log.
-using LatestOutreachLookup = std::function<std::optional<OutreachStep>(std::string_view rowId)>;
 
 // The mailing list of a choice's shown rows (in queue order): one record per
 // patient with an actionable row among them, in the order the patients first

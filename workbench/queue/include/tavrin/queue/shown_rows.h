@@ -1,13 +1,23 @@
 #pragma once
 #include <string_view>
 
+#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/queue_filter.h"
 
 namespace tavrin {
 
-// The work queue's rows for a search text, a status choice ("actionable",
-// "all" or one status) and a site choice ("all" or a site code).
+// Whether the queue knows a status choice: "all", "actionable", one of the
+// six statuses, or one of the step choices.
+bool isStatusChoice(std::string_view status);
+
+// The work queue's rows for a search text, a status choice and a site choice
+// ("all" or a site code), in queue order: the actionable rows and those of the
+// step choices in priority order, the rows of one status by score alone. The
+// step choices read the steps set for the panel; without steps every
+// actionable row needs action.
+RowList shownRows(const Panel& panel, std::string_view q, std::string_view status, std::string_view site,
+                  const OutreachSteps& steps);
 RowList shownRows(const Panel& panel, std::string_view q, std::string_view status, std::string_view site);
 
 }  // namespace tavrin

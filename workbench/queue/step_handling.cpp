@@ -1,0 +1,35 @@
+#include "tavrin/queue/step_handling.h"
+
+#include "tavrin/queue/days_overdue.h"
+
+namespace tavrin {
+
+std::string_view handlingText(Handling h) {
+  switch (h) {
+    case Handling::none: return "";
+    case Handling::scheduled: return "scheduled";
+    case Handling::deferred: return "deferred";
+    case Handling::completedElsewhere: return "completed_elsewhere";
+    case Handling::appointmentPassed: return "appointment_passed";
+  }
+  return "";
+}
+
+GapHandling stepHandling(const OutreachStep* current, std::optional<std::chrono::sys_days> today) {
+  if (!current || !today) return {};
+  const auto day = readIsoDay(current->date);
+  if (!day) return {};
+  const std::string_view kind = current->kind, date = current->date;
+  if (kind == "scheduled") return {*day >= *today ? Handling::scheduled : Handling::appointmentPassed, date};
+  if (kind == "deferred" && *day > *today) return {Handling::deferred, date};
+  if (kind == "completed_elsewhere") return {Handling::completedElsewhere, date};
+  return {};
+}
+
+GapHandling rowHandling(const QueueRow& row, const OutreachSteps& steps) {
+  if (!steps.today || !isActionable(row.status)) return {};
+  const RowSteps* found = steps.find(row.id);
+  return found && found->current ? stepHandling(&*found->current, steps.today) : GapHandling{};
+}
+
+}  // namespace tavrin
