@@ -1,0 +1,50 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tavrin/queue/outreach_steps.h"
+#include "tavrin/queue/queue_filter.h"
+
+namespace tavrin {
+
+enum class SortKey : std::uint8_t {
+  queue,  // the queue's own order
+  patient,
+  site,
+  status,
+  risk,
+  priority,
+  dueBy,
+  lastEvidenceOn,
+  daysOverdue,
+  latestStep,
+  pcp,
+  department,
+};
+
+// The keys as a sort text names them: the patient's name, the site's label,
+// the status, the risk context, the priority score, the due date, the date of
+// the last evidence, the days overdue as of the synthetic panel's date, the
+// latest outreach step's kind and then its date, the clinician, the department.
+inline constexpr std::array<std::string_view, 11> sortKeyNames{"patient",    "site",  "status",         "risk",
+                                                               "priority",   "dueBy", "lastEvidenceOn", "daysOverdue",
+                                                               "latestStep", "pcp",   "department"};
+
+struct RowSort {
+  SortKey key = SortKey::queue;
+  bool descending = false;
+};
+
+// "" for the queue's order, a key's name for ascending, "-" and a key's name
+// for descending; nothing for any other text.
+std::optional<RowSort> readRowSort(std::string_view text);
+
+// Sorts rows given in queue order. Stable: rows with equal values keep the
+// queue's order. Rows without a value (no due date, no step) come last in
+// either direction. Texts compare as sortTextLess does; statuses go overdue,
+// due, unknown, ordered, satisfied, na.
+void sortRows(RowList& rows, RowSort sort, const OutreachSteps& steps);
+
+}  // namespace tavrin

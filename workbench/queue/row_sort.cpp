@@ -1,0 +1,173 @@
+#include "tavrin/queue/row_sort.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrin/queue/days_overdue.h"
+#include "tavrin/queue/sort_text.h"
+
+namespace tavrin {
+namespace {
+
+// A row's place under the sort: rows without a value last, then by the two values.
+struct SortValue {
+  bool empty = true;
+  std::int64_t first = 0, second = 0;
+};
+
+std::int64_t statusRank(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::overdue: return 0;
+    case ScreeningStatus::due: return 1;
+    case ScreeningStatus::unknown: return 2;
+    case ScreeningStatus::ordered: return 3;
+    case ScreeningStatus::satisfied: return 4;
+    case ScreeningStatus::na: return 5;
+  }
+  return 6;
+}
+
+SortValue dayValue(std::optional<std::string_view> text) {
+  const auto day = text ? readIsoDay(*text) : std::nullopt;
+  if (!day) return {};
+  return {false, day->time_since_epoch().count(), 0};
+}
+
+// Each text's rank in the sort's order of texts, equal texts sharing one.
+// Rows share few distinct texts (a patient's name, a site's label), so each
+// is folded once and only the distinct ones are sorted.
+std::vector<std::int64_t> textRanks(const std::vector<std::string_view>& texts) {
+  std::unordered_map<std::string_view, std::uint32_t> slotOf;
+  std::vector<std::string_view> distinct;
+  std::vector<std::uint32_t> slots;
+  slots.reserve(texts.size());
+  for (std::string_view text : texts) {
+    const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(text);
+    slots.push_back(it->second);
+  }
+  std::vector<std::string> folded;
+  folded.reserve(distinct.size());
+  for (std::string_view text : distinct) folded.push_back(sortFolded(text));
+  std::vector<std::uint32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return distinct[a] < distinct[b];
+  });
+  std::vector<std::int64_t> rankOfSlot(distinct.size());
+  for (std::size_t rank = 0; rank < order.size(); ++rank) rankOfSlot[order[rank]] = static_cast<std::int64_t>(rank);
+  std::vector<std::int64_t> ranks;
+  ranks.reserve(texts.size());
+  for (std::uint32_t slot : slots) ranks.push_back(rankOfSlot[slot]);
+  return ranks;
+}
+
+std::string_view rowText(SortKey key, const QueueRow& row) {
+  switch (key) {
+    case SortKey::patient: return row.patientName();
+    case SortKey::site: return row.siteLabel();
+    case SortKey::risk: return row.riskContext();
+    case SortKey::pcp: return row.pcpName();
+    case SortKey::department: return row.department();
+    default: return {};
+  }
+}
+
+std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const OutreachSteps& steps) {
+  std::vector<SortValue> values(rows.size());
+  switch (key) {
+    case SortKey::queue: break;
+    case SortKey::status:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusRank(rows[i]->status), 0};
+      break;
+    case SortKey::priority:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priorityScore, 0};
+      break;
+    case SortKey::dueBy:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->dueBy.text());
+      break;
+    case SortKey::lastEvidenceOn:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->lastEvidenceOn.text());
+      break;
+    case SortKey::daysOverdue: {
+      const std::chrono::sys_days asOf{syntheticPanelDate};
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (const auto due = rows[i]->dueBy.text())
+          if (const auto days = daysOverdue(*due, asOf)) values[i] = {false, *days, 0};
+      break;
+    }
+    case SortKey::latestStep: {
+      std::vector<const OutreachStep*> latest(rows.size(), nullptr);
+      std::vector<std::string_view> kinds(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (const RowSteps* found = steps.find(rows[i]->id); found && found->latest) {
+          latest[i] = &*found->latest;
+          kinds[i] = found->latest->kind;
+        }
+      const std::vector<std::int64_t> ranks = textRanks(kinds);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!latest[i]) continue;
+        // A kind that takes no date sorts before the same kind with one.
+        const auto day = readIsoDay(latest[i]->date);
+        values[i] = {false, ranks[i], day ? day->time_since_epoch().count() + 1 : 0};
+      }
+      break;
+    }
+    default: {  // the text keys
+      std::vector<std::string_view> texts(rows.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) texts[i] = rowText(key, *rows[i]);
+      const std::vector<std::int64_t> ranks = textRanks(texts);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!texts[i].empty()) values[i] = {false, ranks[i], 0};
+      break;
+    }
+  }
+  return values;
+}
+
+static_assert(static_cast<std::size_t>(SortKey::department) == sortKeyNames.size(), "a name for each key, in order");
+
+}  // namespace
+
+std::optional<RowSort> readRowSort(std::string_view text) {
+  if (text.empty()) return RowSort{};
+  RowSort sort;
+  if (text.front() == '-') {
+    sort.descending = true;
+    text.remove_prefix(1);
+  }
+  const auto at = std::find(sortKeyNames.begin(), sortKeyNames.end(), text);
+  if (at == sortKeyNames.end()) return std::nullopt;
+  sort.key = static_cast<SortKey>(1 + (at - sortKeyNames.begin()));
+  return sort;
+}
+
+void sortRows(RowList& rows, RowSort sort, const OutreachSteps& steps) {
+  if (sort.key == SortKey::queue || rows.size() < 2) return;
+  std::vector<SortValue> values = sortValues(rows, sort.key, steps);
+  if (sort.descending)
+    for (SortValue& v : values) {
+      v.first = -v.first;
+      v.second = -v.second;
+    }
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // The position breaks ties, which keeps the sort stable.
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const SortValue &x = values[a], &y = values[b];
+    if (x.empty != y.empty) return y.empty;
+    if (x.first != y.first) return x.first < y.first;
+    if (x.second != y.second) return x.second < y.second;
+    return a < b;
+  });
+  RowList sorted;
+  sorted.reserve(rows.size());
+  for (std::uint32_t i : order) sorted.push_back(rows[i]);
+  rows = std::move(sorted);
+}
+
+}  // namespace tavrin
