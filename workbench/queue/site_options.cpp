@@ -13,4 +13,17 @@ std::vector<std::string_view> siteOptions(const Panel& panel) {
   return codes;
 }
 
+std::vector<SiteCount> siteCounts(const Panel& panel) {
+  std::vector<SiteCount> counts;
+  for (std::string_view code : siteOptions(panel)) counts.push_back({code, {}, 0, 0});
+  for (const QueueRow& row : panel.allRows) {
+    const auto at = std::lower_bound(counts.begin(), counts.end(), row.siteCode(),
+                                     [](const SiteCount& c, std::string_view code) { return c.code < code; });
+    at->label = row.siteLabel();
+    ++at->rows;
+    if (isActionable(row.status)) ++at->actionable;
+  }
+  return counts;
+}
+
 }  // namespace tavrin
