@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,8 @@
 #include "bridge/csv_export.h"
 #include "bridge/page_origin.h"
 #include "fake_host_queries.h"
+#include "outreach/outreach_service.h"
+#include "tavrin/queue/panel_cache.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -158,6 +162,32 @@ TEST_F(BridgeEndpointTest, RefusesAMessageLargerThanTheLimitUnread) {
   const std::string csv = R"({"suggestedName":"x.csv","contents":")" + std::string(1 << 20, 'a') + R"("})";
   EXPECT_EQ(later.answer(inOrder("1", R"("export_save_csv")", csv), PageOrigin::privateOrigin), std::nullopt);
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"x.csv"});
+}
+
+// "Mark letter sent" after a mailing: every row of a panel in one call, as
+// the page sends it, passes the message limits and is recorded at once; a
+// list longer than the panel reaches the handler and is refused there.
+TEST_F(BridgeEndpointTest, ALetterForEveryRowOfAPanelIsOneCall) {
+  char pattern[] = "/tmp/bridge-rows-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  OutreachService log(folder / "outreach.sqlite");
+  host.outreachLog = &log;
+  Json ids = Json::array();
+  for (const QueueRow& row : buildPanel(0)->allRows) ids.push_back(std::string(row.id));
+  const std::size_t rows = ids.size();
+  const std::string call =
+      inOrder("4", R"("outreach_record_rows")", Json{{"seed", 0}, {"rowIds", ids}, {"kind", "letter_sent"}}.dump());
+  EXPECT_EQ(endpoint.answer(call, PageOrigin::privateOrigin),
+            settles("4", true, R"({"recorded":)" + std::to_string(rows) + "}"));
+  EXPECT_EQ(log.forPanel({{"seed", 0}}).value["current"].size(), rows);
+
+  ids.push_back("p-9999-BREAST");
+  const std::string longer =
+      inOrder("5", R"("outreach_record_rows")", Json{{"seed", 0}, {"rowIds", ids}, {"kind", "letter_sent"}}.dump());
+  EXPECT_EQ(
+      endpoint.answer(longer, PageOrigin::privateOrigin),
+      settles("5", false, "\"rowIds names more rows than the panel of seed 0 has (" + std::to_string(rows) + ")\""));
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(BridgeEndpointTest, AFailingHandlerSettlesItsCallAsAnError) {

@@ -13,6 +13,7 @@
 #include "outreach/login_name.h"
 #include "outreach/outreach_service.h"
 #include "tavrin/outreach/outreach_dates.h"
+#include "tavrin/queue/panel_cache.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -94,6 +95,144 @@ TEST_F(OutreachServiceTest, ChecksDatesAgainstTheLocalDate) {
     const auto reply = step(kind, date);
     EXPECT_TRUE(reply.ok) << kind << " " << date << ": " << reply.value;
   }
+}
+
+// The day the date rules take as today is the one the service is given,
+// asked afresh at every call.
+TEST_F(OutreachServiceTest, ChecksDatesAgainstTheDayItIsGiven) {
+  std::chrono::year_month_day day = std::chrono::year{2031} / 3 / 10;
+  OutreachService service(folder / "outreach.sqlite", "coordinator", [&day] { return day; });
+  EXPECT_EQ(service.today(), std::chrono::year{2031} / 3 / 10);
+  const auto step = [&](const char* kind, const char* date) {
+    return service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", kind}, {"date", date}});
+  };
+  struct Case {
+    const char* kind;
+    const char* date;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"scheduled", "2031-03-09", "The appointment date must be today or later."},
+      {"scheduled", "2031-03-10", std::nullopt},
+      {"deferred", "2031-03-10", "The deferral must end after today."},
+      {"deferred", "2031-03-11", std::nullopt},
+      {"completed_elsewhere", "2031-03-11", "The completion date must be today or earlier."},
+      {"completed_elsewhere", "2031-03-10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto reply = step(c.kind, c.date);
+    EXPECT_EQ(reply.ok, !c.refusal) << c.kind << " " << c.date << ": " << reply.value;
+    if (c.refusal) {
+      EXPECT_EQ(reply.value, *c.refusal);
+    }
+  }
+  day = std::chrono::year{2031} / 3 / 12;
+  EXPECT_EQ(step("scheduled", "2031-03-11").value, "The appointment date must be today or later.");
+  EXPECT_TRUE(step("completed_elsewhere", "2031-03-12").ok);
+  EXPECT_TRUE(
+      service.recordRows({{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "deferred"}, {"date", "2031-03-12"}})
+          .value.get<std::string>()
+          .starts_with("The deferral must end after today."));
+}
+
+// Beside each row's latest event, the panel answers its current step: the
+// latest standing event that is not a note, since a note changes no step.
+TEST_F(OutreachServiceTest, AnswersEachRowsCurrentStepBesideItsLatestEvent) {
+  OutreachService service(folder / "outreach.sqlite");
+  const auto step = [&](const char* rowId, const char* kind) {
+    const auto reply = service.record({{"seed", 0}, {"rowId", rowId}, {"kind", kind}, {"note", kind}});
+    EXPECT_TRUE(reply.ok) << reply.value;
+    return reply.value;
+  };
+  const Json contacted = step("p-0009-BREAST", "contacted");
+  const Json declined = step("p-0009-BREAST", "declined");
+  const Json note = step("p-0009-BREAST", "note");
+  const Json onlyNote = step("p-0001-SKIN", "note");
+
+  auto panel = service.forPanel({{"seed", 0}}).value;
+  EXPECT_EQ(panel["available"], true);
+  EXPECT_EQ(panel["latest"], Json({onlyNote, note}));
+  EXPECT_EQ(panel["current"], Json({declined}));
+
+  ASSERT_TRUE(
+      service.voidEntry({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", declined["id"]}, {"reason", "misread"}})
+          .ok);
+  panel = service.forPanel({{"seed", 0}}).value;
+  EXPECT_EQ(panel["latest"], Json({onlyNote, note}));
+  EXPECT_EQ(panel["current"], Json({contacted}));
+  EXPECT_EQ(service.forPanel({{"seed", 1}}).value,
+            Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
+}
+
+// Many rows at once, as "Mark letter sent" after a mailing: the same step for
+// each row, checked as one step is, written all together or not at all.
+TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
+  OutreachService service(folder / "outreach.sqlite", "coordinator", [] { return std::chrono::year{2031} / 3 / 10; });
+  const auto panelRows = [] {
+    std::vector<std::string> ids;
+    for (const QueueRow& row : buildPanel(0)->allRows) ids.emplace_back(row.id);
+    return ids;
+  }();
+  const auto count = [&] { return service.forPanel({{"seed", 0}}).value["latest"].size(); };
+
+  const Json mailing = {
+      {"seed", 0}, {"rowIds", {"p-0001-SKIN", "p-0009-BREAST"}}, {"kind", "letter_sent"}, {"note", "spring mailing"}};
+  const auto sent = service.recordRows(mailing);
+  ASSERT_TRUE(sent.ok) << sent.value;
+  EXPECT_EQ(sent.value, Json({{"recorded", 2}}));
+  const auto latest = service.forPanel({{"seed", 0}}).value["latest"];
+  ASSERT_EQ(latest.size(), 2u);
+  for (const Json& e : latest) {
+    EXPECT_EQ(e["kind"], "letter_sent");
+    EXPECT_EQ(e["note"], "spring mailing");
+    EXPECT_EQ(e["recordedBy"], "coordinator");
+  }
+
+  const Json tooMany(panelRows.size() + 1, "p-0009-BREAST");
+  const std::pair<Json, std::string> refused[] = {
+      {{{"seed", 0}, {"kind", "letter_sent"}}, "rowIds must be a list of texts"},
+      {{{"seed", 0}, {"rowIds", "p-0009-BREAST"}, {"kind", "letter_sent"}}, "rowIds must be a list of texts"},
+      {{{"seed", 0}, {"rowIds", Json::array()}, {"kind", "letter_sent"}}, "rowIds must name at least one row"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST", 10}}, {"kind", "letter_sent"}}, "rowIds must be a list of texts"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST", "p-0001-SKIN", "p-0009-BREAST"}}, {"kind", "letter_sent"}},
+       "rowIds names row 'p-0009-BREAST' more than once"},
+      {{{"seed", 0}, {"rowIds", tooMany}, {"kind", "letter_sent"}},
+       "rowIds names more rows than the panel of seed 0 has (" + std::to_string(panelRows.size()) + ")"},
+      {{{"seed", -1}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "letter_sent"}},
+       "seed must be a whole number from 0 to 1000000000"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}}, "kind must be a text"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "emailed"}},
+       "unknown outreach kind; one of contacted, "
+       "letter_sent, scheduled, declined, deferred, "
+       "completed_elsewhere, note"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "letter_sent"}, {"note", 5}}, "note must be a text"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "scheduled"}, {"date", "2031-03-09"}},
+       "The appointment date must be today or later."},
+      // every row is checked before anything is written: the last one refuses them all
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST", "p-0001-SKIN", "p-0009-LUNG"}}, {"kind", "contacted"}},
+       "the panel of seed 0 has no row 'p-0009-LUNG'"},
+      {{{"seed", 1}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "contacted"}},
+       "the panel of seed 1 has no row 'p-0009-BREAST'"},
+      {{{"seed", 0}, {"rowIds", {"p-0009-BREAST", "x", "x"}}, {"kind", "contacted"}},
+       "the panel of seed 0 has no row 'x'"},
+  };
+  for (const auto& [args, error] : refused) {
+    const auto reply = service.recordRows(args);
+    EXPECT_FALSE(reply.ok) << error;
+    EXPECT_EQ(reply.value, error);
+  }
+  EXPECT_EQ(service.exportCsv().value.get<std::string>().find("contacted"), std::string::npos);
+  EXPECT_EQ(count(), 2u);
+
+  // Every row of the panel at once.
+  const auto started = std::chrono::steady_clock::now();
+  const auto all = service.recordRows({{"seed", 0}, {"rowIds", panelRows}, {"kind", "letter_sent"}});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  ASSERT_TRUE(all.ok) << all.value;
+  EXPECT_EQ(all.value["recorded"], panelRows.size());
+  EXPECT_EQ(count(), panelRows.size());
+  // A few tens of milliseconds here; a write per row would take seconds.
+  EXPECT_LT(took.count(), 2000);
 }
 
 // Voiding appends a correction: the step stays in the row's history with its
@@ -209,6 +348,9 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
   const auto recorded = service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}});
   EXPECT_FALSE(recorded.ok);
   EXPECT_EQ(recorded.value, "the outreach log is unavailable: the outreach log file is not a database");
+  const auto rows = service.recordRows({{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "note"}});
+  EXPECT_FALSE(rows.ok);
+  EXPECT_EQ(rows.value, "the outreach log is unavailable: the outreach log file is not a database");
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a text file where the log should be\n");
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "outreach/login_name.h"
 #include "tavrin/outreach/outreach_csv.h"
@@ -54,14 +57,34 @@ std::optional<std::string> textArgument(const Json& args, const char* name, std:
   return std::nullopt;
 }
 
+// The step's kind, note and date, or the complaint.
+std::optional<std::string> stepArguments(const Json& args, outreach::NewOutreachEvent& event) {
+  const auto kind = args.find("kind");
+  if (kind == args.end() || !kind->is_string()) return "kind must be a text";
+  event.kind = kind->get<std::string>();
+  if (auto problem = textArgument(args, "note", event.note)) return problem;
+  std::string date;
+  if (auto problem = textArgument(args, "date", date)) return problem;
+  // An empty date field is no date.
+  if (!date.empty()) event.date = std::move(date);
+  return std::nullopt;
+}
+
 Json unavailable(const std::string& reason) { return {{"available", false}, {"reason", reason}}; }
+
+Json eventsJson(const std::vector<OutreachEvent>& events) {
+  Json list = Json::array();
+  for (const OutreachEvent& e : events) list.push_back(outreach::outreachEventJson<Json>(e));
+  return list;
+}
 
 }  // namespace
 
-OutreachService::OutreachService(std::filesystem::path file) : OutreachService(std::move(file), loginName()) {}
+OutreachService::OutreachService(std::filesystem::path file, DayClock today)
+    : OutreachService(std::move(file), loginName(), std::move(today)) {}
 
-OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy)
-    : file_(std::move(file)), recordedBy_(std::move(recordedBy)) {}
+OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today)
+    : file_(std::move(file)), recordedBy_(std::move(recordedBy)), today_(std::move(today)) {}
 
 outreach::OutreachStore& OutreachService::store() {
   // A log that could not be opened (locked, the disk full, an I/O error) is
@@ -71,7 +94,7 @@ outreach::OutreachStore& OutreachService::store() {
   return *store_;
 }
 
-outreach::Stamp OutreachService::stampNow() const { return {utcNow(), outreach::localToday(), recordedBy_}; }
+outreach::Stamp OutreachService::stampNow() const { return {utcNow(), today_(), recordedBy_}; }
 
 OutreachService::Reply OutreachService::forPanel(const Json& args) {
   const auto seed = seedOf(args);
@@ -79,11 +102,9 @@ OutreachService::Reply OutreachService::forPanel(const Json& args) {
   std::lock_guard lock(mutex_);
   auto& log = store();
   if (!log.available()) return {true, unavailable(log.unavailableReason())};
-  const auto read = log.latestForPanel(*seed);
-  if (!read.error.empty()) return {true, unavailable(read.error)};
-  Json latest = Json::array();
-  for (const OutreachEvent& e : read.events) latest.push_back(outreach::outreachEventJson<Json>(e));
-  return {true, {{"available", true}, {"latest", std::move(latest)}}};
+  const auto steps = log.stepsForPanel(*seed);
+  if (!steps.error.empty()) return {true, unavailable(steps.error)};
+  return {true, {{"available", true}, {"latest", eventsJson(steps.latest)}, {"current", eventsJson(steps.current)}}};
 }
 
 OutreachService::Reply OutreachService::forRow(const Json& args) {
@@ -96,9 +117,7 @@ OutreachService::Reply OutreachService::forRow(const Json& args) {
   if (!log.available()) return {true, unavailable(log.unavailableReason())};
   const auto read = log.eventsForRow(*seed, row->get<std::string>());
   if (!read.error.empty()) return {true, unavailable(read.error)};
-  Json events = Json::array();
-  for (const OutreachEvent& e : read.events) events.push_back(outreach::outreachEventJson<Json>(e));
-  return {true, {{"available", true}, {"events", std::move(events)}}};
+  return {true, {{"available", true}, {"events", eventsJson(read.events)}}};
 }
 
 OutreachService::Reply OutreachService::record(const Json& args) {
@@ -107,14 +126,8 @@ OutreachService::Reply OutreachService::record(const Json& args) {
   if (seed == args.end() || !seed->is_number()) return {false, badSeed};
   event.seed = seed->get<double>();
   if (!args.contains("rowId") || !args["rowId"].is_string()) return {false, "rowId must be a text"};
-  if (!args.contains("kind") || !args["kind"].is_string()) return {false, "kind must be a text"};
   event.rowId = args["rowId"].get<std::string>();
-  event.kind = args["kind"].get<std::string>();
-  if (auto problem = textArgument(args, "note", event.note)) return {false, *problem};
-  std::string date;
-  if (auto problem = textArgument(args, "date", date)) return {false, *problem};
-  // An empty date field is no date.
-  if (!date.empty()) event.date = std::move(date);
+  if (auto problem = stepArguments(args, event)) return {false, *problem};
 
   std::lock_guard lock(mutex_);
   auto& log = store();
@@ -122,6 +135,49 @@ OutreachService::Reply OutreachService::record(const Json& args) {
   auto recorded = log.record(event, stampNow(), rowExists);
   if (!recorded.event) return {false, recorded.error};
   return {true, outreach::outreachEventJson<Json>(*recorded.event)};
+}
+
+OutreachService::Reply OutreachService::recordRows(const Json& args) {
+  const auto seed = seedOf(args);
+  if (!seed) return {false, badSeed};
+  const auto ids = args.find("rowIds");
+  const char* const notTexts = "rowIds must be a list of texts";
+  if (ids == args.end() || !ids->is_array()) return {false, notTexts};
+  if (ids->empty()) return {false, "rowIds must name at least one row"};
+  outreach::NewOutreachEvent step;
+  step.seed = *seed;
+  if (auto problem = stepArguments(args, step)) return {false, *problem};
+
+  std::lock_guard lock(mutex_);
+  // One look-up table of the panel's row ids for all the rows asked for.
+  const PanelPtr panel = buildPanel(*seed);
+  if (ids->size() > panel->allRows.size()) {
+    return {false, "rowIds names more rows than the panel of seed " + std::to_string(*seed) + " has (" +
+                       std::to_string(panel->allRows.size()) + ")"};
+  }
+  std::unordered_set<std::string_view> panelRows;
+  panelRows.reserve(panel->allRows.size());
+  for (const QueueRow& row : panel->allRows) panelRows.insert(row.id);
+  std::unordered_set<std::string_view> named;
+  std::vector<outreach::NewOutreachEvent> events;
+  events.reserve(ids->size());
+  for (const Json& id : *ids) {
+    if (!id.is_string()) return {false, notTexts};
+    const std::string& rowId = id.get_ref<const std::string&>();
+    // A text that is no row of the panel is refused with the other checks.
+    if (panelRows.contains(rowId) && !named.insert(rowId).second)
+      return {false, "rowIds names row '" + rowId + "' more than once"};
+    events.push_back(step);
+    events.back().rowId = rowId;
+  }
+  const outreach::RowExists inPanel = [&](std::uint32_t s, std::string_view rowId) {
+    return s == *seed && panelRows.contains(rowId);
+  };
+  auto& log = store();
+  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
+  const auto recorded = log.recordMany(events, stampNow(), inPanel);
+  if (!recorded.error.empty()) return {false, recorded.error};
+  return {true, {{"recorded", recorded.events.size()}}};
 }
 
 OutreachService::Reply OutreachService::voidEntry(const Json& args) {
