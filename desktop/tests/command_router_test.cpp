@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,6 +57,27 @@ TEST_F(CommandRouterTest, AnswersApplicationAndWindowQueries) {
   EXPECT_EQ(call("plugin:window|scale_factor").value, 1.5);
   EXPECT_EQ(call("plugin:window|get_all_windows").value.dump(), R"(["main"])");
   EXPECT_EQ(call("plugin:window|primary_monitor").value["size"]["width"], 1920);
+}
+
+// The page's today is the host's day, the one the outreach dates are checked
+// against, whether or not the window keeps an outreach log.
+TEST_F(CommandRouterTest, AnswersTheHostsDay) {
+  const std::pair<std::chrono::year_month_day, const char*> days[] = {
+      {std::chrono::year{2026} / 12 / 15, "2026-12-15"},
+      {std::chrono::year{2027} / 1 / 5, "2027-01-05"},
+  };
+  for (const auto& [day, text] : days) {
+    host.day = day;
+    const BridgeReply reply = call("host_today");
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value, nlohmann::json({{"date", text}}));
+  }
+  const BridgeReply foreign = call("host_today", nlohmann::json::object(), PageOrigin::other);
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_EQ(foreign.value, "Command host_today not allowed by ACL");
+  const BridgeReply otherWindow =
+      handleBridgeCall("host_today", nlohmann::json::object(), "other", PageOrigin::privateOrigin, config, host);
+  EXPECT_EQ(otherWindow.value, "Command host_today not allowed by ACL");
 }
 
 TEST_F(CommandRouterTest, RefusesWhatIsNotGrantedOrHasNoHandler) {
@@ -253,6 +275,18 @@ TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   EXPECT_EQ(voided.value["voided"]["reason"], "misclicked");
   EXPECT_EQ(call("outreach_for_panel", {{"seed", 0}}).value["latest"][0]["kind"], "contacted");
   EXPECT_EQ(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 2u);
+
+  const Json mailing = {{"seed", 0}, {"rowIds", {"p-0009-BREAST", "p-0001-SKIN"}}, {"kind", "letter_sent"}};
+  EXPECT_EQ(call("outreach_record_rows", mailing, PageOrigin::other).value,
+            "Command outreach_record_rows not allowed by ACL");
+  const BridgeReply sent = call("outreach_record_rows", mailing);
+  ASSERT_TRUE(sent.ok) << sent.value;
+  EXPECT_EQ(sent.value, Json({{"recorded", 2}}));
+  EXPECT_EQ(call("outreach_record_rows", Json::array()).value, "the arguments must be an object");
+  const Json panel = call("outreach_for_panel", {{"seed", 0}}).value;
+  EXPECT_EQ(panel["latest"].size(), 2u);
+  EXPECT_EQ(panel["current"][0]["kind"], "letter_sent");
+  EXPECT_EQ(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 3u);
 
   EXPECT_TRUE(call("outreach_export").later);
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-outreach-log.csv"});

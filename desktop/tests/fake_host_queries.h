@@ -1,6 +1,7 @@
 #pragma once
 // Window-system answers of a made-up window, and a record of what was handed
 // to the default handler.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ class FakeHostQueries : public HostQueries {
   std::vector<std::string> saveDialogs;    // the suggested names, one per dialog shown
   SaveChoice pendingSave;                  // the open dialog's continuation, if any
   OutreachService* outreachLog = nullptr;  // none: the window keeps no outreach log
+  std::chrono::year_month_day day = std::chrono::year{2026} / 12 / 15;
 
   std::string windowTitle() override { return title; }
   Size innerSize() override { return {1440, 900}; }
@@ -46,6 +48,7 @@ class FakeHostQueries : public HostQueries {
     pendingSave = std::move(chosen);
     return true;
   }
+  std::chrono::year_month_day today() override { return day; }
   OutreachService* outreach() override { return outreachLog; }
   // The user's decision on the open dialog: a path, or nothing to cancel.
   void decideSave(std::optional<std::string> path) {

@@ -58,6 +58,13 @@ TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
       {"outreach_void", "main", PageOrigin::privateOrigin, CallCheck::allowed},
       {"outreach_void", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
       {"outreach_void", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"host_today", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"host_today", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"host_today", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"plugin:host|today", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"outreach_record_rows", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"outreach_record_rows", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"outreach_record_rows", "main", PageOrigin::other, CallCheck::notAllowed},
   };
   for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.origin), c.expected) << c.command;
 

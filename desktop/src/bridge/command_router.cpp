@@ -14,6 +14,7 @@
 #include "bridge/save_destination.h"
 #include "bridge/url_validation.h"
 #include "outreach/outreach_service.h"
+#include "tavrin/outreach/outreach_dates.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -265,7 +266,13 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
        }},
 
       {std::string(exportSaveCsvCommand), exportSaveCsv},
+      // host_today {} → {date: "YYYY-MM-DD"}: the day the outreach dates are checked against.
+      {"host_today",
+       [](const Call& c) {
+         return ok({{"date", outreach::writeDate(c.host.today())}});
+       }},
       {"outreach_record", [](const Call& c) { return outreachCall(c, &OutreachService::record); }},
+      {"outreach_record_rows", [](const Call& c) { return outreachCall(c, &OutreachService::recordRows); }},
       {"outreach_for_panel", [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }},
       {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
       {"outreach_void", [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }},

@@ -102,9 +102,11 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 6> grantedApplicationCommands{{
+const std::array<std::string_view, 8> grantedApplicationCommands{{
     "export_save_csv",
+    "host_today",
     "outreach_record",
+    "outreach_record_rows",
     "outreach_void",
     "outreach_for_panel",
     "outreach_for_row",

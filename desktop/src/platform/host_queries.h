@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class HostQueries {
   // is already open.
   using SaveChoice = std::function<void(std::optional<std::string> path)>;
   virtual bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) = 0;
+  // The calendar day the host goes by: the page's today, and the day the
+  // outreach log's date rules take as today.
+  virtual std::chrono::year_month_day today() = 0;
   // The outreach log kept in the application's data folder; none for a
   // window that keeps nothing between runs.
   virtual OutreachService* outreach() { return nullptr; }

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class HostExtension {
     static_cast<void>(suggestedName);
     return std::nullopt;
   }
+
+  // A build that sets the host's clock (the test probe, to check dates from
+  // a known day) gives the day the host goes by here; nothing: the local
+  // calendar day.
+  virtual std::optional<std::chrono::year_month_day> fixedToday() const { return std::nullopt; }
 
   // A build that starts no other program takes the address the default
   // handler would get here instead, and returns true; false: start it.

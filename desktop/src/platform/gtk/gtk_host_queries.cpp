@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_host_queries.h"
 
+#include "tavrin/outreach/outreach_dates.h"
+
 namespace tavrin::desktop {
 namespace {
 
@@ -58,6 +60,12 @@ Position GtkHostQueries::outerPosition() {
 }
 
 double GtkHostQueries::scaleFactor() { return scale(); }
+
+std::chrono::year_month_day GtkHostQueries::today() {
+  if (extension_)
+    if (const auto fixed = extension_->fixedToday()) return *fixed;
+  return outreach::localToday();
+}
 
 bool GtkHostQueries::isMaximized() { return window_ && gtk_window_is_maximized(GTK_WINDOW(window_)); }
 

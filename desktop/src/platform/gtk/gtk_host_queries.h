@@ -21,6 +21,9 @@ class GtkHostQueries final : public HostQueries {
   // exception stops there.
   using Guard = std::function<void(const std::function<void()>& body)>;
   GtkHostQueries(HostExtension* extension, Guard guard) : extension_(extension), guard_(std::move(guard)) {}
+  // The outreach log asks this object for the day: it stays where it is.
+  GtkHostQueries(const GtkHostQueries&) = delete;
+  GtkHostQueries& operator=(const GtkHostQueries&) = delete;
 
   void setWindow(GtkWidget* window, WebKitWebView* view) {
     window_ = window;
@@ -42,8 +45,13 @@ class GtkHostQueries final : public HostQueries {
   std::optional<MonitorInfo> currentMonitor() override;
   std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
   bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) override;
+  // The extension's fixed day, or the local calendar day.
+  std::chrono::year_month_day today() override;
   OutreachService* outreach() override { return outreach_.get(); }
-  void setOutreachLog(std::filesystem::path file) { outreach_ = std::make_unique<OutreachService>(std::move(file)); }
+  // The log checks its dates against this host's day.
+  void setOutreachLog(std::filesystem::path file) {
+    outreach_ = std::make_unique<OutreachService>(std::move(file), [this] { return today(); });
+  }
 
  private:
   struct PendingSave;
