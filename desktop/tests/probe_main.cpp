@@ -4,7 +4,7 @@
 //
 //   tavrin-health-probe [--script FILE] [--save-answer PATH|cancel]
 //                       [--keys ACCELERATOR,...] [--after-script FILE]
-//                       [--screenshot PNG] [--wait-ms N]
+//                       [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]
 //
 // The script is the body of an async function run in the page; its awaited
 // result is reported as "scriptResult". The save dialog is not shown: the
@@ -16,9 +16,11 @@
 // ("afterScriptResult"). "contextMenu" lists the stock actions the host leaves in a context menu that offered all of
 // them (null: not shown). "pssKb" is the proportional set size of this process and all its descendants (the web
 // engine's processes), read
-// --wait-ms after the work queue showed.
+// --wait-ms after the work queue showed. With --today the host goes by that day instead of the local calendar day:
+// host_today answers it and the outreach log checks its dates against it.
 #include <glib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,7 @@
 #include "lib/startup.h"
 #include "probe_view.h"
 #include "process_figures.h"
+#include "tavrin/outreach/outreach_dates.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ struct Options {
   std::vector<std::string> keys;
   std::optional<std::string> screenshot;
   unsigned waitMs = 0;
+  std::optional<std::chrono::year_month_day> today;
 };
 
 std::optional<std::string> readText(const std::string& path) {
@@ -78,6 +82,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.screenshot = value;
     } else if (arg == "--wait-ms") {
       options.waitMs = static_cast<unsigned>(std::stoul(value));
+    } else if (arg == "--today") {
+      options.today = tavrin::outreach::readDate(value).day;
+      if (!options.today) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -177,7 +184,7 @@ int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) {
     std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--keys A,B]"
-                 " [--after-script FILE] [--screenshot PNG] [--wait-ms N]\n";
+                 " [--after-script FILE] [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]\n";
     return 2;
   }
   Report report{nlohmann::json::object(), *options};
@@ -205,5 +212,6 @@ int main(int argc, char** argv) {
         &report);
   });
   if (report.options.saveAnswer) view.setSaveAnswer(*report.options.saveAnswer);
+  if (report.options.today) view.setToday(*report.options.today);
   return tavrin::desktop::runDesktop(&view);
 }

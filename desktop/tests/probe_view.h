@@ -2,6 +2,7 @@
 // The probe's hold on the host's window: the test-only abilities (run a
 // script in the page, take a screenshot, see when the work queue shows) on
 // the GTK backend's extension point. Compiled into the probe only.
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -44,6 +45,10 @@ class ProbeView final : public HostExtension {
   std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) override;
   const std::vector<std::string>& saveDialogsAsked() const { return saveDialogsAsked_; }
 
+  // The host goes by this day instead of the local calendar day.
+  void setToday(std::chrono::year_month_day day) { today_ = day; }
+  std::optional<std::chrono::year_month_day> fixedToday() const override { return today_; }
+
   // The default handler is never started: every address it would have got
   // is kept instead.
   bool takeLaunch(std::string_view address) override {
@@ -81,6 +86,7 @@ class ProbeView final : public HostExtension {
   WebKitWebView* view_ = nullptr;
   bool watching_ = false;
   std::optional<SaveDialogAnswer> saveAnswer_;
+  std::optional<std::chrono::year_month_day> today_;
   std::vector<std::string> saveDialogsAsked_;
   std::vector<std::string> launches_;
 };
