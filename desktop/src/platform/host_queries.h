@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/outreach/outreach_dates.h"
+
 namespace tavrin::desktop {
 
 class OutreachService;
@@ -55,8 +57,9 @@ class HostQueries {
   using SaveChoice = std::function<void(std::optional<std::string> path)>;
   virtual bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) = 0;
   // The calendar day the host goes by: the page's today, and the day the
-  // outreach log's date rules take as today.
-  virtual std::chrono::year_month_day today() = 0;
+  // outreach log's date rules take as today. The local calendar day unless
+  // a backend is told otherwise.
+  virtual std::chrono::year_month_day today() { return outreach::localToday(); }
   // The outreach log kept in the application's data folder; none for a
   // window that keeps nothing between runs.
   virtual OutreachService* outreach() { return nullptr; }
