@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "tavrin/base/ascii_case.h"
+#include "tavrin/queue/days_overdue.h"
+#include "tavrin/queue/extra_row_fields.h"
+#include "tavrin/queue/mailing_csv.h"
+#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/queue/roster.h"
 #include "tavrin/queue/row_details.h"
 #include "tavrin/queue/row_lookup.h"
+#include "tavrin/queue/row_sort.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
+#include "tavrin/queue/step_choices.h"
+#include "tavrin/registry/site_registry.h"
 
 namespace tavrin {
 namespace {
@@ -27,11 +34,23 @@ constexpr char recordSeparator = '\x1e';
 
 std::vector<std::uint8_t> input;
 std::string output;
-std::vector<PanelPtr> heldPanels;  // by handle; an empty slot is free
+
+// A panel the page holds, with the outreach steps it set for it.
+struct Held {
+  PanelPtr panel;
+  OutreachSteps steps;
+};
+std::vector<Held> heldPanels;  // by handle; a slot without a panel is free
+
+Held* heldSlot(std::int32_t handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= heldPanels.size()) return nullptr;
+  Held& slot = heldPanels[static_cast<std::size_t>(handle)];
+  return slot.panel ? &slot : nullptr;
+}
 
 const Panel* held(std::int32_t handle) {
-  if (handle < 0 || static_cast<std::size_t>(handle) >= heldPanels.size()) return nullptr;
-  return heldPanels[static_cast<std::size_t>(handle)].get();
+  const Held* slot = heldSlot(handle);
+  return slot ? slot->panel.get() : nullptr;
 }
 
 // The input bytes [offset, offset + length), or nothing when any of them is
@@ -41,17 +60,62 @@ std::optional<std::string_view> inputText(std::uint64_t offset, std::uint64_t le
   return std::string_view(reinterpret_cast<const char*>(input.data()) + offset, static_cast<std::size_t>(length));
 }
 
-// The three texts of a queue choice, one after another in the input.
+// The texts of a queue choice, one after another in the input: the search
+// text, the status choice, the site choice and the sort (absent from calls
+// without one).
 struct Choice {
   std::string_view q, status, site;
+  RowSort sort;
 };
 
-std::optional<Choice> inputChoice(std::uint32_t qLength, std::uint32_t statusLength, std::uint32_t siteLength) {
-  const std::uint64_t statusAt = qLength, siteAt = statusAt + statusLength;
+std::optional<Choice> inputChoice(std::uint32_t qLength, std::uint32_t statusLength, std::uint32_t siteLength,
+                                  std::uint32_t sortLength = 0) {
+  const std::uint64_t statusAt = qLength, siteAt = statusAt + statusLength, sortAt = siteAt + siteLength;
   const auto q = inputText(0, qLength), status = inputText(statusAt, statusLength),
-             site = inputText(siteAt, siteLength);
-  if (!q || !status || !site) return std::nullopt;
-  return Choice{*q, *status, *site};
+             site = inputText(siteAt, siteLength), sortText = inputText(sortAt, sortLength);
+  if (!q || !status || !site || !sortText) return std::nullopt;
+  const auto sort = readRowSort(*sortText);
+  if (!sort) return std::nullopt;
+  return Choice{*q, *status, *site, *sort};
+}
+
+// The rows of a choice in the order of its sort.
+RowList choiceRows(const Held& held, const Choice& choice) {
+  RowList rows = shownRows(*held.panel, choice.q, choice.status, choice.site, held.steps);
+  sortRows(rows, choice.sort, held.steps);
+  return rows;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at; (at = text.find(separator)) != std::string_view::npos; text.remove_prefix(at + 1))
+    parts.push_back(text.substr(0, at));
+  parts.push_back(text);
+  return parts;
+}
+
+bool kindNeedsDate(std::string_view kind) {
+  return kind == "scheduled" || kind == "deferred" || kind == "completed_elsewhere";
+}
+
+// The steps of records rowId, kind, date, eventId; nothing when one of them is malformed.
+std::optional<OutreachSteps> readSteps(std::string_view text) {
+  OutreachSteps steps;
+  if (text.empty()) return steps;
+  std::vector<std::string_view> records = split(text, recordSeparator);
+  if (records.back().empty()) records.pop_back();  // records closed by the separator
+  for (std::string_view record : records) {
+    const std::vector<std::string_view> fields = split(record, fieldSeparator);
+    if (fields.size() != 4) return std::nullopt;
+    const std::string_view rowId = fields[0], kind = fields[1], date = fields[2], id = fields[3];
+    if (rowId.empty() || kind.empty()) return std::nullopt;
+    if (date.empty() ? kindNeedsDate(kind) : !readIsoDay(date)) return std::nullopt;
+    std::int64_t eventId = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), eventId);
+    if (id.empty() || id.front() == '-' || error != std::errc() || end != id.data() + id.size()) return std::nullopt;
+    steps.add(rowId, {std::string(kind), std::string(date), eventId});
+  }
+  return steps;
 }
 
 void field(std::string_view text) {
@@ -110,16 +174,16 @@ std::uint32_t tavrin_sanitize_seed(std::uint32_t length) {
 std::int32_t tavrin_open_panel(std::uint32_t seed) {
   PanelPtr panel = buildPanel(seed > maxSeed ? maxSeed : seed);
   for (std::size_t i = 0; i < heldPanels.size(); ++i)
-    if (!heldPanels[i]) {
-      heldPanels[i] = std::move(panel);
+    if (!heldPanels[i].panel) {
+      heldPanels[i] = {std::move(panel), {}};
       return static_cast<std::int32_t>(i);
     }
-  heldPanels.push_back(std::move(panel));
+  heldPanels.push_back({std::move(panel), {}});
   return static_cast<std::int32_t>(heldPanels.size() - 1);
 }
 
 void tavrin_close_panel(std::int32_t handle) {
-  if (held(handle)) heldPanels[static_cast<std::size_t>(handle)].reset();
+  if (Held* slot = heldSlot(handle)) *slot = {};
 }
 
 std::uint32_t tavrin_status_counts(std::int32_t handle) {
@@ -147,19 +211,34 @@ std::uint32_t tavrin_site_options(std::int32_t handle) {
 std::uint32_t tavrin_shown_row_fields() {
   output.clear();
   for (const ShownRowField& f : shownRowFields) field(f.name);
+  for (const ExtraRowField& f : extraRowFields) field(f.name);
   endRecord();
   for (const ShownRowField& f : shownRowFields) field(shownRowFieldKindText(f.kind));
+  for (std::size_t i = 0; i < extraRowFields.size(); ++i) field(shownRowFieldKindText(ShownRowField::Kind::text));
   endRecord();
   return finish();
 }
 
+std::uint32_t tavrin_set_outreach(std::int32_t handle, std::uint32_t todayLength, std::uint32_t stepsLength) {
+  Held* slot = heldSlot(handle);
+  const auto todayText = inputText(0, todayLength), stepsText = inputText(todayLength, stepsLength);
+  if (!slot || !todayText || !stepsText) return 0;
+  const auto today = readIsoDay(*todayText);
+  if (!today) return 0;
+  auto steps = readSteps(*stepsText);
+  if (!steps) return 0;
+  steps->today = today;
+  slot->steps = std::move(*steps);
+  return 1;
+}
+
 std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
-                                std::uint32_t siteLength, std::uint32_t limit) {
+                                std::uint32_t siteLength, std::uint32_t sortLength, std::uint32_t limit) {
   output.clear();
-  const Panel* panel = held(handle);
-  const auto choice = inputChoice(qLength, statusLength, siteLength);
-  if (!panel || !choice) return finish();
-  const RowList rows = shownRows(*panel, choice->q, choice->status, choice->site);
+  const Held* slot = heldSlot(handle);
+  const auto choice = inputChoice(qLength, statusLength, siteLength, sortLength);
+  if (!slot || !choice) return finish();
+  const RowList rows = choiceRows(*slot, *choice);
   field(static_cast<long long>(rows.size()));
   endRecord();
   const std::size_t count = std::min<std::size_t>(limit, rows.size());
@@ -168,18 +247,83 @@ std::uint32_t tavrin_shown_rows(std::int32_t handle, std::uint32_t qLength, std:
       if (f.kind == ShownRowField::Kind::integer) field(f.integer(*rows[i]));
       else field(f.text(*rows[i]));
     }
+    for (const ExtraRowField& f : extraRowFields) {
+      f.append(output, *rows[i], slot->steps);
+      output += fieldSeparator;
+    }
     endRecord();
   }
   return finish();
 }
 
 std::uint32_t tavrin_export_csv(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
-                                std::uint32_t siteLength) {
+                                std::uint32_t siteLength, std::uint32_t sortLength) {
+  output.clear();
+  const Held* slot = heldSlot(handle);
+  const auto choice = inputChoice(qLength, statusLength, siteLength, sortLength);
+  if (!slot || !choice) return finish();
+  writeQueueCsv(choiceRows(*slot, *choice), output);
+  return finish();
+}
+
+std::uint32_t tavrin_mailing_csv(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                 std::uint32_t siteLength, std::uint32_t sortLength) {
+  output.clear();
+  const Held* slot = heldSlot(handle);
+  const auto choice = inputChoice(qLength, statusLength, siteLength, sortLength);
+  if (!slot || !choice) return finish();
+  writeMailingCsv(choiceRows(*slot, *choice), syntheticPanelDate, slot->steps.latestLookup(), output);
+  return finish();
+}
+
+std::uint32_t tavrin_mailing_file_name(std::uint32_t statusLength, std::uint32_t siteLength, std::uint32_t dateLength) {
+  output.clear();
+  const std::uint64_t siteAt = statusLength, dateAt = siteAt + siteLength;
+  const auto status = inputText(0, statusLength), site = inputText(siteAt, siteLength),
+             date = inputText(dateAt, dateLength);
+  if (!status || !site || !date) return finish();
+  if (!isStatusChoice(*status) || (*site != "all" && siteIndexOf(*site) < 0) || !readIsoDay(*date)) return finish();
+  output = mailingFileName(*status, *site, *date);
+  return finish();
+}
+
+std::uint32_t tavrin_mailing_row_ids(std::int32_t handle, std::uint32_t qLength, std::uint32_t statusLength,
+                                     std::uint32_t siteLength) {
+  output.clear();
+  const Held* slot = heldSlot(handle);
+  const auto choice = inputChoice(qLength, statusLength, siteLength);
+  if (!slot || !choice) return finish();
+  for (const QueueRow* row : shownRows(*slot->panel, choice->q, choice->status, choice->site, slot->steps))
+    if (isActionable(row->status)) {
+      field(row->id);
+      endRecord();
+    }
+  return finish();
+}
+
+std::uint32_t tavrin_choice_counts(std::int32_t handle) {
+  output.clear();
+  const Held* slot = heldSlot(handle);
+  if (!slot) return finish();
+  for (const ChoiceCount& c : choiceCounts(*slot->panel, slot->steps)) {
+    field(c.choice);
+    field(c.count);
+    endRecord();
+  }
+  return finish();
+}
+
+std::uint32_t tavrin_site_counts(std::int32_t handle) {
   output.clear();
   const Panel* panel = held(handle);
-  const auto choice = inputChoice(qLength, statusLength, siteLength);
-  if (!panel || !choice) return finish();
-  writeQueueCsv(shownRows(*panel, choice->q, choice->status, choice->site), output);
+  if (!panel) return finish();
+  for (const SiteCount& c : siteCounts(*panel)) {
+    field(c.code);
+    field(c.label);
+    field(c.rows);
+    field(c.actionable);
+    endRecord();
+  }
   return finish();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_test_io.h"
 #include "tavrin/engine_module/engine_api.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/row_details.h"
@@ -12,38 +13,9 @@
 
 namespace {
 
-using Records = std::vector<std::vector<std::string>>;
-
-Records output(std::uint32_t length) {
-  Records records;
-  const std::string text(tavrin_output(), length);
-  std::vector<std::string> fields(1);
-  for (char c : text) {
-    if (c == '\x1f') {
-      fields.emplace_back();
-    } else if (c == '\x1e') {
-      records.push_back(fields);
-      fields.assign(1, "");
-    } else {
-      fields.back() += c;
-    }
-  }
-  EXPECT_EQ(fields, std::vector<std::string>{""}) << "output ends inside a record";
-  return records;
-}
-
-std::vector<std::uint32_t> pass(const std::vector<std::string>& texts) {
-  std::size_t size = 0;
-  for (const std::string& t : texts) size += t.size();
-  std::uint8_t* at = tavrin_input(static_cast<std::uint32_t>(size));
-  std::vector<std::uint32_t> lengths;
-  for (const std::string& t : texts) {
-    std::memcpy(at, t.data(), t.size());
-    at += t.size();
-    lengths.push_back(static_cast<std::uint32_t>(t.size()));
-  }
-  return lengths;
-}
+using engine_test::output;
+using engine_test::pass;
+using engine_test::Records;
 
 TEST(EngineApiTest, SeedFieldTextIsSanitised) {
   const std::pair<const char*, std::uint32_t> cases[] = {
@@ -64,13 +36,15 @@ TEST(EngineApiTest, SeedZeroQueueCountsAndOptions) {
   EXPECT_EQ(sites.back()[0], "THYROID");
 
   const Records fields = output(tavrin_shown_row_fields());
-  const Records expectedFields{
-      {"id", "patientName", "mrn", "age", "sex", "siteCode", "siteLabel", "status", "riskContext", "priorityScore"},
-      {"text", "text", "text", "integer", "text", "text", "text", "text", "text", "integer"}};
+  const Records expectedFields{{"id", "patientName", "mrn", "age", "sex", "siteCode", "siteLabel", "status",
+                                "riskContext", "priorityScore", "dueBy", "lastEvidenceOn", "daysOverdue", "pcp",
+                                "department", "latestStep", "latestStepDate", "handling", "handlingDate"},
+                               {"text", "text", "text", "integer", "text", "text", "text", "text", "text", "integer",
+                                "text", "text", "text", "text", "text", "text", "text", "text", "text"}};
   EXPECT_EQ(fields, expectedFields);
 
-  const auto lengths = pass({"", "actionable", "all"});
-  const Records rows = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 200));
+  const auto lengths = pass({"", "actionable", "all", ""});
+  const Records rows = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], lengths[3], 200));
   ASSERT_EQ(rows.size(), 201u);
   EXPECT_EQ(rows[0], std::vector<std::string>{"3602"});
   EXPECT_EQ(rows[1][0], "p-0009-BREAST");
@@ -82,10 +56,12 @@ TEST(EngineApiTest, SeedZeroQueueCountsAndOptions) {
   EXPECT_EQ(rows[1][6], "Breast cancer (screening)");
   EXPECT_EQ(rows[1][7], "overdue");
   EXPECT_EQ(rows[1][9], "98");
-  for (const auto& row : Records(rows.begin() + 1, rows.end())) EXPECT_EQ(row.size(), 10u);
+  EXPECT_EQ(rows[1][13], "Dr. Idris Fenwick");
+  EXPECT_EQ(rows[1][15], "") << "no steps set";
+  for (const auto& row : Records(rows.begin() + 1, rows.end())) EXPECT_EQ(row.size(), 19u);
 
-  const auto search = pass({" CHEN ", "all", "LUNG"});
-  const Records found = output(tavrin_shown_rows(panel, search[0], search[1], search[2], 5));
+  const auto search = pass({" CHEN ", "all", "LUNG", ""});
+  const Records found = output(tavrin_shown_rows(panel, search[0], search[1], search[2], search[3], 5));
   ASSERT_FALSE(found.empty());
   for (std::size_t i = 1; i < found.size(); ++i) {
     EXPECT_NE(found[i][1].find("Chen"), std::string::npos);
@@ -139,8 +115,8 @@ TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
   const auto at = [&](const std::string& name) {
     return static_cast<std::size_t>(std::find(fields[0].begin(), fields[0].end(), name) - fields[0].begin());
   };
-  const auto lengths = pass({"300009", "all", "all"});
-  const Records queue = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 100));
+  const auto lengths = pass({"300009", "all", "all", ""});
+  const Records queue = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], lengths[3], 100));
   ASSERT_EQ(queue.size(), patient.size());
   for (std::size_t i = 1; i < patient.size(); ++i) {
     ASSERT_EQ(patient[i].size(), 6u);
@@ -191,15 +167,15 @@ TEST(EngineApiTest, RowDetailsAreOneRecordPerValue) {
 
 TEST(EngineApiTest, ExportCsvHasEveryRowOfTheChoice) {
   const std::int32_t panel = tavrin_open_panel(0);
-  const auto all = pass({"", "all", "all"});
+  const auto all = pass({"", "all", "all", ""});
   // The output buffer moves as the export grows it: read it only afterwards.
-  const std::uint32_t length = tavrin_export_csv(panel, all[0], all[1], all[2]);
+  const std::uint32_t length = tavrin_export_csv(panel, all[0], all[1], all[2], all[3]);
   const std::string csv(tavrin_output(), length);
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, 1u + 4999u);
   EXPECT_EQ(csv.rfind("id,patientName,mrn,age,sex,siteCode,siteLabel,status,riskContext,priorityScore\r\n", 0), 0u);
-  EXPECT_EQ(tavrin_export_csv(-1, all[0], all[1], all[2]), 0u);
+  EXPECT_EQ(tavrin_export_csv(-1, all[0], all[1], all[2], all[3]), 0u);
   tavrin_close_panel(panel);
 }
 
@@ -207,23 +183,45 @@ TEST(EngineApiTest, ExportCsvHasEveryRowOfTheChoice) {
 // buffer, are refused with the documented failure values; the buffer stays usable.
 TEST(EngineApiTest, ArgumentsPastTheInputAreRefused) {
   const std::int32_t panel = tavrin_open_panel(0);
-  pass({"", "all", "all"});
-  const std::uint32_t wrapping[][3] = {
-      {0xFFFFFFFDu, 3, 0}, {0, 0xFFFFFFFDu, 3}, {3, 0xFFFFFFFDu, 0},        {0x80000000u, 0x80000000u, 0},
-      {0xFFFFFFFFu, 1, 1}, {0, 0, 0xFFFFFFFFu}, {1, 1, tavrin_input_limit},
+  pass({"", "all", "all", ""});
+  const std::uint32_t wrapping[][4] = {
+      {0xFFFFFFFDu, 3, 0, 0},           {0, 0xFFFFFFFDu, 3, 0}, {3, 0xFFFFFFFDu, 0, 0},
+      {0x80000000u, 0x80000000u, 0, 0}, {0xFFFFFFFFu, 1, 1, 0}, {0, 0, 0xFFFFFFFFu, 0},
+      {1, 1, tavrin_input_limit, 0},    {0, 3, 3, 0xFFFFFFFAu}, {0, 0, 0, 0xFFFFFFFFu},
+      {0, 0, 0x80000000u, 0x80000000u},
   };
-  for (const auto& [q, status, site] : wrapping) {
-    EXPECT_EQ(tavrin_shown_rows(panel, q, status, site, 0), 0u) << q << " " << status << " " << site;
-    EXPECT_EQ(tavrin_export_csv(panel, q, status, site), 0u) << q << " " << status << " " << site;
+  for (const auto& [q, status, site, sort] : wrapping) {
+    const std::string at =
+        std::to_string(q) + " " + std::to_string(status) + " " + std::to_string(site) + " " + std::to_string(sort);
+    EXPECT_EQ(tavrin_shown_rows(panel, q, status, site, sort, 0), 0u) << at;
+    EXPECT_EQ(tavrin_export_csv(panel, q, status, site, sort), 0u) << at;
+    EXPECT_EQ(tavrin_mailing_csv(panel, q, status, site, sort), 0u) << at;
+    if (sort == 0) {
+      EXPECT_EQ(tavrin_mailing_row_ids(panel, q, status, site), 0u) << at;
+    }
   }
+  // A valid day and step, and a file name's valid texts, with lengths that wrap past them.
+  const std::string step =
+      "p-0009-BREAST\x1f"
+      "contacted\x1f\x1f"
+      "1";
+  const auto outreach = pass({"2026-05-20", step});
+  const std::uint32_t wrappingOutreach[][2] = {
+      {outreach[0], 0u - outreach[0]}, {0xFFFFFFFFu, 1}, {outreach[0], tavrin_input_limit}, {0x80000000u, 0x80000000u}};
+  for (const auto& [today, steps] : wrappingOutreach) EXPECT_EQ(tavrin_set_outreach(panel, today, steps), 0u) << today;
+  EXPECT_EQ(tavrin_set_outreach(panel, outreach[0], outreach[1]), 1u);
+  const auto name = pass({"overdue", "BREAST", "2026-05-20"});
+  EXPECT_EQ(tavrin_mailing_file_name(name[0], name[1], 0u - name[0] - name[1]), 0u);
+  EXPECT_EQ(tavrin_mailing_file_name(0xFFFFFFFFu, 1, name[2]), 0u);
+  EXPECT_EQ(tavrin_mailing_file_name(name[0], 0u - name[0], name[2]), 0u);
   EXPECT_EQ(tavrin_sanitize_seed(0xFFFFFFFFu), tavrin_bad_seed);
   EXPECT_EQ(tavrin_row_details(panel, 0xFFFFFFFFu), 0u);
 
   EXPECT_EQ(tavrin_input(0xFFFFFFFFu), nullptr);
   EXPECT_EQ(tavrin_input(tavrin_input_limit + 1), nullptr);
   EXPECT_NE(tavrin_input(0), nullptr);
-  const auto lengths = pass({"", "all", "all"});
-  EXPECT_EQ(output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], 0)), (Records{{"4999"}}));
+  const auto lengths = pass({"", "all", "all", ""});
+  EXPECT_EQ(output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], lengths[3], 0)), (Records{{"4999"}}));
   tavrin_close_panel(panel);
 }
 

@@ -36,22 +36,46 @@ const pass = (...texts) => {
 const text = (length) => decoder.decode(new Uint8Array(x.memory.buffer, x.tavrin_output(), length));
 
 const panel = x.tavrin_open_panel(0);
-const [q, status, site] = pass("", "all", "all");
-assert.equal(text(x.tavrin_shown_rows(panel, q, status, site, 0)), "4999\x1e");
+const [q, status, site, sort] = pass("", "all", "all", "-priority");
+assert.equal(text(x.tavrin_shown_rows(panel, q, status, site, sort, 0)), "4999\x1e");
 
 // Each argument is an unsigned 32-bit value; JavaScript numbers above 2^31 arrive as such.
 const wrapping = [
-  [0xfffffffd, 3, 0],
-  [0, 0xfffffffd, 3],
-  [3, 0xfffffffd, 0],
-  [0x80000000, 0x80000000, 0],
-  [0xffffffff, 1, 1],
-  [0, 0, 0xffffffff],
+  [0xfffffffd, 3, 0, 0],
+  [0, 0xfffffffd, 3, 0],
+  [3, 0xfffffffd, 0, 0],
+  [0x80000000, 0x80000000, 0, 0],
+  [0xffffffff, 1, 1, 0],
+  [0, 0, 0xffffffff, 0],
+  [0, 3, 3, 0xfffffffa],
+  [0, 0, 0x80000000, 0x80000000],
 ];
-for (const [a, b, c] of wrapping) {
-  assert.equal(x.tavrin_shown_rows(panel, a, b, c, 0), 0, `shown rows ${a} ${b} ${c}`);
-  assert.equal(x.tavrin_export_csv(panel, a, b, c), 0, `export ${a} ${b} ${c}`);
+for (const [a, b, c, d] of wrapping) {
+  const at = `${a} ${b} ${c} ${d}`;
+  assert.equal(x.tavrin_shown_rows(panel, a, b, c, d, 0), 0, `shown rows ${at}`);
+  assert.equal(x.tavrin_export_csv(panel, a, b, c, d), 0, `export ${at}`);
+  assert.equal(x.tavrin_mailing_csv(panel, a, b, c, d), 0, `mailing ${at}`);
+  if (d === 0) assert.equal(x.tavrin_mailing_row_ids(panel, a, b, c), 0, `mailing row ids ${at}`);
 }
+
+// A valid day and step, and a file name's valid texts, with lengths that wrap past them.
+const [today, steps] = pass("2026-05-20", "p-0009-BREAST\x1fscheduled\x1f2026-06-01\x1f7\x1e");
+for (const [a, b] of [
+  [today, 2 ** 32 - today],
+  [0xffffffff, 1],
+  [0x80000000, 0x80000000],
+]) {
+  assert.equal(x.tavrin_set_outreach(panel, a, b), 0, `set outreach ${a} ${b}`);
+}
+assert.equal(x.tavrin_set_outreach(panel, today, steps), 1);
+const [fileStatus, fileSite, fileDate] = pass("overdue", "BREAST", "2026-12-15");
+assert.equal(x.tavrin_mailing_file_name(fileStatus, fileSite, 2 ** 32 - fileStatus - fileSite), 0);
+assert.equal(x.tavrin_mailing_file_name(0xffffffff, 1, fileDate), 0);
+assert.equal(
+  text(x.tavrin_mailing_file_name(fileStatus, fileSite, fileDate)),
+  "tavrin-mailing-overdue-BREAST-2026-12-15.csv",
+);
+
 assert.equal(x.tavrin_sanitize_seed(0xffffffff) >>> 0, 0xffffffff);
 assert.equal(x.tavrin_row_details(panel, 0xffffffff), 0);
 assert.equal(x.tavrin_roster(panel, 0xffffffff), 0);
@@ -59,7 +83,7 @@ assert.equal(x.tavrin_patient(panel, 0xffffffff), 0);
 
 assert.equal(x.tavrin_input(0xffffffff), 0);
 assert.equal(x.tavrin_input(64 * 1024 * 1024 + 1), 0);
-const again = pass("", "all", "all");
-assert.equal(text(x.tavrin_shown_rows(panel, ...again, 0)), "4999\x1e");
+const again = pass("", "scheduled", "all", "");
+assert.equal(text(x.tavrin_shown_rows(panel, ...again, 0)), "1\x1e");
 x.tavrin_close_panel(panel);
 console.log("engine module refuses arguments past its input");
