@@ -259,5 +259,46 @@ TEST(PanelStore, ThePanelInfoAndTheSummaryText) {
     EXPECT_EQ(summary.find(name), std::string::npos) << name;
 }
 
+// A rename changes the name only, lands in the file itself, and leaves a file
+// that is not a panel store untouched.
+TEST(PanelStore, RenamingAPanelKeepsEverythingElse) {
+  TempFolder folder;
+  writeFile(folder / "export.ndjson", asNdjson(smallExport()));
+  const std::string store = folder / "panel.db";
+  ASSERT_TRUE(importExport(store, {folder / "export.ndjson"}).imported);
+  const PanelInfoRead before = readPanelInfo(store);
+  ASSERT_TRUE(before.info) << before.error;
+
+  EXPECT_EQ(renamePanel(store, "Clinic Süd · 2026"), "");
+  const PanelInfoRead after = readPanelInfo(store);
+  ASSERT_TRUE(after.info) << after.error;
+  EXPECT_EQ(after.info->name, "Clinic Süd · 2026");
+  EXPECT_EQ(after.info->importedAt, before.info->importedAt);
+  EXPECT_EQ(after.info->patients, 2u);
+  EXPECT_EQ(contentsOf(store), "Clinic Süd · 2026 2 7");
+  // Nothing of the rename is left in a log beside the file.
+  EXPECT_TRUE(!fs::exists(store + "-wal") || fs::file_size(store + "-wal") == 0);
+  EXPECT_EQ(modeOf(store), 0600u);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "other.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE panel (id INTEGER, name TEXT); INSERT INTO panel VALUES (1, 'x')", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string otherBefore = readFile(folder / "other.db");
+  fs::create_directory(folder.path() / "folder.db");
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"other.db", "another program's database"},
+      {"folder.db", "is not a regular file"},
+      {"missing.db", "does not exist"},
+  };
+  for (const auto& [name, error] : refused)
+    EXPECT_NE(renamePanel(folder / name, "New").find(error), std::string::npos) << name;
+  EXPECT_EQ(readFile(folder / "other.db"), otherBefore);
+  EXPECT_EQ(renamePanel(store, ""), "the panel's name is empty");
+  EXPECT_EQ(readPanelInfo(store).info->name, "Clinic Süd · 2026");
+}
+
 }  // namespace
 }  // namespace tavrin::importer::testing

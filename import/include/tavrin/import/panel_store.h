@@ -1,5 +1,5 @@
 #pragma once
-// Reading an imported panel back from its store.
+// Reading an imported panel back from its store, and renaming it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,5 +46,10 @@ struct PanelInfoRead {
 };
 
 PanelInfoRead readPanelInfo(const std::string& storePath);
+
+// Gives the store's panel a new name, in one write. Empty when renamed;
+// otherwise why not (a path that is not a panel store of this version is
+// left untouched). The name is stored as given and must not be empty.
+std::string renamePanel(const std::string& storePath, std::string_view name);
 
 }  // namespace tavrin::importer
