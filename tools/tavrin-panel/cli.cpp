@@ -6,15 +6,19 @@
 #include "fhir_command.h"
 #include "imported_output.h"
 #include "imported_panel.h"
+#include "logged_steps.h"
 #include "mailing_output.h"
 #include "outreach_output.h"
 #include "panel_json.h"
+#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/row_details.h"
 #include "tavrin/queue/row_lookup.h"
+#include "tavrin/queue/row_sort.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_rows.h"
+#include "tavrin/queue/step_choices.h"
 #include "text_output.h"
 
 namespace tavrin {
@@ -27,8 +31,15 @@ const char* const usageText =
     "  queue     the work queue as the workbench selects it\n"
     "            [--seed S | --db PANEL [--as-of YYYY-MM-DD] [--valuesets FILE]]\n"
     "            [--status all|actionable|overdue|due|unknown|satisfied]\n"
-    "            [--site all|CODE] [--search TEXT] [--format table|csv|json|mailing-csv] [--limit N]\n"
-    "            [--outreach-db PATH]  adds each row's latest outreach kind and date\n"
+    "            [--site all|CODE] [--search TEXT] [--sort KEY|-KEY]\n"
+    "            [--format table|csv|json|mailing-csv] [--limit N]\n"
+    "            [--outreach-db PATH [--today YYYY-MM-DD]]  adds each row's latest outreach kind and date\n"
+    "            --status needs_action|scheduled|deferred|completed_elsewhere (with --outreach-db):\n"
+    "            the actionable rows that no outreach step handles (appointments passed among\n"
+    "            them), or those a step handles, as of --today (the local date unless told)\n"
+    "            --sort (a seed's panel only): patient, site, status, risk, priority, dueBy,\n"
+    "            lastEvidenceOn, daysOverdue, latestStep, pcp or department, ascending, or\n"
+    "            descending after a '-'; stable, rows without a value last\n"
     "            mailing-csv: one line per patient with a gap in the choice, as the workbench\n"
     "            exports it (a seed's panel only; every patient, so no --limit)\n"
     "  row       every value of one row (ID as p-0009-BREAST), one per line\n"
@@ -60,14 +71,29 @@ namespace {
 
 constexpr std::string_view queueStatuses[] = {"all", "actionable", "overdue", "due", "unknown", "satisfied"};
 
+bool isQueueStatus(std::string_view status) {
+  return std::find(std::begin(queueStatuses), std::end(queueStatuses), status) != std::end(queueStatuses) ||
+         isStepChoice(status);
+}
+
 CliParse fail(std::string message) { return {std::nullopt, std::move(message)}; }
 
 std::string str(std::string_view v) { return std::string(v); }
 
 int writeQueue(const CliCommand& c, std::ostream& out, std::ostream& err) {
   const PanelPtr panel = buildPanel(c.seed);
-  const RowList rows = shownRows(*panel, c.search, c.status, c.site);
-  if (c.format == OutputFormat::mailingCsv) return writeMailing(c, rows, out, err);
+  OutreachSteps steps;
+  if (!c.outreachDb.empty()) {
+    auto logged = readLoggedSteps(c, err);
+    if (!logged) return 1;
+    steps = std::move(*logged);
+  }
+  RowList rows = shownRows(*panel, c.search, c.status, c.site, steps);
+  sortRows(rows, readRowSort(c.sort).value_or(RowSort{}), steps);
+  if (c.format == OutputFormat::mailingCsv) {
+    writeMailing(rows, steps, out);
+    return 0;
+  }
   if (!c.outreachDb.empty()) return writeQueueWithOutreach(c, rows, out, err);
   const std::size_t cap = c.limit.value_or(c.format == OutputFormat::table ? 200 : rows.size());
   const std::size_t count = std::min(cap, rows.size());
@@ -186,11 +212,12 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesPanel = isQueue || isRow || c.name == "roster";
-    const bool known = option == "--seed" || (hasFormat && option == "--format") ||
-                       (takesPanel && (option == "--db" || option == "--as-of" || option == "--valuesets")) ||
-                       (isQueue && (option == "--status" || option == "--site" || option == "--search" ||
-                                    option == "--limit" || option == "--outreach-db")) ||
-                       (isOutreach && option == "--db");
+    const bool known =
+        option == "--seed" || (hasFormat && option == "--format") ||
+        (takesPanel && (option == "--db" || option == "--as-of" || option == "--valuesets")) ||
+        (isQueue && (option == "--status" || option == "--site" || option == "--search" || option == "--limit" ||
+                     option == "--outreach-db" || option == "--sort" || option == "--today")) ||
+        (isOutreach && option == "--db");
     if (!known) return fail("unknown option '" + option + "' for " + c.name);
     if (i + 1 >= args.size()) return fail("missing value for " + option);
     const std::string& value = args[++i];
@@ -220,9 +247,20 @@ CliParse parseArguments(const std::vector<std::string>& args) {
         return fail("unknown format '" + value +
                     (isQueue ? "' (table, csv, json or mailing-csv)" : "' (table, csv or json)"));
     } else if (option == "--status") {
-      if (std::find(std::begin(queueStatuses), std::end(queueStatuses), value) == std::end(queueStatuses))
-        return fail("unknown status '" + value + "' (all, actionable, overdue, due, unknown or satisfied)");
+      if (!isQueueStatus(value))
+        return fail("unknown status '" + value +
+                    "' (all, actionable, overdue, due, unknown, satisfied, needs_action, scheduled, deferred or "
+                    "completed_elsewhere)");
       c.status = value;
+    } else if (option == "--sort") {
+      if (!readRowSort(value))
+        return fail("unknown sort '" + value +
+                    "' (patient, site, status, risk, priority, dueBy, lastEvidenceOn, daysOverdue, latestStep, pcp "
+                    "or department; -KEY for descending)");
+      c.sort = value;
+    } else if (option == "--today") {
+      if (!readIsoDay(value)) return fail("--today takes a date as YYYY-MM-DD, not '" + value + "'");
+      c.today = value;
     } else if (option == "--site") {
       if (value != "all" && siteIndexOf(value) < 0) return fail("unknown site '" + value + "'");
       c.site = value;
@@ -242,6 +280,12 @@ CliParse parseArguments(const std::vector<std::string>& args) {
   if (c.panelDb.empty() && (!c.asOf.empty() || !c.valueSetsFile.empty()))
     return fail("--as-of and --valuesets go with --db PANEL");
   if (!c.panelDb.empty() && !c.outreachDb.empty()) return fail("--outreach-db goes with a seed's panel");
+  if (isStepChoice(c.status) && !c.panelDb.empty())
+    return fail("--status " + c.status + " goes with a seed's panel and --outreach-db PATH, not --db");
+  if (isStepChoice(c.status) && c.outreachDb.empty())
+    return fail("--status " + c.status + " reads the rows' outreach steps: give --outreach-db PATH");
+  if (!c.today.empty() && c.outreachDb.empty()) return fail("--today goes with --outreach-db PATH");
+  if (!c.sort.empty() && !c.panelDb.empty()) return fail("--sort goes with a seed's panel, not --db");
   if (c.format == OutputFormat::mailingCsv && !c.panelDb.empty())
     return fail("--format mailing-csv goes with a seed's panel, not --db");
   if (c.format == OutputFormat::mailingCsv && c.limit)

@@ -19,7 +19,9 @@ struct CliCommand {
   std::optional<std::size_t> limit;
   std::string rowId;  // the row command's row
   bool seedGiven = false;
+  std::string sort;           // queue: "" for the queue's order, KEY or -KEY
   std::string outreachDb;     // outreach: the log to list; queue: the log whose latest events are added
+  std::string today;          // queue with outreachDb: YYYY-MM-DD the steps are read on; empty means today
   std::string panelDb;        // queue, roster, row: an imported panel's store in place of a seed
   std::string asOf;           // with panelDb: YYYY-MM-DD; empty means today
   std::string valueSetsFile;  // with panelDb: value sets in place of the project's own

@@ -47,6 +47,18 @@ TEST(CliParseTest, RejectsWhatItDoesNotUnderstand) {
       {"row", "--format", "csv", "p-0009-BREAST"},
       {"row", "--status", "due", "p-0009-BREAST"},
       {"queue", "p-0009-BREAST"},
+      {"queue", "--sort", "name"},
+      {"queue", "--sort", "-"},
+      {"queue", "--sort", "Patient"},
+      {"queue", "--db", "clinic.panel", "--sort", "patient"},
+      {"roster", "--sort", "patient"},
+      {"queue", "--status", "needs_action"},
+      {"queue", "--status", "scheduled", "--format", "mailing-csv"},
+      {"queue", "--status", "deferred", "--db", "clinic.panel"},
+      {"queue", "--status", "appointment_passed", "--outreach-db", "log.sqlite"},
+      {"queue", "--today", "2026-05-20"},
+      {"queue", "--outreach-db", "log.sqlite", "--today", "2026-02-30"},
+      {"queue", "--outreach-db", "log.sqlite", "--today", "20.5.2026"},
   };
   for (const auto& args : bad) {
     const CliParse parsed = parseArguments(args);
@@ -97,25 +109,37 @@ TEST(CliOutputTest, CsvHasAHeaderAndOneRecordPerRow) {
   EXPECT_NE(csv.find(",LUNG,"), std::string::npos);
 }
 
-// The engine module's export and the command-line tool write the same bytes for a choice.
+// The engine module's export and the command-line tool write the same bytes for a choice and its sort.
 TEST(CliOutputTest, ModuleCsvExportIsTheToolsCsv) {
   const std::int32_t panel = tavrin_open_panel(0);
-  const std::array<std::string, 3> choices[] = {{"", "all", "all"},
-                                                {"", "actionable", "all"},
-                                                {"chen", "due", "all"},
-                                                {"", "all", "LUNG"},
-                                                {"zzz", "all", "all"}};
-  for (const auto& [q, status, site] : choices) {
-    std::string input = q + status + site;
+  const std::array<std::string, 4> choices[] = {{"", "all", "all", ""},
+                                                {"", "actionable", "all", ""},
+                                                {"chen", "due", "all", ""},
+                                                {"", "all", "LUNG", ""},
+                                                {"zzz", "all", "all", ""},
+                                                {"", "all", "all", "-patient"},
+                                                {"", "actionable", "CRC", "dueBy"},
+                                                {"", "overdue", "all", "-daysOverdue"}};
+  for (const auto& [q, status, site, sort] : choices) {
+    std::string input = q + status + site + sort;
     std::copy(input.begin(), input.end(), tavrin_input(static_cast<std::uint32_t>(input.size() + 1)));
     const auto length =
         tavrin_export_csv(panel, static_cast<std::uint32_t>(q.size()), static_cast<std::uint32_t>(status.size()),
-                          static_cast<std::uint32_t>(site.size()));
-    EXPECT_EQ(std::string(tavrin_output(), length),
-              run({"queue", "--search", q, "--status", status, "--site", site, "--format", "csv"}))
-        << q << "/" << status << "/" << site;
+                          static_cast<std::uint32_t>(site.size()), static_cast<std::uint32_t>(sort.size()));
+    std::vector<std::string> args{"queue", "--search", q, "--status", status, "--site", site, "--format", "csv"};
+    if (!sort.empty()) args.insert(args.end(), {"--sort", sort});
+    EXPECT_EQ(std::string(tavrin_output(), length), run(args)) << q << "/" << status << "/" << site << "/" << sort;
   }
   tavrin_close_panel(panel);
+}
+
+TEST(CliOutputTest, SortOrdersTheTable) {
+  const std::string table = run({"queue", "--sort", "-patient", "--limit", "3"});
+  const std::size_t header = table.find("PATIENT");
+  ASSERT_NE(header, std::string::npos);
+  const std::size_t firstRow = table.find('\n', header) + 1;
+  EXPECT_EQ(table.compare(firstRow, 7, "Zhang, "), 0) << table;  // the last family name first
+  EXPECT_EQ(table.rfind("1,000 patients \u00b7 3,602 rows shown\n", 0), 0u);
 }
 
 TEST(CliRowTest, WritesEveryValueOfTheRowAsTableOrJson) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "tavrin/engine_module/engine_api.h"
 #include "tavrin/outreach/outreach_store.h"
 #include "tavrin/queue/mailing_csv.h"
 #include "tavrin/queue/panel_cache.h"
@@ -83,6 +84,121 @@ TEST(MailingCliTest, ReadsTheLatestStepsFromTheOutreachLog) {
   EXPECT_EQ(written, writerMailing(0, mrn, "actionable", "all", lookup));
   EXPECT_TRUE(written.ends_with(",scheduled,2027-01-15\r\n")) << written;
   std::filesystem::remove_all(folder);
+}
+
+// A log with steps on the first actionable rows of seed 0: each row's
+// current step handles its gap or not depending on the day it is read on.
+class MailingStepsCliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const PanelPtr panel = buildPanel(0);
+    for (std::size_t i = 0; i < 5; ++i) gaps.emplace_back(panel->actionableRows[i]->id);
+    char pattern[] = "/tmp/mailing-steps-XXXXXX";
+    folder = mkdtemp(pattern);
+    log = (folder / "outreach.sqlite").string();
+    auto store = outreach::OutreachStore::open(log, outreach::OutreachStore::Access::readWrite);
+    const auto anyRow = [](std::uint32_t, std::string_view) { return true; };
+    const outreach::Stamp stamp{"2026-05-10T09:30:00.000Z", std::chrono::year{2026} / 5 / 10, "coordinator"};
+    const outreach::NewOutreachEvent events[] = {
+        {0, gaps[0], "letter_sent", {}, ""},
+        {0, gaps[0], "scheduled", "2026-06-01", ""},
+        {0, gaps[0], "note", {}, "called to confirm"},
+        {0, gaps[1], "deferred", "2026-07-01", ""},
+        {0, gaps[2], "completed_elsewhere", "2026-05-01", ""},
+        {0, gaps[3], "scheduled", "2026-05-15", ""},
+        {0, gaps[3], "declined", {}, ""},  // voided below
+        {0, gaps[4], "contacted", {}, ""},
+        {5, gaps[4], "scheduled", "2026-06-01", ""},  // another seed's panel
+    };
+    for (const auto& e : events) ASSERT_TRUE(store.record(e, stamp, anyRow).event);
+    ASSERT_TRUE(store.voidEvent(0, gaps[3], 7, "wrong row", stamp).event);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
+
+  // The same standing steps as the page hands them to the engine module.
+  static std::string moduleSteps() {
+    const std::pair<std::size_t, std::string> steps[] = {{0,
+                                                          "letter_sent\x1f\x1f"
+                                                          "1"},
+                                                         {0,
+                                                          "scheduled\x1f"
+                                                          "2026-06-01\x1f"
+                                                          "2"},
+                                                         {0,
+                                                          "note\x1f\x1f"
+                                                          "3"},
+                                                         {1,
+                                                          "deferred\x1f"
+                                                          "2026-07-01\x1f"
+                                                          "4"},
+                                                         {2,
+                                                          "completed_elsewhere\x1f"
+                                                          "2026-05-01\x1f"
+                                                          "5"},
+                                                         {3,
+                                                          "scheduled\x1f"
+                                                          "2026-05-15\x1f"
+                                                          "6"},
+                                                         {4,
+                                                          "contacted\x1f\x1f"
+                                                          "8"}};
+    std::string records;
+    for (const auto& [at, rest] : steps) records += gaps[at] + "\x1f" + rest + "\x1e";
+    return records;
+  }
+
+  static inline std::vector<std::string> gaps;
+  static inline std::filesystem::path folder;
+  static inline std::string log;
+};
+
+std::string moduleMailing(std::int32_t panel, const std::string& status, const std::string& sort) {
+  const std::string input = status + sort;
+  std::copy(input.begin(), input.end(), tavrin_input(static_cast<std::uint32_t>(input.size())));
+  const std::uint32_t length = tavrin_mailing_csv(panel, 0, static_cast<std::uint32_t>(status.size()), 0,
+                                                  static_cast<std::uint32_t>(sort.size()));
+  return std::string(tavrin_output(), length);
+}
+
+// The tool's mailing file and the engine module's are the same bytes for the same steps and day.
+TEST_F(MailingStepsCliTest, TheToolsMailingIsTheModulesForTheSameSteps) {
+  const std::int32_t panel = tavrin_open_panel(0);
+  for (const char* today : {"2026-05-20", "2026-06-10"}) {
+    const std::string steps = moduleSteps();
+    const std::string input = std::string(today) + steps;
+    std::copy(input.begin(), input.end(), tavrin_input(static_cast<std::uint32_t>(input.size())));
+    ASSERT_EQ(tavrin_set_outreach(panel, 10, static_cast<std::uint32_t>(steps.size())), 1u);
+    for (const std::string status : {"needs_action", "scheduled", "deferred", "completed_elsewhere", "actionable"})
+      for (const std::string sort : {"", "-latestStep", "daysOverdue"}) {
+        std::vector<std::string> args{"queue",         "--status", status,    "--format", "mailing-csv",
+                                      "--outreach-db", log,        "--today", today};
+        if (!sort.empty()) args.insert(args.end(), {"--sort", sort});
+        EXPECT_EQ(runMailingTool(args), moduleMailing(panel, status, sort)) << today << " " << status << " " << sort;
+      }
+  }
+  tavrin_close_panel(panel);
+}
+
+TEST_F(MailingStepsCliTest, StepChoicesFollowTheDay) {
+  const auto idsOf = [&](const char* status, const char* today) {
+    const std::string csv =
+        runMailingTool({"queue", "--status", status, "--format", "csv", "--outreach-db", log, "--today", today});
+    std::vector<std::string> ids;
+    for (std::size_t at = csv.find("\r\n") + 2; at < csv.size(); at = csv.find("\r\n", at) + 2)
+      ids.push_back(csv.substr(at, csv.find(',', at) - at));
+    return ids;
+  };
+  // Before both appointments, then after them: passed appointments need action again.
+  EXPECT_EQ(idsOf("scheduled", "2026-05-14"), (std::vector<std::string>{gaps[0], gaps[3]}));
+  EXPECT_EQ(idsOf("scheduled", "2026-05-20"), (std::vector<std::string>{gaps[0]}));
+  EXPECT_TRUE(idsOf("scheduled", "2026-06-10").empty());
+  EXPECT_EQ(idsOf("deferred", "2026-06-10"), (std::vector<std::string>{gaps[1]}));
+  EXPECT_TRUE(idsOf("deferred", "2026-07-01").empty());
+  EXPECT_EQ(idsOf("completed_elsewhere", "2026-06-10"), (std::vector<std::string>{gaps[2]}));
+  const std::vector<std::string> needing = idsOf("needs_action", "2026-06-10");
+  EXPECT_EQ(needing.size(), 3602u - 2);
+  EXPECT_EQ(std::vector<std::string>(needing.begin(), needing.begin() + 3),
+            (std::vector<std::string>{gaps[0], gaps[3], gaps[4]}));
 }
 
 TEST(MailingCliTest, RefusesWhatTheMailingCannotServe) {
