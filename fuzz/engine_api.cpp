@@ -1,8 +1,9 @@
 // The engine's C interface driven by a sequence of calls decoded from the
 // input: panels of a few small seeds opened and closed, input buffers of any
-// size (past the limit included), and queries whose lengths may reach past
-// the input or wrap around in 32 bits. Every answer must be the documented
-// one: a failure value, or output that reads as whole records.
+// size (past the limit included), outreach steps set from well-formed and
+// malformed records, and queries whose lengths may reach past the input or
+// wrap around in 32 bits. Every answer must be the documented one: a failure
+// value, or output that reads as whole records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,10 @@ class Bytes {
     for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
     return v;
   }
+  template <typename T, std::size_t N>
+  const T& pick(const T (&choices)[N]) {
+    return choices[byte() % N];
+  }
   std::string_view take(std::size_t n) {
     n = std::min(n, size_ - std::min(at_, size_));
     const std::string_view s(reinterpret_cast<const char*>(data_) + at_, n);
@@ -56,6 +61,50 @@ std::vector<std::string> recordsOf(std::uint32_t length) {
   return records;
 }
 
+// Whole records of counts: the choice counts of a known panel, whose step
+// choices split the actionable rows.
+void checkChoiceCounts(std::uint32_t length) {
+  const std::vector<std::string> records = recordsOf(length);
+  check(records.size() == 5 && records[0].starts_with("actionable\x1f"));
+  long long actionable = 0, split = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const long long count = std::stoll(records[i].substr(records[i].find('\x1f') + 1));
+    (i == 0 ? actionable : split) += count;
+  }
+  check(actionable == split);
+}
+
+// Step records from the fuzz input, and whether the engine must take them.
+struct StepsInput {
+  std::string today, records;
+  bool valid = true;
+};
+
+StepsInput stepsInput(Bytes& in) {
+  static constexpr std::string_view days[] = {"2026-05-20", "2026-06-01", "2026-02-30", "", "2026-5-20"};
+  static constexpr std::string_view rows[] = {"p-0009-BREAST", "p-0001-LEUKEMIA", "p-0002-LUNG", "p-0030-CRC", "", "x"};
+  static constexpr std::string_view kinds[] = {
+      "scheduled", "deferred", "completed_elsewhere", "note", "contacted", "letter_sent", "declined", ""};
+  static constexpr std::string_view dates[] = {"", "2026-06-01", "2026-05-01", "2026-05-20", "2026-13-01"};
+  StepsInput s;
+  s.today = in.pick(days);
+  s.valid = s.today.size() == 10 && s.today != "2026-02-30";
+  const int count = in.byte() % 6;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view row = in.pick(rows), kind = in.pick(kinds), date = in.pick(dates);
+    const bool dated = kind == "scheduled" || kind == "deferred" || kind == "completed_elsewhere";
+    s.valid = s.valid && !row.empty() && !kind.empty() && date != "2026-13-01" && (!date.empty() || !dated);
+    s.records.append(row).append("\x1f").append(kind).append("\x1f").append(date).append("\x1f");
+    s.records += std::to_string(in.byte());
+    if (i + 1 < count || in.byte() & 1) s.records += '\x1e';
+  }
+  if (in.byte() == 0xFF) {  // now and then, bytes as they come
+    s.records.append(in.take(in.byte()));
+    s.valid = false;
+  }
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto past = [](std::uint64_t total) { return total > tavrin_input_limit; };
 
   for (int calls = 0; calls < 64 && !in.empty(); ++calls) {
-    switch (in.byte() % 10) {
+    switch (in.byte() % 12) {
       case 0: {  // seeds 0 … 2 stay in the panel cache
         const std::int32_t h = tavrin_open_panel(in.byte() % 3);
         check(h >= 0);
@@ -116,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t h = handle();
         // The roster with no search text writes every patient.
         const auto wholeRoster = [](std::int32_t panel) { return tavrin_roster(panel, 0); };
-        for (std::uint32_t (*call)(std::int32_t) : {+tavrin_status_counts, +tavrin_site_options, +wholeRoster}) {
+        for (std::uint32_t (*call)(std::int32_t) :
+             {+tavrin_status_counts, +tavrin_site_options, +wholeRoster, +tavrin_choice_counts, +tavrin_site_counts}) {
           const std::uint32_t length = call(h);  // each call replaces the output
           check((length > 0) == known(h));
           recordsOf(length);
@@ -130,30 +180,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           recordsOf(written);
         }
         check(recordsOf(tavrin_shown_row_fields()).size() == 2);
+        if (known(h)) checkChoiceCounts(tavrin_choice_counts(h));
         break;
       }
       case 5: {
+        // The sort read from the input may name no key (0); without one the
+        // choice is always answered.
         const std::int32_t h = handle();
-        const std::uint32_t q = in.length(), status = in.length(), site = in.length(), limit = in.byte();
-        const std::uint32_t length = tavrin_shown_rows(h, q, status, site, limit);
-        const std::vector<std::string> records = recordsOf(length);
-        const std::uint64_t total = std::uint64_t{q} + status + site;
-        if (!known(h) || past(total)) {
-          check(length == 0);
-        } else if (within(total)) {
-          check(!records.empty() && records.size() <= std::size_t{limit} + 1);
+        const std::uint32_t q = in.length(), status = in.length(), site = in.length(), sort = in.length(),
+                            limit = in.byte();
+        const std::uint64_t choice = std::uint64_t{q} + status + site, total = choice + sort;
+        for (const std::uint32_t sortLength : {sort, 0u}) {
+          const std::uint32_t length = tavrin_shown_rows(h, q, status, site, sortLength, limit);
+          const std::vector<std::string> records = recordsOf(length);
+          if (!known(h) || past(sortLength ? total : choice)) check(length == 0);
+          if (records.empty()) {
+            check(sortLength || !known(h) || !within(choice));
+            continue;
+          }
+          check(records.size() <= std::size_t{limit} + 1);
           const std::size_t rows = std::stoul(records[0]);
           check(records.size() == 1 + std::min<std::size_t>(limit, rows));
         }
         break;
       }
-      case 6: {
+      case 6: {  // the queue's CSV and the mailing file
         const std::int32_t h = handle();
-        const std::uint32_t q = in.length(), status = in.length(), site = in.length();
-        const std::uint32_t length = tavrin_export_csv(h, q, status, site);
-        const std::uint64_t total = std::uint64_t{q} + status + site;
-        if (!known(h) || past(total)) check(length == 0);
-        else if (within(total)) check(length > 0 && std::string_view(tavrin_output(), length).ends_with("\r\n"));
+        const std::uint32_t q = in.length(), status = in.length(), site = in.length(), sort = in.byte() & 1;
+        const std::uint64_t total = std::uint64_t{q} + status + site + sort;
+        for (auto* call : {tavrin_export_csv, tavrin_mailing_csv}) {
+          const std::uint32_t length = call(h, q, status, site, sort);
+          if (!known(h) || past(total)) check(length == 0);
+          else if (within(total) && !sort) check(length > 0);
+          if (length > 0) check(std::string_view(tavrin_output(), length).ends_with("\r\n"));
+        }
         break;
       }
       case 7: {
@@ -162,6 +222,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t written = tavrin_row_details(h, length);
         if (!known(h) || past(length)) check(written == 0);
         recordsOf(written);
+        break;
+      }
+      case 8: {  // outreach steps: taken whole when well formed, else refused
+        const std::int32_t h = handle();
+        const StepsInput steps = stepsInput(in);
+        const std::string text = steps.today + steps.records;
+        std::memcpy(tavrin_input(static_cast<std::uint32_t>(text.size())), text.data(), text.size());
+        inputSize = std::max<std::uint32_t>(inputSize, static_cast<std::uint32_t>(text.size()));
+        const std::uint32_t set = tavrin_set_outreach(h, static_cast<std::uint32_t>(steps.today.size()),
+                                                      static_cast<std::uint32_t>(steps.records.size()));
+        if (!known(h)) check(set == 0);
+        else if (steps.valid) check(set == 1);
+        if (known(h)) checkChoiceCounts(tavrin_choice_counts(h));
+        // Lengths from the input too, which may reach past it.
+        const std::uint32_t today = in.length(), records = in.length();
+        const std::uint32_t any = tavrin_set_outreach(h, today, records);
+        if (!known(h) || past(std::uint64_t{today} + records)) check(any == 0);
+        break;
+      }
+      case 9: {  // the mailing file's name and row ids
+        const std::uint32_t status = in.length(), site = in.length(), date = in.length();
+        const std::uint32_t name = tavrin_mailing_file_name(status, site, date);
+        if (past(std::uint64_t{status} + site + date)) check(name == 0);
+        if (name > 0) check(std::string_view(tavrin_output(), name).ends_with(".csv"));
+        const std::int32_t h = handle();
+        const std::uint32_t ids = tavrin_mailing_row_ids(h, status, site, date);
+        if (!known(h) || past(std::uint64_t{status} + site + date)) check(ids == 0);
+        for (const std::string& record : recordsOf(ids))
+          check(record.starts_with("p-") && record.find('\x1f') == std::string::npos);
         break;
       }
       default: {  // a row id that the panel has, so that details are read
