@@ -63,7 +63,8 @@ TAVRIN_EXPORT("tavrin_site_options") std::uint32_t tavrin_site_options(std::int3
 // figure), pcp, department, latestStep and latestStepDate (the kind and date
 // of the row's latest step), handling and handlingDate (what the row's current
 // step does to its gap on the day set: scheduled, deferred,
-// completed_elsewhere or appointment_passed, and the step's date).
+// completed_elsewhere or appointment_passed, and the step's date; empty for a
+// row that is not actionable).
 TAVRIN_EXPORT("tavrin_shown_row_fields") std::uint32_t tavrin_shown_row_fields();
 
 // Sets the outreach steps that the page's host keeps for this handle's rows,

@@ -16,7 +16,8 @@ namespace tavrin {
 //                           date (0 when not past), as the mailing list counts them
 //   pcp, department         the patient's clinician and department
 //   latestStep, latestStepDate   the kind and date of the row's latest step
-//   handling, handlingDate  what its current step does to the gap (handlingText) and the step's date
+//   handling, handlingDate  what its current step does to the gap (handlingText) and the
+//                           step's date; empty for a row that is not actionable
 struct ExtraRowField {
   std::string_view name;
   void (*append)(std::string& out, const QueueRow& row, const OutreachSteps& steps);
