@@ -22,6 +22,9 @@ class FakeHostQueries : public HostQueries {
   std::vector<std::string> saveDialogs;    // the suggested names, one per dialog shown
   SaveChoice pendingSave;                  // the open dialog's continuation, if any
   OutreachService* outreachLog = nullptr;  // none: the window keeps no outreach log
+  std::vector<OpenChoice> openDialogs;     // the mode of each open dialog shown
+  OpenChosen pendingOpen;                  // the open dialog's continuation, if any
+  PanelService* panelLibrary = nullptr;    // none: the window keeps no panels
   std::chrono::year_month_day day = std::chrono::year{2026} / 12 / 15;
 
   std::string windowTitle() override { return title; }
@@ -48,13 +51,26 @@ class FakeHostQueries : public HostQueries {
     pendingSave = std::move(chosen);
     return true;
   }
+  bool chooseOpenPaths(OpenChoice mode, OpenChosen chosen) override {
+    if (pendingOpen) return false;
+    openDialogs.push_back(mode);
+    pendingOpen = std::move(chosen);
+    return true;
+  }
   std::chrono::year_month_day today() override { return day; }
   OutreachService* outreach() override { return outreachLog; }
-  // The user's decision on the open dialog: a path, or nothing to cancel.
+  PanelService* panels() override { return panelLibrary; }
+  // The user's decision on the save dialog: a path, or nothing to cancel.
   void decideSave(std::optional<std::string> path) {
     SaveChoice chosen = std::move(pendingSave);
     pendingSave = nullptr;
     chosen(std::move(path));
+  }
+  // The user's decision on the open dialog: the paths, or none to cancel.
+  void decideOpen(std::vector<std::string> paths) {
+    OpenChosen chosen = std::move(pendingOpen);
+    pendingOpen = nullptr;
+    chosen(std::move(paths));
   }
 };
 

@@ -65,6 +65,13 @@ TEST(PermissionsTest, DecidesCallsAndWordsRefusals) {
       {"outreach_record_rows", "main", PageOrigin::privateOrigin, CallCheck::allowed},
       {"outreach_record_rows", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
       {"outreach_record_rows", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"panel_import_start", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"panel_import_start", "other", PageOrigin::privateOrigin, CallCheck::notAllowed},
+      {"panel_import_start", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"panel_remove", "main", PageOrigin::privateOrigin, CallCheck::allowed},
+      {"panel_remove", "main", PageOrigin::other, CallCheck::notAllowed},
+      {"panel_import", "main", PageOrigin::privateOrigin, CallCheck::notFound},
+      {"plugin:panel|list", "main", PageOrigin::privateOrigin, CallCheck::notFound},
   };
   for (const Case& c : cases) EXPECT_EQ(checkCall(c.command, c.window, c.origin), c.expected) << c.command;
 

@@ -14,6 +14,7 @@
 #include "bridge/save_destination.h"
 #include "bridge/url_validation.h"
 #include "outreach/outreach_service.h"
+#include "panels/panel_service.h"
 #include "tavrin/outreach/outreach_dates.h"
 
 namespace tavrin::desktop {
@@ -45,6 +46,51 @@ BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService:
   if (!c.args.is_object()) return fail("the arguments must be an object");
   auto reply = (log->*command)(c.args);
   return {reply.ok, std::move(reply.value)};
+}
+
+// The panel commands answer from the library in the application's data folder.
+template <class Command>
+BridgeReply panelCall(const Call& c, Command command) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  PanelService::Reply reply = std::invoke(command, *panels, c.args);
+  return {reply.ok, std::move(reply.value)};
+}
+
+// Settles panel_import_start once the user has chosen in the open dialog:
+// {started: false} when nothing was, {started: true, importId} once the
+// import of the chosen files or folder runs.
+HostQueries::OpenChosen settleImportStart(PanelService& panels, LateReply settle) {
+  return [&panels, settle = std::move(settle)](std::vector<std::string> paths) {
+    BridgeReply reply;
+    try {
+      if (paths.empty()) {
+        reply = ok({{"started", false}});
+      } else {
+        PanelService::Reply started = panels.startImport(std::move(paths));
+        reply = {started.ok, std::move(started.value)};
+      }
+    } catch (const std::exception& e) {
+      reply = fail(e.what());  // settled as an error, as a handler's failure is
+    }
+    settle(std::move(reply));
+  };
+}
+
+// panel_import_start {mode: "files"|"folder"}: the open dialog, then the
+// import on a thread of its own. The page never sees the chosen paths.
+BridgeReply panelImportStart(const Call& c) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.lateReply) return fail("the open dialog cannot answer here");
+  const auto mode = c.text("mode");
+  if (!mode || (*mode != "files" && *mode != "folder")) return fail("mode must be \"files\" or \"folder\"");
+  if (auto refusal = panels->importRefusal()) return fail(std::move(*refusal));
+  const OpenChoice choice = *mode == "files" ? OpenChoice::files : OpenChoice::folder;
+  if (!c.host.chooseOpenPaths(choice, settleImportStart(*panels, c.lateReply)))
+    return fail("an open dialog is already open");
+  return later();
 }
 
 // Writes bytes to the path the user chose in the save dialog, or settles the
@@ -277,6 +323,12 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
       {"outreach_void", [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }},
       {"outreach_export", outreachExport},
+      {"panel_list", [](const Call& c) { return panelCall(c, [](PanelService& p, const Json&) { return p.list(); }); }},
+      {"panel_rename", [](const Call& c) { return panelCall(c, &PanelService::rename); }},
+      {"panel_remove", [](const Call& c) { return panelCall(c, &PanelService::remove); }},
+      {"panel_import_start", panelImportStart},
+      {"panel_import_status", [](const Call& c) { return panelCall(c, &PanelService::importStatus); }},
+      {"panel_import_cancel", [](const Call& c) { return panelCall(c, &PanelService::cancelImport); }},
 
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {

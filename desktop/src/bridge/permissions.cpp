@@ -102,7 +102,7 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 8> grantedApplicationCommands{{
+const std::array<std::string_view, 14> grantedApplicationCommands{{
     "export_save_csv",
     "host_today",
     "outreach_record",
@@ -111,6 +111,12 @@ const std::array<std::string_view, 8> grantedApplicationCommands{{
     "outreach_for_panel",
     "outreach_for_row",
     "outreach_export",
+    "panel_list",
+    "panel_import_start",
+    "panel_import_status",
+    "panel_import_cancel",
+    "panel_rename",
+    "panel_remove",
 }};
 
 namespace {

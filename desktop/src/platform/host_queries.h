@@ -11,6 +11,11 @@
 namespace tavrin::desktop {
 
 class OutreachService;
+class PanelService;
+
+// What the open dialog lets the user choose: any number of export files, or
+// one folder.
+enum class OpenChoice { files, folder };
 
 struct Size {
   int width = 0;
@@ -28,7 +33,7 @@ struct MonitorInfo {
 };
 
 // What the window system can tell about the window "main" and its web view,
-// the desktop's default handler, and the save dialog. Each platform backend implements it; the
+// the desktop's default handler, and the save and open dialogs. Each platform backend implements it; the
 // bridge's command handlers read through it.
 class HostQueries {
  public:
@@ -56,6 +61,13 @@ class HostQueries {
   // is already open.
   using SaveChoice = std::function<void(std::optional<std::string> path)>;
   virtual bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) = 0;
+  // Shows the open dialog for a FHIR export, modal to the window: in `files`
+  // mode one or more .json / .ndjson files, in `folder` mode one folder.
+  // Returns at once; `chosen` runs later on the same thread with the chosen
+  // paths, or with none when the user cancels. Returns false, and never runs
+  // `chosen`, when an open dialog is already open.
+  using OpenChosen = std::function<void(std::vector<std::string> paths)>;
+  virtual bool chooseOpenPaths(OpenChoice mode, OpenChosen chosen) = 0;
   // The calendar day the host goes by: the page's today, and the day the
   // outreach log's date rules take as today. The local calendar day unless
   // a backend is told otherwise.
@@ -63,6 +75,9 @@ class HostQueries {
   // The outreach log kept in the application's data folder; none for a
   // window that keeps nothing between runs.
   virtual OutreachService* outreach() { return nullptr; }
+  // The imported panels kept in the application's data folder; none for a
+  // window that keeps nothing between runs.
+  virtual PanelService* panels() { return nullptr; }
 };
 
 }  // namespace tavrin::desktop

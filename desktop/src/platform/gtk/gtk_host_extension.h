@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/host_queries.h"
 
 namespace tavrin::desktop {
 
@@ -19,6 +22,11 @@ class HostExtension {
     std::optional<std::string> path;
   };
 
+  // The user's decision in the open dialog: the chosen paths, or none for cancel.
+  struct OpenDialogAnswer {
+    std::vector<std::string> paths;
+  };
+
   virtual ~HostExtension() = default;
   virtual void attach(GtkWindow* window, WebKitWebView* view) = 0;
 
@@ -27,6 +35,12 @@ class HostExtension {
   // dialog's would. Nothing means: show the dialog.
   virtual std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) {
     static_cast<void>(suggestedName);
+    return std::nullopt;
+  }
+
+  // The same for the open dialog of an export (`mode`: files or a folder).
+  virtual std::optional<OpenDialogAnswer> answerOpenDialog(OpenChoice mode) {
+    static_cast<void>(mode);
     return std::nullopt;
   }
 

@@ -174,4 +174,66 @@ void GtkHostQueries::settleSave(std::optional<std::string> path) {
   guard_([&] { chosen(std::move(path)); });
 }
 
+// The open dialog of an export: several .json / .ndjson files, or one folder.
+// As the save dialog, answered through the main loop.
+bool GtkHostQueries::chooseOpenPaths(OpenChoice mode, OpenChosen chosen) {
+  if (opening_) return false;
+  opening_ = std::move(chosen);
+  if (extension_) {
+    if (std::optional<HostExtension::OpenDialogAnswer> answer = extension_->answerOpenDialog(mode)) {
+      struct Answer {
+        GtkHostQueries* host;
+        std::vector<std::string> paths;
+      };
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          [](gpointer data) -> gboolean {
+            auto* a = static_cast<Answer*>(data);
+            a->host->settleOpen(std::move(a->paths));
+            return G_SOURCE_REMOVE;
+          },
+          new Answer{this, std::move(answer->paths)}, [](gpointer data) { delete static_cast<Answer*>(data); });
+      return true;
+    }
+  }
+
+  const bool folder = mode == OpenChoice::folder;
+  GtkWindow* parent = window_ ? GTK_WINDOW(window_) : nullptr;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      folder ? "Import a FHIR export folder" : "Import FHIR export files", parent,
+      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Import", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (!folder) {
+    gtk_file_chooser_set_select_multiple(chooser, TRUE);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "FHIR export (*.json, *.ndjson)");
+    gtk_file_filter_add_pattern(filter, "*.json");
+    gtk_file_filter_add_pattern(filter, "*.ndjson");
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the floating reference
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(&GtkHostQueries::onOpenResponse), this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return true;
+}
+
+void GtkHostQueries::onOpenResponse(GtkNativeDialog* dialog, gint response, gpointer self) {
+  std::vector<std::string> paths;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* node = names; node; node = node->next) paths.emplace_back(static_cast<const gchar*>(node->data));
+    g_slist_free_full(names, g_free);
+  }
+  g_object_unref(dialog);  // the reference gtk_file_chooser_native_new gave
+  static_cast<GtkHostQueries*>(self)->settleOpen(std::move(paths));
+}
+
+void GtkHostQueries::settleOpen(std::vector<std::string> paths) {
+  OpenChosen chosen = std::move(opening_);
+  opening_ = nullptr;
+  if (!chosen) return;
+  guard_([&] { chosen(std::move(paths)); });
+}
+
 }  // namespace tavrin::desktop

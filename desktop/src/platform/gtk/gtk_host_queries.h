@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "outreach/outreach_service.h"
+#include "panels/panel_service.h"
 
 #include "platform/gtk/gtk_host_extension.h"
 #include "platform/host_queries.h"
@@ -45,6 +46,7 @@ class GtkHostQueries final : public HostQueries {
   std::optional<MonitorInfo> currentMonitor() override;
   std::optional<std::string> openWithDefaultHandler(std::string_view address) override;
   bool chooseSavePath(std::string_view suggestedName, SaveChoice chosen) override;
+  bool chooseOpenPaths(OpenChoice mode, OpenChosen chosen) override;
   // The extension's fixed day, or the local calendar day.
   std::chrono::year_month_day today() override;
   OutreachService* outreach() override { return outreach_.get(); }
@@ -52,6 +54,9 @@ class GtkHostQueries final : public HostQueries {
   void setOutreachLog(std::filesystem::path file) {
     outreach_ = std::make_unique<OutreachService>(std::move(file), [this] { return today(); });
   }
+  PanelService* panels() override { return panels_.get(); }
+  // The imported panels live in `folder`, prepared at once.
+  void setPanelLibrary(std::filesystem::path folder) { panels_ = std::make_unique<PanelService>(std::move(folder)); }
 
  private:
   struct PendingSave;
@@ -59,14 +64,18 @@ class GtkHostQueries final : public HostQueries {
   int scale();
   void settleSave(std::optional<std::string> path);
   static void onSaveResponse(GtkNativeDialog* dialog, gint response, gpointer self);
+  void settleOpen(std::vector<std::string> paths);
+  static void onOpenResponse(GtkNativeDialog* dialog, gint response, gpointer self);
 
   HostExtension* extension_ = nullptr;
   Guard guard_;
-  SaveChoice saving_;  // the open dialog's continuation
+  SaveChoice saving_;   // the save dialog's continuation
+  OpenChosen opening_;  // the open dialog's continuation
 
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<OutreachService> outreach_;
+  std::unique_ptr<PanelService> panels_;
 };
 
 }  // namespace tavrin::desktop

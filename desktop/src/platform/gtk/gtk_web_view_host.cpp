@@ -108,6 +108,8 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
     if (!profile) return "cannot create the profile folder: " + std::string(std::strerror(errno));
     // The outreach log sits beside the web view's data; it is opened on first use.
     queries_.setOutreachLog(std::filesystem::path(*profile) / "outreach-log.sqlite");
+    // The imported panels too; their folder is made and tidied now.
+    queries_.setPanelLibrary(std::filesystem::path(*profile) / "panels");
   }
 
   context_ = createContext(profile);
