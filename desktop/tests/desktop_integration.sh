@@ -7,7 +7,8 @@
 # CASE is one of: window, content_policy, bridge, bridge_guard,
 # bridge_limits, bridge_other_case, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
-# storage, outreach, outreach_draft, no_display. The probe is the
+# storage, outreach, outreach_draft, panel_import, panel_import_cancel,
+# no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -315,6 +316,45 @@ case "$case_name" in
     expect "$report" '"otherNote":""'
     expect "$report" '"backNote":""'
     expect "$report" '"recorded":0'
+    ;;
+  panel_import)
+    # A clinic's export chosen in the open dialog becomes a panel, kept
+    # owner-only in the data folder and listed again after a restart. The
+    # page learns the files' names, never where they are.
+    "$panel_tool" fhir --seed 3 --patients 25 --ndjson "$scratch/clinic-export" >/dev/null
+    report=$(probe_report --open-answer "$scratch/clinic-export" --script "$checks/panel_import.js")
+    echo "$report"
+    expect "$report" '"openDialogs":["folder"]'
+    expect "$report" '"state":"done"'
+    expect "$report" '"summaryPatients":25'
+    expect "$report" '"files":["clinic-export/Encounter.ndjson",'
+    [[ "$report" != *"$scratch"* ]] || fail "the page was told where the export is"
+    panel=$(sed -n 's/.*"panelId":"\([0-9a-f]\{16\}\)".*/\1/p' <<<"$report")
+    [ -n "$panel" ] || fail "no panel id in $report"
+    expect "$report" "\"id\":\"$panel\",\"importedAt\":"
+    report=$(probe_report --script "$checks/panel_list.js")
+    echo "$report"
+    expect "$report" "\"id\":\"$panel\",\"importedAt\":"
+    expect "$report" '"name":"clinic-export","patients":25,'
+    panels="$XDG_DATA_HOME/health.tavrin.desktop/panels"
+    [ "$(stat -c %a "$panels")" = 700 ] || fail "the panels folder is not owner-only"
+    [ "$(stat -c %a "$panels/$panel.tvpa")" = 600 ] || fail "the panel store is not owner-only"
+    [ -z "$(find "$panels" -name '*.importing*')" ] || fail "an import's file was left: $(ls -A "$panels")"
+    ;;
+  panel_import_cancel)
+    # An import cancelled after its first progress report leaves no panel and
+    # no file. The export takes a second or more to import.
+    "$panel_tool" fhir --seed 5 --patients 8000 --history 10 --ndjson "$scratch/large-export" >/dev/null
+    report=$(probe_report --open-answer "$scratch/large-export/Observation.ndjson" \
+      --script "$checks/panel_import_cancel.js")
+    echo "$report"
+    expect "$report" '"openDialogs":["files"]'
+    expect "$report" '"partway":true'
+    expect "$report" '"cancelling":true'
+    expect "$report" '"state":"cancelled"'
+    expect "$report" '"panels":[]'
+    panels="$XDG_DATA_HOME/health.tavrin.desktop/panels"
+    [ -z "$(ls -A "$panels")" ] || fail "files were left in the panels folder: $(ls -A "$panels")"
     ;;
   no_display)
     set +e

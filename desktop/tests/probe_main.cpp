@@ -3,6 +3,7 @@
 // standard output, then closes the window.
 //
 //   tavrin-health-probe [--script FILE] [--save-answer PATH|cancel]
+//                       [--open-answer PATH|cancel]
 //                       [--keys ACCELERATOR,...] [--after-script FILE]
 //                       [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]
 //
@@ -10,7 +11,9 @@
 // result is reported as "scriptResult". The save dialog is not shown: the
 // probe answers it with --save-answer (a path, or "cancel") and reports the
 // names it was asked with as "saveDialogs"; without the option the real
-// dialog shows, as in the released program. The default handler is never
+// dialog shows, as in the released program. The open dialog of an import is
+// answered the same way with --open-answer (a file or a folder, or "cancel"),
+// and the modes it was asked in are reported as "openDialogs". The default handler is never
 // started: the addresses handed to it are reported as "launches". The keys (GTK accelerator texts such as "F5" or
 // "<Control>r") are pressed on the window after the script, and the after-script runs a second later
 // ("afterScriptResult"). "contextMenu" lists the stock actions the host leaves in a context menu that offered all of
@@ -49,6 +52,7 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> afterScript;
   std::optional<std::optional<std::string>> saveAnswer;
+  std::optional<std::optional<std::string>> openAnswer;
   std::vector<std::string> keys;
   std::optional<std::string> screenshot;
   unsigned waitMs = 0;
@@ -75,6 +79,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       (arg == "--script" ? options.script : options.afterScript) = std::move(text);
     } else if (arg == "--save-answer") {
       options.saveAnswer = value == "cancel" ? std::nullopt : std::optional<std::string>(value);
+    } else if (arg == "--open-answer") {
+      options.openAnswer = value == "cancel" ? std::nullopt : std::optional<std::string>(value);
     } else if (arg == "--keys") {
       std::istringstream list(value);
       for (std::string key; std::getline(list, key, ',');) options.keys.push_back(key);
@@ -173,6 +179,7 @@ void runPageScript(ProbeView& host, Report& report) {
     report.line["scriptResult"] = parsedOrText(json);
     report.line["title"] = host.windowTitle();  // as it stands after the script
     report.line["saveDialogs"] = host.saveDialogsAsked();
+    report.line["openDialogs"] = host.openDialogsAsked();
     report.line["launches"] = host.launches();
     pressKeys(host, report);
   });
@@ -183,7 +190,8 @@ void runPageScript(ProbeView& host, Report& report) {
 int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) {
-    std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--keys A,B]"
+    std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--open-answer PATH|cancel]"
+                 " [--keys A,B]"
                  " [--after-script FILE] [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]\n";
     return 2;
   }
@@ -212,6 +220,7 @@ int main(int argc, char** argv) {
         &report);
   });
   if (report.options.saveAnswer) view.setSaveAnswer(*report.options.saveAnswer);
+  if (report.options.openAnswer) view.setOpenAnswer(*report.options.openAnswer);
   if (report.options.today) view.setToday(*report.options.today);
   return tavrin::desktop::runDesktop(&view);
 }

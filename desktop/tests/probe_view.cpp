@@ -114,6 +114,16 @@ std::optional<HostExtension::SaveDialogAnswer> ProbeView::answerSaveDialog(std::
   return saveAnswer_;
 }
 
+void ProbeView::setOpenAnswer(std::optional<std::string> path) {
+  openAnswer_ = OpenDialogAnswer{};
+  if (path) openAnswer_->paths.push_back(std::move(*path));
+}
+
+std::optional<HostExtension::OpenDialogAnswer> ProbeView::answerOpenDialog(OpenChoice mode) {
+  openDialogsAsked_.emplace_back(mode == OpenChoice::files ? "files" : "folder");
+  return openAnswer_;
+}
+
 bool ProbeView::pressKey(const std::string& accelerator) {
   guint keyval = 0;
   GdkModifierType modifiers{};

@@ -45,6 +45,12 @@ class ProbeView final : public HostExtension {
   std::optional<SaveDialogAnswer> answerSaveDialog(std::string_view suggestedName) override;
   const std::vector<std::string>& saveDialogsAsked() const { return saveDialogsAsked_; }
 
+  // The open dialog is answered with `path` (a file or a folder; none for
+  // cancel) once one is set; the mode of every dialog asked for is kept.
+  void setOpenAnswer(std::optional<std::string> path);
+  std::optional<OpenDialogAnswer> answerOpenDialog(OpenChoice mode) override;
+  const std::vector<std::string>& openDialogsAsked() const { return openDialogsAsked_; }
+
   // The host goes by this day instead of the local calendar day.
   void setToday(std::chrono::year_month_day day) { today_ = day; }
   std::optional<std::chrono::year_month_day> fixedToday() const override { return today_; }
@@ -86,8 +92,10 @@ class ProbeView final : public HostExtension {
   WebKitWebView* view_ = nullptr;
   bool watching_ = false;
   std::optional<SaveDialogAnswer> saveAnswer_;
+  std::optional<OpenDialogAnswer> openAnswer_;
   std::optional<std::chrono::year_month_day> today_;
   std::vector<std::string> saveDialogsAsked_;
+  std::vector<std::string> openDialogsAsked_;
   std::vector<std::string> launches_;
 };
 
