@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Page benchmark of the workbench document in WebKitGTK, through the test
 # build of the host on a virtual display (Xvfb): new seed (cold panel build),
-# search keystroke, opening a patient and a roster search keystroke, each from the input event to the painted table, with
+# search keystroke, opening a patient, a sort by a header and a roster search keystroke, each from the input event to the painted table, with
 # the split into script, layout and paint (desktop/bench/page_timing.js says
 # what each figure covers). The
 # counterpart of the Chromium page benchmark (npm run bench).
@@ -61,5 +61,7 @@ report("new seed to painted table in WebKitGTK", 50, r.seeds,
 report("search keystroke to painted table in WebKitGTK", 30, r.keystrokes,
   `of which engine: row selection ${ms(r.keySelections)}`);
 report("click on a name to painted patient view in WebKitGTK", 30, r.patients, "(the engine reads the patient)");
+report("click on a header to painted sorted table in WebKitGTK", 30, r.sorts,
+  `of which engine: row selection ${ms(r.sortSelections)}`);
 report("roster search keystroke to painted roster in WebKitGTK", 30, r.rosterKeystrokes, "(the engine filters the roster)");
 ' "$report"

@@ -1,6 +1,6 @@
 // Run in the page by the probe (the body of an async function): times seed
-// changes, search keystrokes, opening a patient from a queue row and roster
-// search keystrokes in the web view, as desktop/bench/page_bench.sh
+// changes, search keystrokes, opening a patient from a queue row, sorting by
+// a column header and roster search keystrokes in the web view, as desktop/bench/page_bench.sh
 // reports them. RUNS below is replaced by the run count before the probe runs it.
 //
 // Each input waits a random 0–16 ms first, so that it falls at a random phase
@@ -85,6 +85,12 @@ for (let i = 0; i < runs; i++) {
   await afterFrame();
   await afterFrame();
 }
+// A header sorts, then the next one; each click a new order of the whole choice.
+performance.clearMeasures();
+const sorts = [];
+const sortButtons = [...document.querySelectorAll(".queue-table thead .sort-button")];
+for (let i = 0; i < runs; i++) sorts.push(await time(() => sortButtons[i % sortButtons.length].click()));
+const sortSelections = engineTimes("shown-rows");
 [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Panel roster")).click();
 await afterFrame();
 await afterFrame();
@@ -95,4 +101,4 @@ for (let i = 0; i < runs; i++) {
   const text = spoken.slice(0, (i % spoken.length) + 1);
   rosterKeystrokes.push(await time(() => setField(rosterSearch, text)));
 }
-return { seeds, keystrokes, panels, seedSelections, keySelections, patients, rosterKeystrokes };
+return { seeds, keystrokes, panels, seedSelections, keySelections, patients, sorts, sortSelections, rosterKeystrokes };

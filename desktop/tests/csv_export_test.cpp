@@ -93,6 +93,8 @@ TEST_F(AtomicWriteTest, WritesExactlyTheBytes) {
     EXPECT_EQ(writeFileAtomically(path, bytes, temporary), std::nullopt);
     EXPECT_EQ(read(path), bytes);
     EXPECT_EQ(entries(), 1u);  // no temporary file left beside it
+    // It lists patients: the owner alone may read it, whatever the umask.
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     fs::remove(path);
   }
 }

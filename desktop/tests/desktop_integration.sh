@@ -7,8 +7,8 @@
 # CASE is one of: window, content_policy, bridge, bridge_guard,
 # bridge_limits, bridge_other_case, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
-# storage, outreach, outreach_draft, panel_import, panel_import_cancel,
-# no_display. The probe is the
+# storage, outreach, outreach_draft, outreach_needs_action, panel_import,
+# panel_import_cancel, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
 set -euo pipefail
@@ -288,21 +288,43 @@ case "$case_name" in
     ;;
   outreach)
     # A step recorded from the details panel is in the log after a restart,
-    # in the queue and in the row's history. The appointment is 30 days ahead
+    # in the queue (as what handles the row's gap) and in the row's history. The appointment is 30 days ahead
     # (the page check picks the same day), since a past one is refused.
     appointment=$(date -d '+30 days' +%F)
     report=$(probe_report --script "$checks/outreach_record.js")
     echo "$report"
     expect "$report" '"said":"Recorded: Scheduled."'
-    expect "$report" "\"line\":\"Scheduled · $appointment\""
+    expect "$report" "\"line\":\"Scheduled $appointment\""
     report=$(probe_report --script "$checks/outreach_after.js")
     echo "$report"
-    expect "$report" "\"line\":\"Scheduled · $appointment\""
+    expect "$report" "\"line\":\"Scheduled $appointment\""
     expect "$report" "\"history\":\"Scheduled · $appointment · recorded "
     expect "$report" 'mammogram booked by phone"'
     [ -f "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" ] || fail "no outreach log in the data folder"
     "$panel_tool" outreach --db "$XDG_DATA_HOME/health.tavrin.desktop/outreach-log.sqlite" --format csv |
       grep -q ",0,p-0009-BREAST,scheduled,$appointment,mammogram booked by phone" || fail "the tool does not list the step"
+    ;;
+  outreach_needs_action)
+    # A scheduled appointment takes its row out of "Needs action" until its
+    # day has passed; then the row is back there, to be confirmed. The
+    # probe's clock gives the host's day.
+    day=2027-01-04
+    appointment=2027-01-14
+    sed "s/APPOINTMENT/'$appointment'/" "$checks/needs_action_schedule.js" >"$scratch/schedule.js"
+    report=$(probe_report --today "$day" --script "$scratch/schedule.js")
+    echo "$report"
+    expect "$report" '"gone":true'
+    row=$(sed -n 's/.*"rowId":"\([^"]*\)".*/\1/p' <<<"$report")
+    [ -n "$row" ] || fail "no row in $report"
+    sed "s/ROW_ID/'$row'/" "$checks/needs_action_line.js" >"$scratch/line.js"
+    report=$(probe_report --today "$appointment" --script "$scratch/line.js")
+    echo "$report"
+    expect "$report" '"needsAction":null'
+    expect "$report" "\"scheduled\":\"Scheduled $appointment\""
+    report=$(probe_report --today 2027-01-15 --script "$scratch/line.js")
+    echo "$report"
+    expect "$report" "\"needsAction\":\"Appointment passed $appointment — confirm\""
+    expect "$report" '"scheduled":null'
     ;;
   outreach_draft)
     # A note typed for one row and not recorded stays with that row: opening

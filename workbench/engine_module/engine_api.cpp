@@ -35,6 +35,11 @@ constexpr char recordSeparator = '\x1e';
 std::vector<std::uint8_t> input;
 std::string output;
 
+// The outreach fields a patient's rows carry, as the queue's rows do.
+bool isPatientRowOutreachField(std::string_view name) {
+  return name == "latestStep" || name == "latestStepDate" || name == "handling" || name == "handlingDate";
+}
+
 // A panel the page holds, with the outreach steps it set for it.
 struct Held {
   PanelPtr panel;
@@ -366,7 +371,8 @@ std::uint32_t tavrin_roster(std::int32_t handle, std::uint32_t qLength) {
 
 std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength) {
   output.clear();
-  const Panel* panel = held(handle);
+  const Held* slot = heldSlot(handle);
+  const Panel* panel = slot ? slot->panel.get() : nullptr;
   const auto id = inputText(0, idLength);
   if (!panel || !id) return finish();
   const QueueRow* given = findRow(*panel, *id);
@@ -392,6 +398,11 @@ std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength) {
     field(statusText(row->status));
     dateField(row->dueBy);
     dateField(row->lastEvidenceOn);
+    for (const ExtraRowField& f : extraRowFields) {
+      if (!isPatientRowOutreachField(f.name)) continue;
+      f.append(output, *row, slot->steps);
+      output += fieldSeparator;
+    }
     endRecord();
   }
   return finish();

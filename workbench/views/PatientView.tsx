@@ -1,7 +1,6 @@
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { Patient } from "./engine";
-import type { OutreachEvent } from "./outreach";
-import { siteCell, statusCell } from "./rowCells";
+import { outreachLine, siteCell, statusCell } from "./rowCells";
 import { TableHead } from "./TableHead";
 
 const patientColumns = ["Site", "Status", "Due date", "Last completed"];
@@ -13,21 +12,12 @@ export interface PatientViewProps {
   onOpen: (rowId: string) => void; // a row asked for its details
   selectedId: string | null; // the row whose details are open
   statusLabel: (status: string) => string;
-  latestOutreach?: ReadonlyMap<string, OutreachEvent>;
 }
 
 // One patient: who they are, their clinician, and every one of their rows in
 // the work queue's order. A row opens its details as in the queue; the first
 // row takes the focus when the view opens.
-export function PatientView({
-  patient,
-  backLabel,
-  onClose,
-  onOpen,
-  selectedId,
-  statusLabel,
-  latestOutreach,
-}: PatientViewProps) {
+export function PatientView({ patient, backLabel, onClose, onOpen, selectedId, statusLabel }: PatientViewProps) {
   const body = useRef<HTMLTableSectionElement>(null);
   useLayoutEffect(() => {
     (body.current?.firstElementChild as HTMLElement | null)?.focus();
@@ -75,7 +65,7 @@ export function PatientView({
                   class={selected ? "row-selected" : undefined}
                 >
                   {siteCell(row.siteLabel, row.siteCode)}
-                  {statusCell(row.status, statusLabel, latestOutreach?.get(row.id))}
+                  {statusCell(row.status, statusLabel, outreachLine(row))}
                   <td role="cell" class="mono-cell">
                     {row.dueBy ?? "—"}
                   </td>

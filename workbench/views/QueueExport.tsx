@@ -7,6 +7,7 @@ export interface QueueExportProps {
   q: string;
   status: string;
   site: string;
+  sort: string;
   total: number; // rows of the current choice
 }
 
@@ -28,14 +29,14 @@ function suggestedName(seed: number): string {
 // Writes every row of the current choice (not only the drawn ones) as CSV:
 // through the desktop's save dialog in the host, as a download in a browser.
 // What it says is about that choice, and is shown only while it is shown.
-export function QueueExport({ panel, q, status, site, total }: QueueExportProps) {
-  const choice = JSON.stringify([panel.seed, q, status, site]);
+export function QueueExport({ panel, q, status, site, sort, total }: QueueExportProps) {
+  const choice = JSON.stringify([panel.seed, q, status, site, sort]);
   const [said, setSaid] = useState({ choice, text: "" });
   const message = said.choice === choice ? said.text : "";
   const setMessage = (text: string) => setSaid({ choice, text });
   const exportRows = async () => {
     performance.mark("export-start");
-    const csv = engine().exportCsv(panel, q, status, site);
+    const csv = engine().exportCsv(panel, q, status, site, sort);
     performance.measure("export", "export-start");
     const name = suggestedName(panel.seed);
     const bridge = hostBridge();

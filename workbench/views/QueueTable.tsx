@@ -1,13 +1,11 @@
 import { Component, type ComponentChildren } from "preact";
 import { useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
-import type { OutreachEvent } from "./outreach";
-import { siteCell, statusCell } from "./rowCells";
+import { queueBaseColumns, type ExtraColumn } from "./queueColumns";
+import { outreachLine, siteCell, statusCell } from "./rowCells";
 import { formatCount } from "./format";
-import { TableHead } from "./TableHead";
+import { SortableHead } from "./SortableHead";
 import { useStagedRows } from "./stagedRows";
-
-const queueColumns = ["Patient", "Site", "Status", "Risk / eligibility", "Priority"];
 
 export interface QueueTableProps {
   rows: ShownRow[]; // the handed-over rows: the first ones of the selection
@@ -19,13 +17,26 @@ export interface QueueTableProps {
   onOpen?: (id: string) => void; // a row asked for its details
   startAt?: number; // the scroll offset the view is about to be restored to
   actions?: ComponentChildren; // shown beside the footer line, or below the table without one
-  latestOutreach?: ReadonlyMap<string, OutreachEvent>; // each row's latest outreach event, where it has one
+  below?: ComponentChildren; // shown after the table's card
+  sort: string; // "" for the queue's order, a column key, or "-" and a key
+  onSort: (sort: string) => void;
+  extraColumns: readonly ExtraColumn[]; // chosen beyond the five
 }
 
 // Rows handed over at first, and added by each "Show … more"; the footer
 // gives the full number beyond them.
 export const queueTableCap = 200;
 export const queueMoreRows = 200;
+
+// Each added column takes a share of the width and at least 6.5rem; the
+// table is then at least as wide as its columns, and the main area scrolls.
+function extraColumnsStyle(extra: readonly ExtraColumn[]) {
+  if (extra.length === 0) return undefined;
+  return {
+    "--queue-extra-columns": `repeat(${extra.length}, minmax(6.5rem, 110fr))`,
+    minWidth: `${44 + 7 * extra.length}rem`,
+  };
+}
 
 // Rows moved by PageUp and PageDown when the area's height is not known.
 const defaultPage = 10;
@@ -40,9 +51,13 @@ export function QueueTable({
   onOpen,
   startAt,
   actions,
-  latestOutreach,
+  below,
+  sort,
+  onSort,
+  extraColumns,
 }: QueueTableProps) {
   const body = useRef<HTMLTableSectionElement>(null);
+  const columns = useMemo(() => [...queueBaseColumns, ...extraColumns], [extraColumns]);
   const drawn = useMemo(() => (total === 0 ? [] : rows), [rows, total]);
   const staged = useStagedRows(drawn, body, startAt);
   // The one row of the table that Tab reaches; arrows move it (roving focus).
@@ -51,9 +66,12 @@ export function QueueTable({
 
   if (total === 0) {
     return (
-      <div class="empty-state">
-        <p>No rows match your filters.</p>
-      </div>
+      <>
+        <div class="empty-state">
+          <p>No rows match your filters.</p>
+        </div>
+        {below}
+      </>
     );
   }
 
@@ -114,8 +132,8 @@ export function QueueTable({
   return (
     <>
       <div class="card">
-        <table class="table queue-table" role="table" aria-label="Work queue">
-          <TableHead columns={queueColumns} />
+        <table class="table queue-table" role="table" aria-label="Work queue" style={extraColumnsStyle(extraColumns)}>
+          <SortableHead columns={columns} sort={sort} onSort={onSort} />
           <tbody ref={body} role="rowgroup" onKeyDown={onKeyDown} onClick={onClick}>
             {/* Keyed by position: a new selection rewrites the texts of the rows
                 already drawn instead of replacing them, which keeps typing fast. */}
@@ -126,7 +144,7 @@ export function QueueTable({
                 statusLabel={statusLabel}
                 selected={row.id === selectedId}
                 reachable={position === current}
-                outreach={latestOutreach?.get(row.id)}
+                extraColumns={extraColumns}
               />
             ))}
           </tbody>
@@ -139,6 +157,7 @@ export function QueueTable({
         )}
       </div>
       {!footerLine && actions && <div class="table-actions">{actions}</div>}
+      {below}
     </>
   );
 }
@@ -148,7 +167,7 @@ interface QueueTableRowProps {
   statusLabel: (status: string) => string;
   selected: boolean; // its details are open
   reachable: boolean; // the table's tab stop
-  outreach?: OutreachEvent; // the row's latest outreach event
+  extraColumns: readonly ExtraColumn[];
 }
 
 // One body row; drawn again only when something it shows changes.
@@ -160,11 +179,11 @@ class QueueTableRow extends Component<QueueTableRowProps> {
       next.statusLabel !== now.statusLabel ||
       next.selected !== now.selected ||
       next.reachable !== now.reachable ||
-      next.outreach !== now.outreach
+      next.extraColumns !== now.extraColumns
     );
   }
 
-  render({ row, statusLabel, selected, reachable, outreach }: QueueTableRowProps) {
+  render({ row, statusLabel, selected, reachable, extraColumns }: QueueTableRowProps) {
     return (
       <tr
         role="row"
@@ -178,13 +197,18 @@ class QueueTableRow extends Component<QueueTableRowProps> {
           <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>
         </td>
         {siteCell(row.siteLabel, row.siteCode)}
-        {statusCell(row.status, statusLabel, outreach)}
+        {statusCell(row.status, statusLabel, outreachLine(row))}
         <td role="cell" class="risk-cell">
           {row.riskContext}
         </td>
         <td role="cell" class="mono-cell">
           {row.priorityScore}
         </td>
+        {extraColumns.map((column) => (
+          <td key={column.key} role="cell" class={column.mono ? "mono-cell" : undefined}>
+            {column.text(row)}
+          </td>
+        ))}
       </tr>
     );
   }

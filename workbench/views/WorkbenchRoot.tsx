@@ -1,5 +1,8 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { engine } from "./engine";
+import { engine, type OutreachStep } from "./engine";
+import { useMailingExport } from "./MailingExport";
+import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
+import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
 import { PatientView } from "./PatientView";
 import { QueueExport } from "./QueueExport";
@@ -8,13 +11,25 @@ import { QueueHeading } from "./QueueHeading";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
-import { statusLabel } from "./status";
-import { outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
+import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
+import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
 import { loadViewState, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 // Patients in every synthetic panel.
 const panelSize = 1000;
+
+// The status select: in the desktop window also the choices that read the outreach log.
+const statusChoices = outreachInHost()
+  ? [...statusOptions.slice(0, 2), stepChoiceOptions[0], ...statusOptions.slice(2), ...stepChoiceOptions.slice(1)]
+  : statusOptions;
+const isStatusChoice = (value: string) => statusChoices.some((option) => option.value === value);
+
+// Labels of the counts: the choices by their names, statuses by their chips.
+const countLabel = (choice: string) =>
+  choice === "actionable"
+    ? "Actionable"
+    : (stepChoiceOptions.find((option) => option.value === choice)?.label ?? statusLabel(choice));
 
 const isTextField = (element: Element | null) =>
   element instanceof HTMLInputElement ||
@@ -29,7 +44,11 @@ export function WorkbenchRoot() {
   const [view, setView] = useState<View>(initial.view);
   const [seed, setSeedState] = useState(initial.seed);
   const [q, setQState] = useState(initial.q);
-  const [status, setStatusState] = useState(initial.status);
+  const [status, setStatusState] = useState(isStatusChoice(initial.status) ? initial.status : "actionable");
+  const [sort, setSortState] = useState(initial.sort);
+  const [columnKeys, setColumnKeys] = useState(initial.columns);
+  const extraColumns = useMemo(() => chosenExtraColumns(columnKeys), [columnKeys]);
+  const [tool, setTool] = useState<QueueTool | null>(null);
   const [site, setSiteState] = useState(initial.site);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [queueLimit, setQueueLimit] = useState(queueTableCap);
@@ -52,23 +71,10 @@ export function WorkbenchRoot() {
   const siteOptions = useMemo(() => engine().siteOptions(panel), [panel]);
   // A remembered site that the panel lacks reads as all sites.
   const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
-  const shownRows = useMemo(() => {
-    performance.mark("shown-rows-start");
-    const selected = engine().shownRows(panel, q, status, shownSite, queueLimit);
-    performance.measure("shown-rows", "shown-rows-start");
-    return selected;
-  }, [panel, q, status, shownSite, queueLimit]);
-  const patientShown = useMemo(() => {
-    if (patient === null) return null;
-    performance.mark("patient-start");
-    const found = engine().patient(panel, patient.id);
-    performance.measure("patient", "patient-start");
-    return found;
-  }, [panel, patient]);
 
   useEffect(
-    () => saveViewState({ view, seed, q, status, site: shownSite, rosterQ }),
-    [view, seed, q, status, shownSite, rosterQ],
+    () => saveViewState({ view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys }),
+    [view, seed, q, status, shownSite, rosterQ, sort, columnKeys],
   );
 
   // Each view keeps its own scroll position; a new seed or queue choice puts
@@ -81,32 +87,60 @@ export function WorkbenchRoot() {
     if (view === "worklist" && main.current) main.current.scrollTop = 0;
   };
 
-  // Each row's latest outreach event standing, from the desktop host's log;
-  // none in a plain browser.
-  const [latestOutreach, setLatestOutreach] = useState<ReadonlyMap<string, OutreachEvent>>(new Map());
+  // Each row's latest outreach event standing and its latest one that is not
+  // a note, from the desktop host's log, with the host's day; none in a plain
+  // browser. The engine reads them for the choices and columns of steps.
+  const [outreach, setOutreach] = useState<{
+    seed: number;
+    today: string;
+    latest: ReadonlyMap<string, OutreachEvent>;
+    current: readonly OutreachEvent[];
+    available: boolean;
+  } | null>(null);
   const shownSeed = useRef(seed);
   shownSeed.current = seed;
-  useEffect(() => {
-    setLatestOutreach(new Map());
+  const loadOutreach = (forSeed: number) => {
     if (!outreachInHost()) return;
-    let current = true;
-    outreachForPanel(seed).then(
-      (answer) => current && setLatestOutreach(answer.latest),
+    Promise.all([hostToday(), outreachForPanel(forSeed)]).then(
+      ([today, answer]) =>
+        forSeed === shownSeed.current &&
+        setOutreach({
+          seed: forSeed,
+          today,
+          latest: answer.latest,
+          current: answer.current,
+          available: answer.log.available,
+        }),
       () => {},
     );
-    return () => {
-      current = false;
-    };
-  }, [seed]);
-  // An answer for a seed no longer shown changes nothing.
-  const outreachChanged = (eventSeed: number, rowId: string, latest: OutreachEvent | undefined) => {
-    if (eventSeed !== shownSeed.current) return;
-    setLatestOutreach((shown) => {
-      const next = new Map(shown);
-      if (latest) next.set(rowId, latest);
-      else next.delete(rowId);
-      return next;
-    });
+  };
+  useEffect(() => loadOutreach(seed), [seed]);
+  // Steps are handed to the engine for the panel held; the number changes with each hand-over.
+  const stepsGiven = useMemo(() => {
+    if (outreach?.seed !== panel.seed) return 0;
+    const step = (e: OutreachEvent): OutreachStep => ({ rowId: e.rowId, kind: e.kind, date: e.date, eventId: e.id });
+    engine().setOutreach(panel, outreach.today, [
+      ...[...outreach.latest.values()].map(step),
+      ...outreach.current.map(step),
+    ]);
+    return performance.now();
+  }, [panel, outreach]);
+  const shownRows = useMemo(() => {
+    performance.mark("shown-rows-start");
+    const selected = engine().shownRows(panel, q, status, shownSite, sort, queueLimit);
+    performance.measure("shown-rows", "shown-rows-start");
+    return selected;
+  }, [panel, q, status, shownSite, sort, queueLimit, stepsGiven]);
+  const patientShown = useMemo(() => {
+    if (patient === null) return null;
+    performance.mark("patient-start");
+    const found = engine().patient(panel, patient.id);
+    performance.measure("patient", "patient-start");
+    return found;
+  }, [panel, patient, stepsGiven]);
+  // A step recorded or voided for a row: the log is read again.
+  const outreachChanged = (eventSeed: number) => {
+    if (eventSeed === shownSeed.current) loadOutreach(eventSeed);
   };
 
   // The details panel shows a row of the table; it closes when its row is no
@@ -183,6 +217,7 @@ export function WorkbenchRoot() {
         nextQ,
         nextStatus,
         nextSite === "all" || siteOptions.includes(nextSite) ? nextSite : "all",
+        sort,
         queueTableCap,
       )
       .rows.some((row) => row.id === selectedId);
@@ -211,6 +246,36 @@ export function WorkbenchRoot() {
   const setQ = changing(q, setQState, (next) => keepsRow(next, status, shownSite));
   const setStatus = changing(status, setStatusState, (next) => keepsRow(q, next, shownSite));
   const setSite = changing(shownSite, setSiteState, (next) => keepsRow(q, status, next));
+  // A new order keeps the choice's rows, so the open details stay.
+  const setSort = (next: string) => {
+    queueToTop();
+    setQueueLimit(queueTableCap);
+    performance.mark("sort-start");
+    setSortState(next);
+  };
+  const toggleTool = (next: QueueTool) => setTool((open) => (open === next ? null : next));
+  const mailing = useMailingExport({
+    panel,
+    q,
+    status,
+    site: shownSite,
+    sort,
+    today: outreach?.today ?? null,
+    canRecord: outreachInHost() && outreach?.available === true,
+    onRecorded: () => loadOutreach(panel.seed),
+  });
+  const counts = useMemo(
+    () =>
+      tool === "counts"
+        ? {
+            choices: engine()
+              .choiceCounts(panel)
+              .filter((c) => outreachInHost() || c.choice === "actionable"),
+            sites: engine().siteCounts(panel),
+          }
+        : null,
+    [tool, panel, stepsGiven],
+  );
   const changeView = (next: View) => {
     if (next === view && patient === null) return;
     const apply = () => {
@@ -327,7 +392,6 @@ export function WorkbenchRoot() {
           onOpen={openDetails}
           selectedId={selectedShown ? selectedId : null}
           statusLabel={statusLabel}
-          latestOutreach={latestOutreach}
         />
       ) : view === "worklist" ? (
         <>
@@ -340,6 +404,7 @@ export function WorkbenchRoot() {
             site={shownSite}
             setSite={setSite}
             siteOptions={siteOptions}
+            statusChoices={statusChoices}
           />
           <QueueTable
             rows={shownRows.rows}
@@ -350,8 +415,39 @@ export function WorkbenchRoot() {
             selectedId={selectedShown ? selectedId : null}
             onOpen={openDetails}
             startAt={scrolls.current.worklist}
-            actions={<QueueExport panel={panel} q={q} status={status} site={shownSite} total={shownRows.total} />}
-            latestOutreach={latestOutreach}
+            sort={sort}
+            onSort={setSort}
+            extraColumns={extraColumns}
+            actions={
+              <span class="export-action">
+                <ToolButton tool="columns" label="Columns" open={tool === "columns"} onToggle={toggleTool} />
+                <ToolButton tool="counts" label="Counts" open={tool === "counts"} onToggle={toggleTool} />
+                {mailing.button}
+                <QueueExport panel={panel} q={q} status={status} site={shownSite} sort={sort} total={shownRows.total} />
+              </span>
+            }
+            below={
+              <>
+                {mailing.panel}
+                {tool === "columns" && (
+                  <ColumnsPanel
+                    columns={queueExtraColumns}
+                    chosen={columnKeys}
+                    onChange={setColumnKeys}
+                    onClose={() => setTool(null)}
+                  />
+                )}
+                {tool === "counts" && counts && (
+                  <CountsPanel
+                    statusCounts={statusCounts}
+                    choiceCounts={counts.choices}
+                    siteCounts={counts.sites}
+                    label={countLabel}
+                    onClose={() => setTool(null)}
+                  />
+                )}
+              </>
+            }
           />
         </>
       ) : (

@@ -18,6 +18,16 @@ export interface ShownRow {
   status: string;
   riskContext: string;
   priorityScore: number;
+  // The columns beyond the queue's first five; "" where the row has no value.
+  dueBy: string;
+  lastEvidenceOn: string;
+  daysOverdue: string; // days past the due date as of the panel's date, decimal
+  pcp: string;
+  department: string;
+  latestStep: string; // the latest outreach step's kind
+  latestStepDate: string;
+  handling: string; // what handles the gap: scheduled, deferred, completed_elsewhere, or appointment_passed
+  handlingDate: string;
 }
 
 // The fields the views read of a shown row. The engine names its fields once;
@@ -33,6 +43,15 @@ const shownRowKinds: { [K in keyof ShownRow]: ShownRow[K] extends number ? "inte
   status: "text",
   riskContext: "text",
   priorityScore: "integer",
+  dueBy: "text",
+  lastEvidenceOn: "text",
+  daysOverdue: "text",
+  pcp: "text",
+  department: "text",
+  latestStep: "text",
+  latestStepDate: "text",
+  handling: "text",
+  handlingDate: "text",
 };
 
 export interface ShownRows {
@@ -58,6 +77,11 @@ export interface PatientRow {
   status: string;
   dueBy: string | null;
   lastEvidenceOn: string | null;
+  // As the queue's rows have them: "" where the row has none.
+  latestStep: string;
+  latestStepDate: string;
+  handling: string;
+  handlingDate: string;
 }
 
 export interface Patient {
@@ -80,6 +104,27 @@ export interface RowDetail {
   value: string | null;
 }
 
+// A row's outreach step as the host's log keeps it.
+export interface OutreachStep {
+  rowId: string;
+  kind: string;
+  date: string | null;
+  eventId: number;
+}
+
+// How many rows a choice of the outreach steps holds.
+export interface ChoiceCount {
+  choice: string;
+  count: number;
+}
+
+export interface SiteCount {
+  siteCode: string;
+  siteLabel: string;
+  rows: number;
+  actionable: number;
+}
+
 // A panel the page holds. The engine keeps it alive until `close`, even when
 // its cache of recent seeds has moved on.
 export interface PanelHandle {
@@ -93,7 +138,14 @@ export interface Engine {
   closePanel(panel: PanelHandle): void;
   statusCounts(panel: PanelHandle): StatusCount[];
   siteOptions(panel: PanelHandle): string[];
-  shownRows(panel: PanelHandle, q: string, status: string, site: string, limit: number): ShownRows;
+  // The rows of a choice in the order of `sort` ("" for the queue's order, a
+  // column key, or "-" and a key for the reverse), the first `limit` of them.
+  shownRows(panel: PanelHandle, q: string, status: string, site: string, sort: string, limit: number): ShownRows;
+  // Today's date and the rows' latest steps, for the choices and columns that
+  // read them; a row may come twice (its latest step and its latest one that is not a note).
+  setOutreach(panel: PanelHandle, today: string, steps: readonly OutreachStep[]): boolean;
+  choiceCounts(panel: PanelHandle): ChoiceCount[];
+  siteCounts(panel: PanelHandle): SiteCount[];
   // One entry per patient in panel order; the caller sorts by name. A search
   // text keeps the patients whose name (either order) or MRN contains it.
   roster(panel: PanelHandle, q?: string): RosterEntry[];
@@ -102,7 +154,12 @@ export interface Engine {
   // Every value of the row in the engine's order; null when the panel has no such row.
   rowDetails(panel: PanelHandle, id: string): RowDetail[] | null;
   // The CSV (CRLF line ends) of every row of a choice, not only those shownRows hands over.
-  exportCsv(panel: PanelHandle, q: string, status: string, site: string): string;
+  exportCsv(panel: PanelHandle, q: string, status: string, site: string, sort: string): string;
+  // The mailing file of a choice: one line per patient with a gap in it.
+  mailingCsv(panel: PanelHandle, q: string, status: string, site: string, sort: string): string;
+  mailingFileName(status: string, site: string, date: string): string;
+  // The gap rows a choice's mailing lists, in the queue's order.
+  mailingRowIds(panel: PanelHandle, q: string, status: string, site: string): string[];
 }
 
 interface Exports {
@@ -116,11 +173,36 @@ interface Exports {
   tavrin_status_counts(handle: number): number;
   tavrin_site_options(handle: number): number;
   tavrin_shown_row_fields(): number;
-  tavrin_shown_rows(handle: number, qLength: number, statusLength: number, siteLength: number, limit: number): number;
+  tavrin_shown_rows(
+    handle: number,
+    qLength: number,
+    statusLength: number,
+    siteLength: number,
+    sortLength: number,
+    limit: number,
+  ): number;
+  tavrin_set_outreach(handle: number, todayLength: number, stepsLength: number): number;
+  tavrin_choice_counts(handle: number): number;
+  tavrin_site_counts(handle: number): number;
+  tavrin_mailing_csv(
+    handle: number,
+    qLength: number,
+    statusLength: number,
+    siteLength: number,
+    sortLength: number,
+  ): number;
+  tavrin_mailing_file_name(statusLength: number, siteLength: number, dateLength: number): number;
+  tavrin_mailing_row_ids(handle: number, qLength: number, statusLength: number, siteLength: number): number;
   tavrin_roster(handle: number, qLength: number): number;
   tavrin_patient(handle: number, idLength: number): number;
   tavrin_row_details(handle: number, idLength: number): number;
-  tavrin_export_csv(handle: number, qLength: number, statusLength: number, siteLength: number): number;
+  tavrin_export_csv(
+    handle: number,
+    qLength: number,
+    statusLength: number,
+    siteLength: number,
+    sortLength: number,
+  ): number;
 }
 
 // The C library's error path refers to these three; the engine never writes.
@@ -132,7 +214,8 @@ const wasiStubs = {
 };
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
+// A byte-order mark the engine writes (the mailing file's) is kept, not consumed.
+const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
 function records(text: string): string[][] {
   if (text === "") return [];
@@ -199,10 +282,28 @@ function makeEngine(x: Exports): Engine {
     siteOptions(panel) {
       return read(x.tavrin_site_options(panel.handle)).map(([code]) => code);
     },
-    shownRows(panel, q, status, site, limit) {
-      const [qLength, statusLength, siteLength] = pass(q, status, site);
-      const [[total], ...rows] = read(x.tavrin_shown_rows(panel.handle, qLength, statusLength, siteLength, limit));
+    shownRows(panel, q, status, site, sort, limit) {
+      const [qLength, statusLength, siteLength, sortLength] = pass(q, status, site, sort);
+      const [[total], ...rows] = read(
+        x.tavrin_shown_rows(panel.handle, qLength, statusLength, siteLength, sortLength, limit),
+      );
       return { total: Number(total), rows: rows.map(toShownRow) };
+    },
+    setOutreach(panel, today, steps) {
+      const list = steps.map((s) => `${s.rowId}\x1f${s.kind}\x1f${s.date ?? ""}\x1f${s.eventId}\x1e`).join("");
+      const [todayLength, stepsLength] = pass(today, list);
+      return x.tavrin_set_outreach(panel.handle, todayLength, stepsLength) === 1;
+    },
+    choiceCounts(panel) {
+      return read(x.tavrin_choice_counts(panel.handle)).map(([choice, count]) => ({ choice, count: Number(count) }));
+    },
+    siteCounts(panel) {
+      return read(x.tavrin_site_counts(panel.handle)).map(([siteCode, siteLabel, rows, actionable]) => ({
+        siteCode,
+        siteLabel,
+        rows: Number(rows),
+        actionable: Number(actionable),
+      }));
     },
     roster(panel, q = "") {
       const [qLength] = pass(q);
@@ -228,14 +329,31 @@ function makeEngine(x: Exports): Engine {
         sex,
         dept,
         pcp,
-        rows: rows.map(([rowId, siteCode, siteLabel, status, dueBy, lastEvidenceOn]) => ({
-          id: rowId,
-          siteCode,
-          siteLabel,
-          status,
-          dueBy: dueBy || null,
-          lastEvidenceOn: lastEvidenceOn || null,
-        })),
+        rows: rows.map(
+          ([
+            rowId,
+            siteCode,
+            siteLabel,
+            status,
+            dueBy,
+            lastEvidenceOn,
+            latestStep,
+            latestStepDate,
+            handling,
+            handlingDate,
+          ]) => ({
+            id: rowId,
+            siteCode,
+            siteLabel,
+            status,
+            dueBy: dueBy || null,
+            lastEvidenceOn: lastEvidenceOn || null,
+            latestStep,
+            latestStepDate,
+            handling,
+            handlingDate,
+          }),
+        ),
       };
     },
     rowDetails(panel, id) {
@@ -249,9 +367,21 @@ function makeEngine(x: Exports): Engine {
         value: kind === "null" ? null : value,
       }));
     },
-    exportCsv(panel, q, status, site) {
+    exportCsv(panel, q, status, site, sort) {
+      const [qLength, statusLength, siteLength, sortLength] = pass(q, status, site, sort);
+      return text(x.tavrin_export_csv(panel.handle, qLength, statusLength, siteLength, sortLength));
+    },
+    mailingCsv(panel, q, status, site, sort) {
+      const [qLength, statusLength, siteLength, sortLength] = pass(q, status, site, sort);
+      return text(x.tavrin_mailing_csv(panel.handle, qLength, statusLength, siteLength, sortLength));
+    },
+    mailingFileName(status, site, date) {
+      const [statusLength, siteLength, dateLength] = pass(status, site, date);
+      return text(x.tavrin_mailing_file_name(statusLength, siteLength, dateLength));
+    },
+    mailingRowIds(panel, q, status, site) {
       const [qLength, statusLength, siteLength] = pass(q, status, site);
-      return text(x.tavrin_export_csv(panel.handle, qLength, statusLength, siteLength));
+      return read(x.tavrin_mailing_row_ids(panel.handle, qLength, statusLength, siteLength)).map(([id]) => id);
     },
   };
 }

@@ -96,12 +96,37 @@ type LogAnswer = { available: boolean; reason?: string };
 const logOf = (answer: LogAnswer): OutreachLog =>
   answer.available ? { available: true } : { available: false, reason: answer.reason ?? "unknown reason" };
 
-// Each row's latest entry that is not voided, in a panel.
+// Each row's latest entry that is not voided, in a panel, and its latest one
+// that is not a note (what may handle the row's gap).
 export async function outreachForPanel(
   seed: number,
-): Promise<{ log: OutreachLog; latest: Map<string, OutreachEvent> }> {
-  const answer = (await host()!.invoke("outreach_for_panel", { seed })) as LogAnswer & { latest?: OutreachEvent[] };
-  return { log: logOf(answer), latest: new Map((answer.latest ?? []).map((event) => [event.rowId, event])) };
+): Promise<{ log: OutreachLog; latest: Map<string, OutreachEvent>; current: OutreachEvent[] }> {
+  const answer = (await host()!.invoke("outreach_for_panel", { seed })) as LogAnswer & {
+    latest?: OutreachEvent[];
+    current?: OutreachEvent[];
+  };
+  return {
+    log: logOf(answer),
+    latest: new Map((answer.latest ?? []).map((event) => [event.rowId, event])),
+    current: answer.current ?? [],
+  };
+}
+
+// The host's local calendar day (YYYY-MM-DD): the day outreach dates are checked against.
+export async function hostToday(): Promise<string> {
+  return ((await host()!.invoke("host_today", {})) as { date: string }).date;
+}
+
+// Records one step for each row given, all of them or (with the host's reason) none.
+export async function recordOutreachRows(entry: {
+  seed: number;
+  rowIds: readonly string[];
+  kind: string;
+}): Promise<number> {
+  const answer = (await host()!.invoke("outreach_record_rows", { ...entry, rowIds: [...entry.rowIds] })) as {
+    recorded: number;
+  };
+  return answer.recorded;
 }
 
 // A row's events, newest first, voided ones included.

@@ -17,6 +17,30 @@ export const statusOptions: readonly StatusOption[] = [
   { value: "satisfied", label: "Satisfied" },
 ];
 
+// Choices that read the outreach log, offered in the desktop window: the
+// actionable rows that no current step handles, and those that one does.
+export const stepChoiceOptions: readonly StatusOption[] = [
+  { value: "needs_action", label: "Needs action" },
+  { value: "scheduled", label: "Scheduled" },
+  { value: "deferred", label: "Deferred" },
+  { value: "completed_elsewhere", label: "Completed elsewhere" },
+];
+
+// What handles a row's gap, and until when, under its status chip.
+export function handlingText(handling: string, date: string): string {
+  switch (handling) {
+    case "scheduled":
+      return `Scheduled ${date}`;
+    case "deferred":
+      return `Deferred until ${date}`;
+    case "completed_elsewhere":
+      return `Completed elsewhere ${date}`;
+    case "appointment_passed":
+      return `Appointment passed ${date} — confirm`;
+  }
+  return "";
+}
+
 const labels: Readonly<Record<string, string>> = {
   satisfied: "Satisfied",
   due: "Due",

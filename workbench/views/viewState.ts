@@ -1,4 +1,5 @@
-import { statusOptions } from "./status";
+import { queueExtraColumns, queueSortKeys } from "./queueColumns";
+import { statusOptions, stepChoiceOptions } from "./status";
 import type { View } from "./Sidebar";
 
 // What the workbench remembers across reloads and restarts: the open view,
@@ -10,6 +11,8 @@ export interface ViewState {
   status: string;
   site: string;
   rosterQ: string;
+  sort: string; // "" for the queue's order, a column key, or "-" and a key
+  columns: string[]; // the queue's columns beyond its five
 }
 
 export const defaultViewState: ViewState = {
@@ -19,6 +22,8 @@ export const defaultViewState: ViewState = {
   status: "actionable",
   site: "all",
   rosterQ: "",
+  sort: "",
+  columns: [],
 };
 
 const storageKey = "tavrin.workbench.viewState";
@@ -46,12 +51,19 @@ export function loadViewState(sanitizeSeed: (text: string) => number): ViewState
   }
   if (typeof stored.q === "string" && stored.q.length <= longestSearch) state.q = stored.q;
   if (typeof stored.rosterQ === "string" && stored.rosterQ.length <= longestSearch) state.rosterQ = stored.rosterQ;
-  if (typeof stored.status === "string" && statusOptions.some((option) => option.value === stored.status)) {
+  const choices = [...statusOptions, ...stepChoiceOptions];
+  if (typeof stored.status === "string" && choices.some((option) => option.value === stored.status)) {
     state.status = stored.status;
   }
   // Site codes are upper-case letters; the site select drops a code the panel lacks.
   if (typeof stored.site === "string" && (stored.site === "all" || /^[A-Z]{1,20}$/.test(stored.site))) {
     state.site = stored.site;
+  }
+  if (typeof stored.sort === "string" && queueSortKeys.includes(stored.sort.replace(/^-/, "")))
+    state.sort = stored.sort;
+  if (Array.isArray(stored.columns)) {
+    const kept = stored.columns.filter((key) => typeof key === "string");
+    state.columns = queueExtraColumns.map((column) => column.key).filter((key) => kept.includes(key));
   }
   return state;
 }

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -21,14 +20,8 @@ namespace {
 
 // The permission bits a new file gets: 0666 less the umask, read without
 // changing it (other threads may be creating files).
-mode_t newFileMode() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 0644;
-}
+// An export lists patients: a new file is readable by its owner alone.
+mode_t newFileMode() { return 0600; }
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -34,7 +34,7 @@ enum class TemporaryFile { unnamedWhenPossible, named };
 // to a temporary file in the same folder, are flushed to the disk and the
 // temporary file is renamed over `path`, so a reader sees the old file or the
 // new one, never a part. A file that existed keeps its permission bits; a new
-// one gets those the process's umask allows. On failure the temporary file is
+// one is readable and writable by its owner alone (0600), since it lists patients. On failure the temporary file is
 // removed and the answer is "could not write PATH: REASON". Each call first
 // removes the temporary files (".tavrin-export-" and six letters or digits)
 // of this user that earlier writes left in the folder, killed before their

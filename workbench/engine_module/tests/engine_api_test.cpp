@@ -107,6 +107,14 @@ TEST(EngineApiTest, RosterSearchMatchesEitherNameOrderAndMrn) {
 // every status, in the same order.
 TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
   const std::int32_t panel = tavrin_open_panel(7);
+  // A step for one of the patient's rows: its outreach fields are the queue's.
+  const std::string step =
+      "p-0009-SKIN\x1f"
+      "scheduled\x1f"
+      "2026-06-01\x1f"
+      "4";
+  const auto outreach = pass({"2026-05-20", step});
+  ASSERT_EQ(tavrin_set_outreach(panel, outreach[0], outreach[1]), 1u);
   const Records patient = output(tavrin_patient(panel, pass({"p-0009"})[0]));
   ASSERT_GE(patient.size(), 2u);
   EXPECT_EQ(patient[0], (std::vector<std::string>{"p-0009", "Patel, Priya", "300009", "24", "F", "Community Clinic",
@@ -118,12 +126,19 @@ TEST(EngineApiTest, PatientHasItsRowsInQueueOrder) {
   const auto lengths = pass({"300009", "all", "all", ""});
   const Records queue = output(tavrin_shown_rows(panel, lengths[0], lengths[1], lengths[2], lengths[3], 100));
   ASSERT_EQ(queue.size(), patient.size());
+  bool handled = false;
   for (std::size_t i = 1; i < patient.size(); ++i) {
-    ASSERT_EQ(patient[i].size(), 6u);
+    ASSERT_EQ(patient[i].size(), 10u);
     EXPECT_EQ(patient[i][0], queue[i][at("id")]) << "row " << i;
     EXPECT_EQ(patient[i][1], queue[i][at("siteCode")]) << "row " << i;
     EXPECT_EQ(patient[i][3], queue[i][at("status")]) << "row " << i;
+    const std::vector<std::string> outreachFields(patient[i].begin() + 6, patient[i].end());
+    EXPECT_EQ(outreachFields, (std::vector<std::string>{queue[i][at("latestStep")], queue[i][at("latestStepDate")],
+                                                        queue[i][at("handling")], queue[i][at("handlingDate")]}))
+        << "row " << i;
+    handled = handled || patient[i][8] == "scheduled";
   }
+  EXPECT_TRUE(handled) << "the step set handles the SKIN row";
   const std::string text(tavrin_output(), tavrin_patient(panel, pass({"p-0009"})[0]));
   EXPECT_EQ(std::string(tavrin_output(), tavrin_patient(panel, pass({patient[1][0]})[0])), text)
       << "a row's id gives its patient";

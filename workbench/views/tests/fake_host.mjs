@@ -1,7 +1,8 @@
 // A stand-in for the desktop host's bridge, installed before the page loads:
 // window.__TAVRIN__ with inHost set, answering the outreach commands from an
-// in-memory log by the bridge contract's rules and texts, and the queue's
-// export_save_csv. Every call is kept in window.__fakeHost.calls.
+// in-memory log by the bridge contract's rules and texts, host_today, and the
+// queue's export_save_csv (the files it was given are kept in
+// window.__fakeHost.saved). Every call is kept in window.__fakeHost.calls.
 //
 //   await installFakeHost(page, { user, today, events, delayMs, exportAnswer })
 //
@@ -41,7 +42,8 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
   const log = events.map((e) => ({ recordedBy: user, voided: null, date: null, note: "", ...e }));
   let nextId = log.reduce((most, e) => Math.max(most, e.id), 0) + 1;
   const calls = [];
-  window.__fakeHost = { calls, log };
+  const saved = [];
+  window.__fakeHost = { calls, log, saved };
 
   const kinds = ["contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note"];
   const datedKinds = {
@@ -85,10 +87,38 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
   const commands = {
     outreach_for_panel({ seed }) {
       const latest = new Map();
+      const current = new Map();
       for (const e of newestFirst(log)) {
-        if (e.seed === seed && !e.voided && !latest.has(e.rowId)) latest.set(e.rowId, copy(e));
+        if (e.seed !== seed || e.voided) continue;
+        if (!latest.has(e.rowId)) latest.set(e.rowId, copy(e));
+        if (e.kind !== "note" && !current.has(e.rowId)) current.set(e.rowId, copy(e));
       }
-      return { available: true, latest: [...latest.values()] };
+      return { available: true, latest: [...latest.values()], current: [...current.values()] };
+    },
+    host_today() {
+      return { date: hostToday };
+    },
+    outreach_record_rows({ seed, rowIds, kind, date, note = "" }) {
+      if (!Array.isArray(rowIds) || rowIds.length === 0) throw "Give the rows to record the step for.";
+      if (new Set(rowIds).size !== rowIds.length) throw "A row is given twice.";
+      if (!kinds.includes(kind)) throw "unknown outreach kind";
+      const problem = dateProblem(kind, date) ?? textProblem(note, "note");
+      if (problem) throw problem;
+      const recordedAt = new Date().toISOString();
+      for (const rowId of rowIds) {
+        log.push({
+          id: nextId++,
+          seed,
+          rowId,
+          kind,
+          date: date ?? null,
+          note,
+          recordedAt,
+          recordedBy: user,
+          voided: null,
+        });
+      }
+      return { recorded: rowIds.length };
     },
     outreach_for_row({ seed, rowId }) {
       return {
@@ -131,7 +161,8 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
       if (answer.error) throw answer.error;
       return answer;
     },
-    export_save_csv({ suggestedName }) {
+    export_save_csv({ suggestedName, contents }) {
+      saved.push({ suggestedName, contents });
       return { saved: true, path: `/home/${user}/${suggestedName}` };
     },
   };

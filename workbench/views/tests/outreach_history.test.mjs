@@ -77,7 +77,7 @@ const latestLine = (page) =>
 test("entries in local time with who recorded them; voiding one asks a reason and updates the queue", async () => {
   await wb.withPage(
     async (page) => {
-      assert.deepEqual(await latestLine(page), ["Scheduled · 2027-01-15"]);
+      assert.deepEqual(await latestLine(page), ["Scheduled 2027-01-15"]);
       await openRow(page, 0);
       assert.deepEqual(await entries(page), [
         { lines: ["Scheduled · 2027-01-15 · recorded Dec 16, 2026, 9:05 AM by sam"], struck: false, voidable: true },
@@ -137,6 +137,6 @@ test("entries in local time with who recorded them; voiding one asks a reason an
       // The other row's step is untouched.
       assert.equal(await page.locator("tr[data-row-id='p-0015-BLADDER'] .outreach-line").textContent(), "Declined");
     },
-    { host: { events }, timezoneId: "America/New_York" },
+    { host: { events, today: "2026-12-16" }, timezoneId: "America/New_York" },
   );
 });

@@ -159,11 +159,16 @@ describe("patient view", () => {
               .evaluateAll((rows) =>
                 rows.map((tr) => [tr.dataset.rowId, tr.querySelector(".outreach-line")?.textContent]),
               ),
-            cliRows(0, "300009").map((r) => [r.id, r.id === event.rowId ? "Scheduled · 2027-01-15" : undefined]),
+            cliRows(0, "300009").map((r) => [r.id, r.id === event.rowId ? "Scheduled 2027-01-15" : undefined]),
           ),
         );
       },
-      { host: { events: [{ ...event, recordedAt: "2026-12-15T09:30:00.000Z", recordedBy: "alex" }] } },
+      {
+        host: {
+          today: "2026-12-15",
+          events: [{ ...event, recordedAt: "2026-12-15T09:30:00.000Z", recordedBy: "alex" }],
+        },
+      },
     );
   });
 

@@ -87,8 +87,8 @@ describe("row details", () => {
     await wb.withPage(async (page) => {
       const ids = await rowIds(page);
       await controls(page).search.focus();
-      // The filter bar's two selects, then the table's one stop.
-      for (let i = 0; i < 3; i++) await page.keyboard.press("Tab");
+      // The filter bar's two selects, the header row's one stop, then the table's.
+      for (let i = 0; i < 4; i++) await page.keyboard.press("Tab");
       assert.equal(await focusedRowId(page), ids[0]);
       const moves = [
         ["ArrowDown", 1],

@@ -156,7 +156,8 @@ TAVRIN_EXPORT("tavrin_roster") std::uint32_t tavrin_roster(std::int32_t handle, 
 // One patient, the first `idLength` input bytes being the patient's id or the
 // id of one of the patient's rows (as p-0009-BREAST). The first record is the
 // patient: patientId, name, mrn, age, sex, dept, pcp; then one record per row
-// of the patient in the work queue's order for every status: id, siteCode, siteLabel, status, dueBy, lastEvidenceOn
-// (the dates empty when the row has none). Returns 0 when the panel has no such patient.
+// of the patient in the work queue's order for every status: id, siteCode, siteLabel, status, dueBy, lastEvidenceOn,
+// latestStep, latestStepDate, handling, handlingDate (the dates empty when the row has none; the outreach
+// fields as tavrin_shown_rows writes them). Returns 0 when the panel has no such patient.
 TAVRIN_EXPORT("tavrin_patient") std::uint32_t tavrin_patient(std::int32_t handle, std::uint32_t idLength);
 }
