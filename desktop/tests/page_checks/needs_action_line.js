@@ -20,4 +20,7 @@ const lineIn = async (choice) => {
 await wait(() => document.querySelector('main tbody tr'), 'rows');
 // The host's log is read after the page shows: give it a moment.
 await new Promise((resolve) => setTimeout(resolve, 300));
-return { needsAction: await lineIn('needs_action'), scheduled: await lineIn('scheduled') };
+// "Needs action" last: the next start shows the choice kept, and the probe
+// waits for rows, which "Scheduled" may not have then.
+const scheduled = await lineIn('scheduled');
+return { needsAction: await lineIn('needs_action'), scheduled };
