@@ -1,5 +1,6 @@
 // Which outreach events are refused before anything is written, and why.
 #include <gtest/gtest.h>
+#include <ctime>
 
 #include <span>
 
@@ -117,6 +118,19 @@ TEST(OutreachEventTest, WritesADayAsItIsRead) {
     EXPECT_EQ(writeDate(day), text);
     EXPECT_EQ(readDate(text).day, day) << text;
   }
+}
+
+// The local day of a recording time: the UTC time read, then the local
+// calendar's day of that instant; anything but the event's own form is refused.
+TEST(OutreachEventTest, ReadsTheLocalDayOfARecordingTime) {
+  using namespace std::chrono;
+  const std::string noon = "2026-12-15T12:00:00.000Z";
+  std::tm local{};
+  const std::time_t at = system_clock::to_time_t(sys_days{year{2026} / 12 / 15} + hours{12});
+  localtime_r(&at, &local);
+  EXPECT_EQ(localDayOf(noon), year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday);
+  for (const char* bad : {"", "2026-12-15", "2026-12-15 12:00:00Z", "2026-02-30T12:00:00.000Z", "2026-12-15T1x:00:00Z"})
+    EXPECT_EQ(localDayOf(bad), std::nullopt) << bad;
 }
 
 // A note keeps tab and line feed; every other control character (one that

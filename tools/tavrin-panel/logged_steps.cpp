@@ -22,7 +22,10 @@ std::optional<OutreachSteps> readLoggedSteps(const CliCommand& c, std::ostream& 
   OutreachSteps steps;
   steps.today = c.today.empty() ? std::chrono::sys_days{outreach::localToday()} : readIsoDay(c.today);
   for (const auto& e : read.events)
-    if (!e.voided) steps.add(e.rowId, {e.kind, e.date.value_or(""), e.id});
+    if (!e.voided) {
+      const auto recorded = outreach::localDayOf(e.recordedAt);
+      steps.add(e.rowId, {e.kind, e.date.value_or(""), e.id, recorded ? outreach::writeDate(*recorded) : ""});
+    }
   return steps;
 }
 

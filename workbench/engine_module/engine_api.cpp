@@ -103,7 +103,7 @@ bool kindNeedsDate(std::string_view kind) {
   return kind == "scheduled" || kind == "deferred" || kind == "completed_elsewhere";
 }
 
-// The steps of records rowId, kind, date, eventId; nothing when one of them is malformed.
+// The steps of records rowId, kind, date, eventId[, recordedOn]; nothing when one of them is malformed.
 std::optional<OutreachSteps> readSteps(std::string_view text) {
   OutreachSteps steps;
   if (text.empty()) return steps;
@@ -111,14 +111,16 @@ std::optional<OutreachSteps> readSteps(std::string_view text) {
   if (records.back().empty()) records.pop_back();  // records closed by the separator
   for (std::string_view record : records) {
     const std::vector<std::string_view> fields = split(record, fieldSeparator);
-    if (fields.size() != 4) return std::nullopt;
+    if (fields.size() != 4 && fields.size() != 5) return std::nullopt;
     const std::string_view rowId = fields[0], kind = fields[1], date = fields[2], id = fields[3];
+    const std::string_view recordedOn = fields.size() == 5 ? fields[4] : std::string_view{};
+    if (!recordedOn.empty() && !readIsoDay(recordedOn)) return std::nullopt;
     if (rowId.empty() || kind.empty()) return std::nullopt;
     if (date.empty() ? kindNeedsDate(kind) : !readIsoDay(date)) return std::nullopt;
     std::int64_t eventId = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), eventId);
     if (id.empty() || id.front() == '-' || error != std::errc() || end != id.data() + id.size()) return std::nullopt;
-    steps.add(rowId, {std::string(kind), std::string(date), eventId});
+    steps.add(rowId, {std::string(kind), std::string(date), eventId, std::string(recordedOn)});
   }
   return steps;
 }

@@ -47,6 +47,10 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const Lat
   const std::string age = std::to_string(first.age);
   const std::string overdue = std::to_string(earliestDue ? daysOverdue(*earliestDue, asOf).value_or(0) : 0);
 
+  // A step's own date (an appointment, a deferral, a completion), else the day it was recorded.
+  const std::string_view latestDate = !latest                 ? std::string_view{}
+                                      : !latest->date.empty() ? std::string_view(latest->date)
+                                                              : latest->recordedOn;
   const std::string_view fields[] = {patient.familyName,
                                      patient.givenName,
                                      first.mrn(),
@@ -58,7 +62,7 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const Lat
                                      earliestDue.value_or(""),
                                      overdue,
                                      latest ? std::string_view(latest->kind) : "",
-                                     latest ? std::string_view(latest->date) : ""};
+                                     latestDate};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     if (i) out += ',';
     appendCsvField(out, fields[i]);

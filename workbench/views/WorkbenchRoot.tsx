@@ -12,7 +12,7 @@ import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
-import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
+import { hostToday, outreachForPanel, outreachInHost, recordedDay, type OutreachEvent } from "./outreach";
 import { loadViewState, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
@@ -118,7 +118,13 @@ export function WorkbenchRoot() {
   // Steps are handed to the engine for the panel held; the number changes with each hand-over.
   const stepsGiven = useMemo(() => {
     if (outreach?.seed !== panel.seed) return 0;
-    const step = (e: OutreachEvent): OutreachStep => ({ rowId: e.rowId, kind: e.kind, date: e.date, eventId: e.id });
+    const step = (e: OutreachEvent): OutreachStep => ({
+      rowId: e.rowId,
+      kind: e.kind,
+      date: e.date,
+      eventId: e.id,
+      recordedOn: recordedDay(e.recordedAt),
+    });
     engine().setOutreach(panel, outreach.today, [
       ...[...outreach.latest.values()].map(step),
       ...outreach.current.map(step),

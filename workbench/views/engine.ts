@@ -110,6 +110,7 @@ export interface OutreachStep {
   kind: string;
   date: string | null;
   eventId: number;
+  recordedOn: string; // the local day it was recorded, YYYY-MM-DD; "" when not known
 }
 
 // How many rows a choice of the outreach steps holds.
@@ -290,7 +291,9 @@ function makeEngine(x: Exports): Engine {
       return { total: Number(total), rows: rows.map(toShownRow) };
     },
     setOutreach(panel, today, steps) {
-      const list = steps.map((s) => `${s.rowId}\x1f${s.kind}\x1f${s.date ?? ""}\x1f${s.eventId}\x1e`).join("");
+      const list = steps
+        .map((s) => `${s.rowId}\x1f${s.kind}\x1f${s.date ?? ""}\x1f${s.eventId}\x1f${s.recordedOn}\x1e`)
+        .join("");
       const [todayLength, stepsLength] = pass(today, list);
       return x.tavrin_set_outreach(panel.handle, todayLength, stepsLength) === 1;
     },

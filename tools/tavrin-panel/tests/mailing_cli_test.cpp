@@ -143,7 +143,8 @@ class MailingStepsCliTest : public ::testing::Test {
                                                           "contacted\x1f\x1f"
                                                           "8"}};
     std::string records;
-    for (const auto& [at, rest] : steps) records += gaps[at] + "\x1f" + rest + "\x1e";
+    // Each recorded on the stamp's day (09:30 UTC is that day in every time zone from UTC-9 to UTC+14).
+    for (const auto& [at, rest] : steps) records += gaps[at] + "\x1f" + rest + "\x1f" + "2026-05-10\x1e";
     return records;
   }
 

@@ -158,7 +158,8 @@ TEST(EngineOutreachTest, StepsArePerHandleAndKeptOnABadCall) {
       {"2026-02-30", ""},
       {"2026-05-20 ", ""},
       {"2026-05-20", fields({"p-0009-BREAST", "contacted", ""})},
-      {"2026-05-20", fields({"p-0009-BREAST", "contacted", "", "1", ""})},
+      {"2026-05-20", fields({"p-0009-BREAST", "contacted", "", "1", "", ""})},
+      {"2026-05-20", fields({"p-0009-BREAST", "contacted", "", "1", "2026-5-20"})},  // the day recorded, badly written
       {"2026-05-20", fields({"p-0009-BREAST", "contacted", "", ""})},
       {"2026-05-20", stepRecord("", "contacted", "", 1)},
       {"2026-05-20", stepRecord("p-0009-BREAST", "", "", 1)},

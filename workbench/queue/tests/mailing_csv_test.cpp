@@ -62,10 +62,10 @@ TEST(MailingCsvTest, OneLinePerPatientWithGapsInFirstAppearanceOrder) {
 
 TEST(MailingCsvTest, LatestOutreachIsTheNewestRecordedOfThePatientsGapRows) {
   const std::map<std::string_view, OutreachStep> log{
-      {"p-0003-A", {"letter_sent", "", 7}},
+      {"p-0003-A", {"letter_sent", "", 7, "2026-05-02"}},  // no date of its own: the day it was recorded
       {"p-0003-B", {"scheduled", "2026-06-20", 3}},
-      {"p-0001-B", {"scheduled", "2026-07-01", 5}},
-      {"p-0002-A", {"declined", "", 9}},  // a satisfied row: not a gap
+      {"p-0001-B", {"scheduled", "2026-07-01", 5, "2026-05-01"}},  // its own date
+      {"p-0002-A", {"declined", "", 9}},                           // a satisfied row: not a gap
   };
   const LatestOutreachLookup lookup = [&](std::string_view rowId) -> std::optional<OutreachStep> {
     const auto it = log.find(rowId);
@@ -75,7 +75,7 @@ TEST(MailingCsvTest, LatestOutreachIsTheNewestRecordedOfThePatientsGapRows) {
   EXPECT_EQ(mailingOf(lookup),
             mailingHeader +
                 "Martinez,Ijeoma,300003,42,M,Dr. Colm Ardell,Internal Medicine,"
-                "M\u00e9ni\u00e8re \u2013 follow-up; =cmd(),2026-03-04,71,letter_sent,\r\n"
+                "M\u00e9ni\u00e8re \u2013 follow-up; =cmd(),2026-03-04,71,letter_sent,2026-05-02\r\n"
                 "Rivera,Ana,300001,40,F,Dr. Tessa Marlow,Primary Care,\"'=cmd(); Colon, rectum\",2026-06-01,0,"
                 "scheduled,2026-07-01\r\n");
 }

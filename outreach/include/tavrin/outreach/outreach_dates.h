@@ -18,4 +18,8 @@ std::string writeDate(std::chrono::year_month_day day);
 // The machine's local calendar date now.
 std::chrono::year_month_day localToday();
 
+// The local calendar day of a UTC time written as an event's recordedAt
+// (2026-12-15T09:30:00.000Z); nothing for another text.
+std::optional<std::chrono::year_month_day> localDayOf(std::string_view utc);
+
 }  // namespace tavrin::outreach

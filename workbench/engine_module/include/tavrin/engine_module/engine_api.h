@@ -71,9 +71,11 @@ TAVRIN_EXPORT("tavrin_shown_row_fields") std::uint32_t tavrin_shown_row_fields()
 // replacing those set before (for this handle only: two handles of one seed
 // keep their own). The input holds today's date as YYYY-MM-DD (`todayLength`
 // bytes), then `stepsLength` bytes of records rowId, kind, date, eventId
-// (decimal), each closed by U+001E or separated by it. The date is
-// YYYY-MM-DD, or empty for a kind that takes none; scheduled, deferred and
-// completed_elsewhere need theirs. A row may have several records: the one
+// (decimal) and, optionally, recordedOn, each closed by U+001E or separated
+// by it. The date is YYYY-MM-DD, or empty for a kind that takes none;
+// scheduled, deferred and completed_elsewhere need theirs. recordedOn, the
+// local day the step was recorded (YYYY-MM-DD or empty), is the mailing
+// file's date of a step without a date of its own. A row may have several records: the one
 // with the largest eventId is its latest step, and the one with the largest
 // eventId among those that are not a "note" its current step, which decides
 // the handling. Returns 1, or 0 for an unknown handle, arguments past the

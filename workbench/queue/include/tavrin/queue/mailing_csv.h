@@ -18,7 +18,7 @@ namespace tavrin {
 //   Earliest due date (empty when no gap has one),
 //   Days overdue (asOf minus the earliest due date when positive, else 0),
 //   Latest outreach step, Latest outreach date (the newest recorded among the
-//   patient's gap rows).
+//   patient's gap rows; its own date, else the day it was recorded).
 // The file starts with a UTF-8 byte-order mark: spreadsheet programs that
 // expect one (Excel) read the file as UTF-8 only with it, and LibreOffice Calc
 // takes it as the encoding mark and drops it, so accents and dashes open

@@ -14,6 +14,7 @@ struct OutreachStep {
   std::string kind;          // "letter_sent", "scheduled", …
   std::string date;          // year-month-day; empty for a kind that takes none
   std::int64_t eventId = 0;  // the log's event id: a later recording has a larger one
+  std::string recordedOn;    // the local day it was recorded, year-month-day; may be empty
 };
 
 // A row's latest step by row id; an empty function when there is no log.
