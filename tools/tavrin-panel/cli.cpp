@@ -5,11 +5,11 @@
 
 #include "fhir_command.h"
 #include "imported_output.h"
-#include "imported_panel.h"
 #include "logged_steps.h"
 #include "mailing_output.h"
 #include "outreach_output.h"
 #include "panel_json.h"
+#include "tavrin/imported/imported_panel.h"
 #include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
@@ -229,7 +229,7 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       if (value.empty()) return fail("--db takes the path of an imported panel");
       c.panelDb = value;
     } else if (option == "--as-of") {
-      if (!readDay(value)) return fail("--as-of takes a date as YYYY-MM-DD, not '" + value + "'");
+      if (!imported::readDay(value)) return fail("--as-of takes a date as YYYY-MM-DD, not '" + value + "'");
       c.asOf = value;
     } else if (option == "--valuesets") {
       if (value.empty()) return fail("--valuesets takes the path of a FHIR Bundle of ValueSets");

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "fhir_export.h"
-#include "gap_row_text.h"
 #include "imported_output.h"
 #include "measure_command.h"
 #include "tavrin/import/panel_import.h"

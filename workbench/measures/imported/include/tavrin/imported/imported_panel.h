@@ -1,15 +1,15 @@
 #pragma once
-// An imported panel as the command-line tool reads it: the patients of a
-// panel store with the facts the measures read, and the value sets they
-// are read with.
+// An imported panel as its readers see it: the patients of a panel store with
+// the facts the measures read, and the value sets they are read with.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tavrin/measures/value_sets.h"
 #include "tavrin/record/patient_record.h"
 
-namespace tavrin {
+namespace tavrin::imported {
 
 struct ImportedPanel {
   record::RecordPanel panel;
@@ -25,7 +25,4 @@ std::optional<ImportedPanel> openImportedPanel(const std::string& storePath, con
 // The day number of a YYYY-MM-DD text; nullopt when it is not one.
 std::optional<std::int32_t> readDay(std::string_view text);
 
-// Today's calendar day on this machine's clock, for a default as-of date.
-std::int32_t today();
-
-}  // namespace tavrin
+}  // namespace tavrin::imported

@@ -1,9 +1,9 @@
-#include "gap_row_text.h"
+#include "tavrin/imported/row_text.h"
 
 #include "tavrin/base/ascii_case.h"
 #include "tavrin/record/fhir_date.h"
 
-namespace tavrin {
+namespace tavrin::imported {
 
 std::string_view measureSiteCode(measures::MeasureId id) {
   switch (id) {
@@ -23,6 +23,12 @@ std::string_view measureSiteLabel(measures::MeasureId id) {
     case measures::MeasureId::lung: return "Lung cancer screening";
   }
   return {};
+}
+
+std::optional<measures::MeasureId> measureOfSiteCode(std::string_view code) {
+  for (measures::MeasureId id : measures::allMeasures)
+    if (measureSiteCode(id) == code) return id;
+  return std::nullopt;
 }
 
 std::string gapRowId(const record::PatientRecord& patient, measures::MeasureId id) {
@@ -56,4 +62,4 @@ std::optional<int> ageAt(const record::FhirDate& birthDate, std::int32_t day) {
   return oldest;
 }
 
-}  // namespace tavrin
+}  // namespace tavrin::imported

@@ -1,6 +1,4 @@
-#include "imported_panel.h"
-
-#include <ctime>
+#include "tavrin/imported/imported_panel.h"
 
 #include "tavrin/import/panel_store.h"
 #include "tavrin/measures/default_value_sets.h"
@@ -8,7 +6,7 @@
 #include "tavrin/measures/value_set_json.h"
 #include "tavrin/record/fhir_date.h"
 
-namespace tavrin {
+namespace tavrin::imported {
 
 std::optional<ImportedPanel> openImportedPanel(const std::string& storePath, const std::string& valueSetsFile,
                                                std::string& error) {
@@ -41,11 +39,4 @@ std::optional<std::int32_t> readDay(std::string_view text) {
   return date->firstDay;
 }
 
-std::int32_t today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return record::dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-}  // namespace tavrin
+}  // namespace tavrin::imported

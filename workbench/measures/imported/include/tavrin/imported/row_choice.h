@@ -1,0 +1,26 @@
+#pragma once
+// Which rows of an imported panel's worklist a choice shows: a search text, a
+// status choice and a site choice, as the work queue chooses a seed's rows.
+#include <string_view>
+#include <vector>
+
+#include "tavrin/measures/gap_row.h"
+#include "tavrin/record/patient_record.h"
+#include "tavrin/registry/screening_status.h"
+
+namespace tavrin::imported {
+
+struct RowChoice {
+  std::string_view search;                 // found as patientMatches finds it; empty finds every patient
+  std::string_view status = "actionable";  // "all", "actionable" or a status's text
+  std::string_view site = "all";           // "all" or a site code
+};
+
+// Whether a status choice takes rows of the status.
+bool statusChosen(std::string_view choice, ScreeningStatus status);
+
+// The rows the choice takes, in the order given. Each patient is searched once.
+std::vector<const measures::GapRow*> chosenRows(const record::RecordPanel& panel,
+                                                const std::vector<measures::GapRow>& rows, const RowChoice& choice);
+
+}  // namespace tavrin::imported
