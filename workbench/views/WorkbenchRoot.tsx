@@ -12,7 +12,8 @@ import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
-import { hostToday, outreachForPanel, outreachInHost, recordedDay, type OutreachEvent } from "./outreach";
+import { localDay } from "./format";
+import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
 import { loadViewState, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
@@ -123,7 +124,7 @@ export function WorkbenchRoot() {
       kind: e.kind,
       date: e.date,
       eventId: e.id,
-      recordedOn: recordedDay(e.recordedAt),
+      recordedOn: localDay(e.recordedAt),
     });
     engine().setOutreach(panel, outreach.today, [
       ...[...outreach.latest.values()].map(step),

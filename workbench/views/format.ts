@@ -6,6 +6,14 @@ export function formatCount(n: number): string {
   return grouping.format(n);
 }
 
+// The local calendar day of a UTC time stamp, YYYY-MM-DD; "" for a text that is not a time.
+export function localDay(utc: string): string {
+  const at = new Date(utc);
+  if (Number.isNaN(at.getTime())) return "";
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}`;
+}
+
 const localTime = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
 // A UTC time stamp of the host ("2026-12-15T09:30:00.123Z") in local time,

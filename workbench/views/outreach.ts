@@ -53,14 +53,6 @@ export const outreachDateLabel = (kind: string) => outreachKinds.find((k) => k.v
 export const outreachSummary = (event: Pick<OutreachEvent, "kind" | "date">) =>
   event.date ? `${outreachKindLabel(event.kind)} · ${event.date}` : outreachKindLabel(event.kind);
 
-// The local calendar day of an entry's recording time (UTC); "" for a time the page cannot read.
-export function recordedDay(recordedAt: string): string {
-  const at = new Date(recordedAt);
-  if (Number.isNaN(at.getTime())) return "";
-  const two = (n: number) => String(n).padStart(2, "0");
-  return `${at.getFullYear()}-${two(at.getMonth() + 1)}-${two(at.getDate())}`;
-}
-
 // The newest entry of a row's history (newest first) that is not voided.
 export const latestStanding = (events: readonly OutreachEvent[]) => events.find((event) => !event.voided);
 
