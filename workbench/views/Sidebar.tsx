@@ -8,12 +8,13 @@ export interface SidebarProps {
   view: View;
   onViewChange: (view: View) => void;
   stats: StatusCount[];
+  onImport?: () => void; // opens the import of a clinic's own panel (the desktop window only)
 }
 
 // The badge never shows more than one digit: nine or more overdue rows read "9".
 const badgeCap = 9;
 
-export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
+export function Sidebar({ view, onViewChange, stats, onImport }: SidebarProps) {
   const overdue = stats.find((entry) => entry.status === "overdue")?.count ?? 0;
   const badge = overdue > 0 ? String(Math.min(badgeCap, overdue)) : undefined;
   return (
@@ -29,6 +30,11 @@ export function Sidebar({ view, onViewChange, stats }: SidebarProps) {
         />
         <NavButton active={view === "roster"} onClick={() => onViewChange("roster")} label="Panel roster" />
       </nav>
+      {onImport && (
+        <button type="button" class="import-entry" onClick={onImport}>
+          Import panel…
+        </button>
+      )}
       <div class="connector">
         <div class="connector-title">Connector</div>
         <div class="connector-mode">Local panel · offline rules</div>

@@ -12,6 +12,7 @@ export interface WorkbenchFrameProps {
   onSeedChange: (seed: number) => void;
   mainRef?: RefObject<HTMLElement>;
   aside?: ComponentChildren; // a side region beside the main area
+  onImport?: () => void; // the sidebar's import entry, in the desktop window
   children: ComponentChildren;
 }
 
@@ -25,6 +26,7 @@ export function WorkbenchFrame({
   onSeedChange,
   mainRef,
   aside,
+  onImport,
   children,
 }: WorkbenchFrameProps) {
   const seedField = useRef<HTMLInputElement>(null);
@@ -73,7 +75,7 @@ export function WorkbenchFrame({
       {/* With a side region open, the main area's table keeps its columns
           and scrolls sideways. */}
       <div class={aside ? "frame-body frame-body-aside" : "frame-body"}>
-        <Sidebar view={view} onViewChange={onViewChange} stats={stats} />
+        <Sidebar view={view} onViewChange={onViewChange} stats={stats} onImport={onImport} />
         {/* Focusable so that the keyboard can scroll it, whatever it shows. */}
         <main class="main" ref={mainRef} tabIndex={0}>
           {children}

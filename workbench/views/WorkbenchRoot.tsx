@@ -3,6 +3,8 @@ import { engine, type OutreachStep } from "./engine";
 import { useMailingExport } from "./MailingExport";
 import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
 import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
+import { ImportDialog } from "./ImportDialog";
+import { panelsInHost } from "./panels";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
 import { PatientView } from "./PatientView";
 import { QueueExport } from "./QueueExport";
@@ -50,6 +52,8 @@ export function WorkbenchRoot() {
   const [columnKeys, setColumnKeys] = useState(initial.columns);
   const extraColumns = useMemo(() => chosenExtraColumns(columnKeys), [columnKeys]);
   const [tool, setTool] = useState<QueueTool | null>(null);
+  // The import of a clinic's panel, open over the page.
+  const [importOpen, setImportOpen] = useState(false);
   const [site, setSiteState] = useState(initial.site);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [queueLimit, setQueueLimit] = useState(queueTableCap);
@@ -390,7 +394,9 @@ export function WorkbenchRoot() {
       onSeedChange={setSeed}
       mainRef={main}
       aside={detailsPanel}
+      onImport={panelsInHost() ? () => setImportOpen(true) : undefined}
     >
+      {importOpen && <ImportDialog onClose={() => setImportOpen(false)} onImported={() => {}} />}
       {patientShown ? (
         <PatientView
           patient={patientShown}

@@ -1,5 +1,5 @@
 // How the details panel sits beside the work queue: the first showing is the
-// same with the desktop host as without, the table stays readable at the
+// same with the desktop host as without (but for the host's import entry), the table stays readable at the
 // smallest window, the opened row stays in view, and the outreach form is
 // seen without scrolling the panel. Expects dist/ to be built.
 import assert from "node:assert/strict";
@@ -25,12 +25,19 @@ for (const viewport of [
   { width: 1440, height: 900 },
   { width: 1024, height: 640 },
 ]) {
-  test(`the first showing at ${viewport.width}×${viewport.height} is the same in the desktop host`, async () => {
+  test(`the first showing at ${viewport.width}×${viewport.height} is the same in the desktop host but for the import entry`, async () => {
     const shots = [];
     for (const host of [undefined, {}]) {
       await wb.withPage(
         async (page) => {
           await settled(page);
+          if (host) {
+            // The window draws its import entry in the sidebar's free space and
+            // nothing else differs: with the entry hidden, the pixels are the same.
+            await page.getByRole("button", { name: "Import panel…" }).waitFor();
+            await page.addStyleTag({ content: ".import-entry { visibility: hidden; }" });
+            await settled(page);
+          }
           shots.push(await page.screenshot());
         },
         { viewport, host },

@@ -4,11 +4,14 @@
 // queue's export_save_csv (the files it was given are kept in
 // window.__fakeHost.saved). Every call is kept in window.__fakeHost.calls.
 //
-//   await installFakeHost(page, { user, today, events, delayMs, exportAnswer })
+//   await installFakeHost(page, { user, today, events, delayMs, exportAnswer, imports })
 //
 // today: the host's local calendar date (YYYY-MM-DD; default the page's);
 // events: the log's events at start; delayMs: how long each answer takes;
-// exportAnswer: what outreach_export answers ({saved, path} or {error}).
+// exportAnswer: what outreach_export answers ({saved, path} or {error});
+// imports: what each panel_import_start leads to, in turn: {statuses: [status…]}
+// read one per panel_import_status (the last repeats), or {cancelled: true}
+// for a file chooser closed without a choice.
 
 export function installFakeHost(page, options = {}) {
   return page.addInitScript(fakeHost, options);
@@ -35,7 +38,7 @@ export function localToday() {
 }
 
 // Runs in the page: everything it needs is inside.
-function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, exportAnswer }) {
+function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, exportAnswer, imports = [] }) {
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
   const hostToday = today ?? `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
@@ -43,6 +46,9 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
   let nextId = log.reduce((most, e) => Math.max(most, e.id), 0) + 1;
   const calls = [];
   const saved = [];
+  const panels = [];
+  const running = new Map();
+  let importCount = 0;
   window.__fakeHost = { calls, log, saved };
 
   const kinds = ["contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note"];
@@ -160,6 +166,41 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
       const answer = exportAnswer ?? { saved: true, path: `/home/${user}/outreach-log.csv` };
       if (answer.error) throw answer.error;
       return answer;
+    },
+    panel_list() {
+      return { panels: [...panels] };
+    },
+    panel_import_start({ mode }) {
+      if (mode !== "files" && mode !== "folder") throw "mode must be files or folder";
+      const next = imports.shift();
+      if (!next || next.cancelled) return { started: false };
+      const importId = `import-${++importCount}`;
+      running.set(importId, { statuses: [...next.statuses], read: 0, cancelled: false });
+      return { started: true, importId };
+    },
+    panel_import_status({ importId }) {
+      const job = running.get(importId);
+      if (!job) throw "no such import";
+      if (job.cancelled) return { state: "cancelled", bytesRead: 0, bytesTotal: 0, resources: 0, patients: 0 };
+      const status = job.statuses[Math.min(job.read++, job.statuses.length - 1)];
+      if (status.state === "done" && status.panelId && !panels.some((p) => p.id === status.panelId)) {
+        panels.push({
+          id: status.panelId,
+          name: "Clinic export",
+          importedAt: new Date().toISOString(),
+          patients: status.patients,
+          resources: status.resources,
+          firstDay: null,
+          lastDay: null,
+        });
+      }
+      return copy(status);
+    },
+    panel_import_cancel({ importId }) {
+      const job = running.get(importId);
+      if (!job) throw "no such import";
+      job.cancelled = true;
+      return { cancelling: true };
     },
     export_save_csv({ suggestedName, contents }) {
       saved.push({ suggestedName, contents });

@@ -1,0 +1,147 @@
+// Importing a clinic's panel from the window: the quiet entry under the views
+// opens a dialog, the host's file chooser picks the export, the progress shows
+// until the import ends with its summary, and a cancel or a failure says that
+// nothing changed. The fake host plays the desktop host's part. Expects dist/.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { describe, test } from "node:test";
+import { eventually, settled, useWorkbench } from "./harness.mjs";
+import { hostCalls } from "./fake_host.mjs";
+
+const wb = useWorkbench();
+
+const running = (bytesRead, resources, patients) => ({
+  state: "running",
+  bytesRead,
+  bytesTotal: 4_000_000,
+  resources,
+  patients,
+});
+const summary = {
+  files: ["Patient.ndjson", "Observation.ndjson"],
+  bytes: 4_000_000,
+  seconds: 0.4,
+  patients: 60,
+  resources: 303,
+  stored: [
+    { type: "Patient", count: 60 },
+    { type: "Observation", count: 243 },
+  ],
+  otherTypes: [],
+  skipped: [{ file: "Observation.ndjson", line: 12, entry: 0, message: "no subject" }],
+  skippedCount: 3,
+  warnings: [],
+  warningCount: 0,
+  duplicates: [],
+  duplicateCount: 0,
+  firstDay: "2023-03-09",
+  lastDay: "2025-11-27",
+};
+const done = {
+  state: "done",
+  bytesRead: 4_000_000,
+  bytesTotal: 4_000_000,
+  resources: 303,
+  patients: 60,
+  panelId: "0123456789abcdef",
+  summary,
+};
+
+const dialog = (page) => page.getByRole("dialog", { name: "Import a panel" });
+
+describe("import a panel", () => {
+  test("the entry opens the chooser, the progress shows, and the summary ends it", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("button", { name: "Import panel…" }).click();
+        await dialog(page).getByRole("button", { name: "Choose a folder…" }).click();
+        await dialog(page).getByText("1.0 MB of 4.0 MB · 100 resources · 0 patients").waitFor();
+        assert.equal(await dialog(page).getByRole("progressbar").getAttribute("value"), "1000000");
+        await dialog(page).getByText("Imported 60 patients and 303 resources from 2 files.").waitFor();
+        const text = await dialog(page).innerText();
+        assert.match(text, /Its dates run from 2023-03-09 to 2025-11-27\./);
+        assert.match(text, /3 resources were skipped:\s*Observation\.ndjson line 12: no subject\s*and 2 more/);
+        assert.deepEqual(
+          (await hostCalls(page, "panel_import_start")).map((c) => c.args),
+          [{ mode: "folder" }],
+        );
+        await dialog(page).getByRole("button", { name: "Close" }).click();
+        await eventually(async () => assert.equal(await dialog(page).count(), 0));
+      },
+      { host: { imports: [{ statuses: [running(1_000_000, 100, 0), running(3_000_000, 250, 40), done] }] } },
+    );
+  });
+
+  test("Cancel stops it and says nothing changed; a chooser closed without a choice starts nothing", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("button", { name: "Import panel…" }).click();
+        await dialog(page).getByRole("button", { name: "Choose files…" }).click();
+        await settled(page);
+        assert.equal(await dialog(page).getByRole("progressbar").count(), 0, "nothing started");
+        await dialog(page).getByRole("button", { name: "Choose files…" }).click();
+        await dialog(page).getByRole("progressbar").waitFor();
+        // While it runs, Escape does not close the dialog.
+        await page.keyboard.press("Escape");
+        assert.equal(await dialog(page).count(), 1);
+        await dialog(page).getByRole("button", { name: "Cancel" }).click();
+        await dialog(page).getByText("The import was cancelled. Nothing was changed.").waitFor();
+        assert.equal((await hostCalls(page, "panel_import_cancel")).length, 1);
+      },
+      { host: { imports: [{ cancelled: true }, { statuses: [running(1_000_000, 100, 0)] }] } },
+    );
+  });
+
+  test("a failed import says why and that nothing changed", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("button", { name: "Import panel…" }).click();
+        await dialog(page).getByRole("button", { name: "Choose files…" }).click();
+        await dialog(page)
+          .getByText("The import failed: Patient.ndjson line 3: not JSON Nothing was changed.")
+          .waitFor();
+      },
+      {
+        host: {
+          imports: [
+            {
+              statuses: [
+                {
+                  state: "failed",
+                  bytesRead: 0,
+                  bytesTotal: 10,
+                  resources: 0,
+                  patients: 0,
+                  error: "Patient.ndjson line 3: not JSON",
+                },
+              ],
+            },
+          ],
+        },
+      },
+    );
+  });
+
+  test("a plain browser has no import entry; the dialog passes an accessibility audit", async () => {
+    await wb.withPage(async (page) => {
+      await settled(page);
+      assert.equal(await page.getByRole("button", { name: "Import panel…" }).count(), 0);
+    });
+    const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("button", { name: "Import panel…" }).click();
+        await dialog(page).getByRole("button", { name: "Choose a folder…" }).click();
+        await dialog(page).getByRole("progressbar").waitFor();
+        await page.evaluate(axeSource);
+        const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
+        assert.deepEqual(
+          violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`),
+          [],
+        );
+      },
+      { host: { imports: [{ statuses: [running(1_000_000, 100, 0)] }] } },
+    );
+  });
+});
