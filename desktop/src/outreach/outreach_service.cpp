@@ -13,7 +13,6 @@
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_json.h"
 #include "tavrin/queue/panel_cache.h"
-#include "tavrin/queue/row_lookup.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -33,8 +32,6 @@ std::string utcNow() {
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
   return text;
 }
-
-bool rowExists(std::uint32_t seed, std::string_view rowId) { return findRow(*buildPanel(seed), rowId) != nullptr; }
 
 // A whole seed of the panel range, from a JSON number.
 std::optional<std::uint32_t> seedOf(const Json& args) {
@@ -83,8 +80,20 @@ Json eventsJson(const std::vector<OutreachEvent>& events) {
 OutreachService::OutreachService(std::filesystem::path file, DayClock today)
     : OutreachService(std::move(file), loginName(), std::move(today)) {}
 
-OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today)
-    : file_(std::move(file)), recordedBy_(std::move(recordedBy)), today_(std::move(today)) {}
+OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today, PanelRows rows)
+    : file_(std::move(file)), recordedBy_(std::move(recordedBy)), today_(std::move(today)), rows_(std::move(rows)) {}
+
+std::shared_ptr<const OutreachService::RowIds> OutreachService::seedPanelRows(std::uint32_t seed) {
+  struct Held {
+    PanelPtr panel;
+    RowIds ids;
+  };
+  auto held = std::make_shared<Held>();
+  held->panel = buildPanel(seed);
+  held->ids.reserve(held->panel->allRows.size());
+  for (const QueueRow& row : held->panel->allRows) held->ids.insert(row.id);
+  return std::shared_ptr<const RowIds>(held, &held->ids);
+}
 
 outreach::OutreachStore& OutreachService::store() {
   // A log that could not be opened (locked, the disk full, an I/O error) is
@@ -132,6 +141,9 @@ OutreachService::Reply OutreachService::record(const Json& args) {
   std::lock_guard lock(mutex_);
   auto& log = store();
   if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
+  const outreach::RowExists rowExists = [this](std::uint32_t s, std::string_view rowId) {
+    return rows_(s)->contains(rowId);
+  };
   auto recorded = log.record(event, stampNow(), rowExists);
   if (!recorded.event) return {false, recorded.error};
   return {true, outreach::outreachEventJson<Json>(*recorded.event)};
@@ -150,14 +162,12 @@ OutreachService::Reply OutreachService::recordRows(const Json& args) {
 
   std::lock_guard lock(mutex_);
   // One look-up table of the panel's row ids for all the rows asked for.
-  const PanelPtr panel = buildPanel(*seed);
-  if (ids->size() > panel->allRows.size()) {
+  const std::shared_ptr<const RowIds> rows = rows_(*seed);
+  const RowIds& panelRows = *rows;
+  if (ids->size() > panelRows.size()) {
     return {false, "rowIds names more rows than the panel of seed " + std::to_string(*seed) + " has (" +
-                       std::to_string(panel->allRows.size()) + ")"};
+                       std::to_string(panelRows.size()) + ")"};
   }
-  std::unordered_set<std::string_view> panelRows;
-  panelRows.reserve(panel->allRows.size());
-  for (const QueueRow& row : panel->allRows) panelRows.insert(row.id);
   std::unordered_set<std::string_view> named;
   std::vector<outreach::NewOutreachEvent> events;
   events.reserve(ids->size());

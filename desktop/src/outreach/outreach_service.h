@@ -1,10 +1,14 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -16,17 +20,28 @@ namespace tavrin::desktop {
 // The outreach log behind the bridge's outreach commands: opened on first
 // use, and again on a later call while it cannot be (a file that cannot serve
 // leaves it unavailable with the reason, and the workbench runs on);
-// arguments checked, rows checked against the seed's panel, entries stamped
-// with the UTC time and the user's login name, and their dates checked
-// against the day `today` gives (the local calendar day unless told).
+// arguments checked, rows checked against the panel the entries belong to
+// (the seed's unless told), entries stamped with the UTC time and the user's
+// login name, and their dates checked against the day `today` gives (the
+// local calendar day unless told).
 class OutreachService {
  public:
   // The calendar day the date rules take as today, asked at each call.
   using DayClock = std::function<std::chrono::year_month_day()>;
+  // The ids of a panel's rows; whoever hands them out keeps their texts alive
+  // with the pointer.
+  using RowIds = std::unordered_set<std::string_view>;
+  // The rows of the panel an entry's seed names; never null.
+  using PanelRows = std::function<std::shared_ptr<const RowIds>(std::uint32_t seed)>;
 
   explicit OutreachService(std::filesystem::path file, DayClock today = outreach::localToday);
-  // With the name stamped on entries given, in place of the login name.
-  OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today = outreach::localToday);
+  // With the name stamped on entries given, in place of the login name, and
+  // the rows entries may name, in place of the seed's panel's.
+  OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today = outreach::localToday,
+                  PanelRows rows = seedPanelRows);
+
+  // The rows of the seed's synthetic panel.
+  static std::shared_ptr<const RowIds> seedPanelRows(std::uint32_t seed);
 
   struct Reply {
     bool ok = false;
@@ -64,6 +79,7 @@ class OutreachService {
   std::filesystem::path file_;
   std::string recordedBy_;
   DayClock today_;
+  PanelRows rows_;
   std::optional<outreach::OutreachStore> store_;
   std::mutex mutex_;
 };
