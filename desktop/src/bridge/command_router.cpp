@@ -58,6 +58,23 @@ BridgeReply panelCall(const Call& c, Command command) {
   return {reply.ok, std::move(reply.value)};
 }
 
+// An imported panel's command, answered as of the host's day.
+template <class Command>
+BridgeReply importedPanelCall(const Call& c, Command command) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  PanelService::Reply reply = std::invoke(command, *panels, c.args, c.host.today());
+  return {reply.ok, std::move(reply.value)};
+}
+
+// An outreach command on an imported panel's own log.
+BridgeReply panelOutreachCall(const Call& c, PanelService::OutreachCommand command) {
+  return importedPanelCall(c, [command](PanelService& panels, const Json& args, PanelService::Day today) {
+    return panels.outreach(args, today, command);
+  });
+}
+
 // Settles panel_import_start once the user has chosen in the open dialog:
 // {started: false} when nothing was, {started: true, importId} once the
 // import of the chosen files or folder runs.
@@ -123,6 +140,17 @@ BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std
       });
   if (!shown) return fail("a save dialog is already open");
   return later();
+}
+
+// panel_measure_export {panelId, measure, period?, format}: the measure's CSV
+// or MeasureReport bundle through the save dialog.
+BridgeReply panelMeasureExport(const Call& c) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  MeasureExport made = panels->measureExport(c.args, c.host.today());
+  if (!made.error.empty()) return fail(std::move(made.error));
+  return saveThroughDialog(c, made.suggestedName, std::move(made.bytes));
 }
 
 // outreach_export {}: the whole log as CSV through the save dialog.
@@ -329,6 +357,17 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"panel_import_start", panelImportStart},
       {"panel_import_status", [](const Call& c) { return panelCall(c, &PanelService::importStatus); }},
       {"panel_import_cancel", [](const Call& c) { return panelCall(c, &PanelService::cancelImport); }},
+      {"panel_open", [](const Call& c) { return importedPanelCall(c, &PanelService::open); }},
+      {"panel_rows", [](const Call& c) { return importedPanelCall(c, &PanelService::rows); }},
+      {"panel_roster", [](const Call& c) { return importedPanelCall(c, &PanelService::roster); }},
+      {"panel_row", [](const Call& c) { return importedPanelCall(c, &PanelService::row); }},
+      {"panel_measures", [](const Call& c) { return importedPanelCall(c, &PanelService::measures); }},
+      {"panel_measure_export", panelMeasureExport},
+      {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }},
+      {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }},
+      {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }},
+      {"panel_outreach_record_rows", [](const Call& c) { return panelOutreachCall(c, &OutreachService::recordRows); }},
+      {"panel_outreach_void", [](const Call& c) { return panelOutreachCall(c, &OutreachService::voidEntry); }},
 
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {

@@ -102,7 +102,7 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 14> grantedApplicationCommands{{
+const std::array<std::string_view, 25> grantedApplicationCommands{{
     "export_save_csv",
     "host_today",
     "outreach_record",
@@ -117,6 +117,17 @@ const std::array<std::string_view, 14> grantedApplicationCommands{{
     "panel_import_cancel",
     "panel_rename",
     "panel_remove",
+    "panel_open",
+    "panel_rows",
+    "panel_roster",
+    "panel_row",
+    "panel_measures",
+    "panel_measure_export",
+    "panel_outreach_for_panel",
+    "panel_outreach_for_row",
+    "panel_outreach_record",
+    "panel_outreach_record_rows",
+    "panel_outreach_void",
 }};
 
 namespace {

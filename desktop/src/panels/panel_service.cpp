@@ -2,18 +2,20 @@
 
 #include "panels/panel_id.h"
 #include "panels/panel_json.h"
+#include "panels/panel_queries.h"
+#include "panels/panel_row_json.h"
+#include "tavrin/record/fhir_date.h"
 
 namespace tavrin::desktop {
 namespace {
 
 using Json = nlohmann::json;
 
-// A text argument, or nothing when it is missing or not a text.
-std::optional<std::string> textOf(const Json& args, const char* name) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(name);
-  if (it == args.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+std::optional<std::string> textOf(const Json& args, const char* name) { return textArgument(args, name); }
+
+std::int32_t dayNumberOf(PanelService::Day day) {
+  return record::dayNumber(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                           static_cast<int>(static_cast<unsigned>(day.day())));
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ PanelService::Reply PanelService::rename(const Json& args) {
   if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
   PanelLibrary::Renamed renamed = library_.rename(*id, *name);
   if (!renamed.panel) return {false, std::move(renamed.error)};
+  loaded_.drop(*id);
   return {true, panelEntryJson(*renamed.panel)};
 }
 
@@ -51,6 +54,9 @@ PanelService::Reply PanelService::remove(const Json& args) {
   const auto id = textOf(args, "panelId");
   if (!id) return {false, "panelId must be a text"};
   if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  // Nothing of the panel stays open while its files go.
+  loaded_.drop(*id);
+  outreach_.close(*id);
   PanelLibrary::Removed removed = library_.remove(*id);
   if (!removed.removed) return {false, std::move(removed.error)};
   return {true, {{"removed", true}, {"outreachLog", removed.outreachLog}}};
@@ -70,6 +76,8 @@ PanelService::Reply PanelService::startImport(std::vector<std::string> inputs) {
   if (!panelId || !importId) return {false, "the system's random source cannot be read"};
   job_.reset();  // the last import has ended; its thread is joined here
   importId_ = *importId;
+  loaded_.drop(*panelId);
+  outreach_.close(*panelId);
   job_ = std::make_unique<PanelImportJob>(library_, *panelId, std::move(inputs));
   return {true, {{"started", true}, {"importId", importId_}}};
 }
@@ -99,6 +107,83 @@ PanelService::Reply PanelService::cancelImport(const Json& args) {
   PanelImportJob* job = jobNamed(args, error);
   if (!job) return {false, std::move(error)};
   return {true, {{"cancelling", job->cancel()}}};
+}
+
+PanelLoad PanelService::loaded(const Json& args, Day today) {
+  const auto id = textOf(args, "panelId");
+  if (!id) return {nullptr, "panelId must be a text"};
+  if (auto problem = panelIdProblem(*id)) return {nullptr, std::move(*problem)};
+  if (std::string error = ready(); !error.empty()) return {nullptr, std::move(error)};
+  return loaded_.get(*id, dayNumberOf(today));
+}
+
+template <class Query>
+PanelService::Reply PanelService::query(const Json& args, Day today, Query answer) {
+  PanelLoad load = loaded(args, today);
+  if (!load.panel) return {false, std::move(load.error)};
+  return answer(*load.panel, args);
+}
+
+PanelService::Reply PanelService::open(const Json& args, Day today) {
+  const auto id = textOf(args, "panelId");
+  if (!id) return {false, "panelId must be a text"};
+  if (auto problem = panelIdProblem(*id)) return {false, std::move(*problem)};
+  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  if (auto missing = missingPanel(library_, *id)) return {false, std::move(*missing)};
+  LoadedPanels::Status status = loaded_.open(*id, dayNumberOf(today));
+  switch (status.state) {
+    case LoadedPanels::State::loading: return {true, {{"state", "loading"}}};
+    case LoadedPanels::State::failed: return {false, std::move(status.error)};
+    case LoadedPanels::State::ready: break;
+  }
+  return {true,
+          {{"state", "ready"},
+           {"asOf", record::dayText(status.panel->asOf)},
+           {"patients", status.panel->record().patients.size()},
+           {"rows", status.panel->rows.size()}}};
+}
+
+PanelService::Reply PanelService::rows(const Json& args, Day today) { return query(args, today, panelRows); }
+PanelService::Reply PanelService::roster(const Json& args, Day today) { return query(args, today, panelRoster); }
+PanelService::Reply PanelService::row(const Json& args, Day today) { return query(args, today, panelRow); }
+PanelService::Reply PanelService::measures(const Json& args, Day today) { return query(args, today, panelMeasures); }
+
+MeasureExport PanelService::measureExport(const Json& args, Day today) {
+  PanelLoad load = loaded(args, today);
+  if (!load.panel) return {std::move(load.error), {}, {}};
+  return panelMeasureExport(*load.panel, args);
+}
+
+// The panel's rows as of the day of the call being answered; none when the
+// panel cannot be read, so that every row is refused.
+std::shared_ptr<const OutreachService::RowIds> PanelService::outreachRows(const std::string& id) {
+  const PanelLoad load = loaded_.get(id, dayNumberOf(outreachDay_));
+  if (!load.panel) return std::make_shared<const OutreachService::RowIds>();
+  return {load.panel, &load.panel->outreachRows};
+}
+
+PanelService::Reply PanelService::outreach(const Json& args, Day today, OutreachCommand command) {
+  const auto id = textOf(args, "panelId");
+  if (!id) return {false, "panelId must be a text"};
+  if (auto problem = panelIdProblem(*id)) return {false, std::move(*problem)};
+  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  // The rows an entry names are checked against the panel's worklist, so the
+  // panel is read first: a panel that cannot be is named as such.
+  PanelLoad load = loaded_.get(*id, dayNumberOf(today));
+  if (!load.panel) return {false, std::move(load.error)};
+
+  outreachDay_ = today;
+  OutreachService& log = outreach_.of(
+      *id, [this] { return outreachDay_; },
+      [this, id = *id](std::uint32_t seed) {
+        return seed == 0 ? outreachRows(id) : std::make_shared<const OutreachService::RowIds>();
+      });
+  Json forwarded = args;
+  forwarded.erase("panelId");
+  forwarded["seed"] = 0;
+  OutreachService::Reply reply = (log.*command)(forwarded);
+  if (!reply.ok && reply.value.is_string()) return {false, panelOutreachMessage(reply.value.get<std::string>())};
+  return {reply.ok, std::move(reply.value)};
 }
 
 }  // namespace tavrin::desktop

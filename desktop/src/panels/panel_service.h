@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -7,23 +9,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "outreach/outreach_service.h"
+#include "panels/loaded_panels.h"
+#include "panels/panel_arguments.h"
 #include "panels/panel_import_job.h"
 #include "panels/panel_library.h"
+#include "panels/panel_measures_json.h"
+#include "panels/panel_outreach_logs.h"
 
 namespace tavrin::desktop {
 
 // The imported panels behind the bridge's panel commands: the library in the
 // application's data folder (prepared when the service starts, and again on
-// a later call while it cannot be) and the one import that may run at a
-// time. Called on the window's thread; the import runs on a thread of its own.
+// a later call while it cannot be), the one import that may run at a time,
+// the panels read lately with their worklists as of the host's day, and each
+// panel's outreach log. Called on the window's thread; the import and
+// `open`'s reading run on threads of their own.
 class PanelService {
  public:
   explicit PanelService(std::filesystem::path folder);
 
-  struct Reply {
-    bool ok = false;
-    nlohmann::json value;  // the result, or the error text
-  };
+  using Reply = PanelReply;  // the result, or the error text
+  // The host's calendar day: the worklists' as-of day and the day the
+  // panels' outreach logs check dates against.
+  using Day = std::chrono::year_month_day;
 
   // {} → {panels: [entry…]} in the order imported.
   Reply list();
@@ -43,16 +52,40 @@ class PanelService {
   // {importId} → {cancelling: bool}: false when the import has already ended.
   Reply cancelImport(const nlohmann::json& args);
 
+  // An imported panel's commands, each {panelId, …}. Every one but `open`
+  // reads the panel now when it is not held (or waits for `open`'s read).
+  // {panelId} → {state: "loading"} while the panel is read on a thread of its
+  // own, then {state: "ready", asOf, patients, rows}; asked again until ready.
+  Reply open(const nlohmann::json& args, Day today);
+  Reply rows(const nlohmann::json& args, Day today);      // see panelRows
+  Reply roster(const nlohmann::json& args, Day today);    // see panelRoster
+  Reply row(const nlohmann::json& args, Day today);       // see panelRow
+  Reply measures(const nlohmann::json& args, Day today);  // see panelMeasures
+  MeasureExport measureExport(const nlohmann::json& args, Day today);
+  // An outreach command of the seed's log on the panel's own log: the
+  // arguments with panelId in place of the seed, answered as the seed's are;
+  // rows checked against the panel's worklist.
+  using OutreachCommand = OutreachService::Reply (OutreachService::*)(const nlohmann::json&);
+  Reply outreach(const nlohmann::json& args, Day today, OutreachCommand command);
+
   const PanelLibrary& library() const { return library_; }
 
  private:
   std::string ready();
   PanelImportJob* jobNamed(const nlohmann::json& args, std::string& error);
+  // The panel the arguments name as of the day, or why there is none.
+  PanelLoad loaded(const nlohmann::json& args, Day today);
+  template <class Query>
+  Reply query(const nlohmann::json& args, Day today, Query answer);
+  std::shared_ptr<const OutreachService::RowIds> outreachRows(const std::string& id);
 
   PanelLibrary library_;
   bool prepared_ = false;
   std::string importId_;
   std::unique_ptr<PanelImportJob> job_;
+  LoadedPanels loaded_{library_};
+  PanelOutreachLogs outreach_{library_};
+  Day outreachDay_;  // the day of the outreach call being answered
 };
 
 }  // namespace tavrin::desktop

@@ -1,0 +1,142 @@
+#include "panels/imported_row_sort.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+#include "tavrin/imported/row_text.h"
+#include "tavrin/queue/sort_text.h"
+
+namespace tavrin::desktop {
+namespace {
+
+using measures::GapRow;
+
+// A row's place under the sort: rows without a value last, then by value.
+struct SortValue {
+  bool empty = true;
+  std::int64_t value = 0;
+};
+
+std::int64_t statusRank(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::overdue: return 0;
+    case ScreeningStatus::due: return 1;
+    case ScreeningStatus::unknown: return 2;
+    case ScreeningStatus::ordered: return 3;
+    case ScreeningStatus::satisfied: return 4;
+    case ScreeningStatus::na: return 5;
+  }
+  return 6;
+}
+
+SortValue dayValue(const std::optional<std::int32_t>& day) { return day ? SortValue{false, *day} : SortValue{}; }
+
+// Each text's rank in the sort's order of texts, an empty text without one.
+// Rows share few distinct texts, so each is folded once.
+std::vector<SortValue> textValues(const std::vector<std::string>& texts) {
+  std::unordered_map<std::string_view, std::uint32_t> slotOf;
+  std::vector<std::string_view> distinct;
+  std::vector<std::uint32_t> slots;
+  slots.reserve(texts.size());
+  for (const std::string& text : texts) {
+    const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(text);
+    slots.push_back(it->second);
+  }
+  std::vector<std::string> folded;
+  folded.reserve(distinct.size());
+  for (std::string_view text : distinct) folded.push_back(sortFolded(text));
+  std::vector<std::uint32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return distinct[a] < distinct[b];
+  });
+  std::vector<std::int64_t> rankOfSlot(distinct.size());
+  for (std::size_t rank = 0; rank < order.size(); ++rank) rankOfSlot[order[rank]] = static_cast<std::int64_t>(rank);
+  std::vector<SortValue> values(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (!texts[i].empty()) values[i] = {false, rankOfSlot[slots[i]]};
+  return values;
+}
+
+std::string rowText(SortKey key, const GapRow& row, const record::RecordPanel& panel) {
+  const record::PatientRecord& p = panel.patients[row.patientIndex];
+  switch (key) {
+    case SortKey::patient: return imported::displayName(p);
+    case SortKey::site: return std::string(imported::measureSiteLabel(row.measure));
+    case SortKey::risk: return row.reason;
+    case SortKey::pcp: return p.clinician;
+    case SortKey::department: return p.organization;
+    default: return {};
+  }
+}
+
+std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKey key,
+                                  const record::RecordPanel& panel) {
+  std::vector<SortValue> values(rows.size());
+  switch (key) {
+    case SortKey::status:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusRank(rows[i]->status)};
+      break;
+    case SortKey::priority:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priority};
+      break;
+    case SortKey::dueBy:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->nextDueDay);
+      break;
+    case SortKey::lastEvidenceOn:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->lastTestDay);
+      break;
+    case SortKey::daysOverdue:
+      // Days past a due date the row has; none without one.
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->nextDueDay) values[i] = {false, rows[i]->daysOverdue};
+      break;
+    default: {
+      std::vector<std::string> texts;
+      texts.reserve(rows.size());
+      for (const GapRow* row : rows) texts.push_back(rowText(key, *row, panel));
+      values = textValues(texts);
+      break;
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+std::optional<RowSort> importedRowSort(std::string_view text, std::string& error) {
+  const std::optional<RowSort> sort = readRowSort(text);
+  if (!sort || sort->key == SortKey::latestStep) {
+    error =
+        "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, "
+        "daysOverdue, pcp, department, with a '-' before it for the reverse";
+    return std::nullopt;
+  }
+  return sort;
+}
+
+void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const record::RecordPanel& panel) {
+  if (sort.key == SortKey::queue || rows.size() < 2) return;
+  std::vector<SortValue> values = sortValues(rows, sort.key, panel);
+  if (sort.descending)
+    for (SortValue& v : values) v.value = -v.value;
+  std::vector<std::uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // The position breaks ties, which keeps the sort stable.
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const SortValue &x = values[a], &y = values[b];
+    if (x.empty != y.empty) return y.empty;
+    if (x.value != y.value) return x.value < y.value;
+    return a < b;
+  });
+  std::vector<const GapRow*> sorted;
+  sorted.reserve(rows.size());
+  for (std::uint32_t i : order) sorted.push_back(rows[i]);
+  rows = std::move(sorted);
+}
+
+}  // namespace tavrin::desktop

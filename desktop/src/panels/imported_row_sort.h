@@ -1,0 +1,23 @@
+#pragma once
+// Sorting an imported panel's shown rows by a column, as the work queue sorts
+// a seed's: the same key names, stable, rows without a value last either way.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/measures/gap_row.h"
+#include "tavrin/queue/row_sort.h"
+#include "tavrin/record/patient_record.h"
+
+namespace tavrin::desktop {
+
+// The sort a text names ("", KEY or -KEY, KEY one of the queue's sort keys
+// but latestStep, which reads outreach steps); otherwise the complaint.
+std::optional<RowSort> importedRowSort(std::string_view text, std::string& error);
+
+// Sorts rows given in queue order: texts as sortTextLess orders them, days and
+// numbers by value, statuses overdue, due, unknown, ordered, satisfied, na.
+void sortImportedRows(std::vector<const measures::GapRow*>& rows, RowSort sort, const record::RecordPanel& panel);
+
+}  // namespace tavrin::desktop

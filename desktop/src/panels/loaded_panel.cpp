@@ -1,0 +1,62 @@
+#include "panels/loaded_panel.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+
+#include "tavrin/imported/row_text.h"
+#include "tavrin/measures/worklist.h"
+#include "tavrin/queue/roster.h"
+
+namespace tavrin::desktop {
+
+const measures::GapRow* LoadedPanel::row(std::string_view id) const {
+  const auto at = rowAt.find(id);
+  return at == rowAt.end() ? nullptr : &rows[at->second];
+}
+
+std::optional<std::string> missingPanel(const PanelLibrary& library, const std::string& id) {
+  if (auto problem = panelIdProblem(id)) return problem;
+  if (struct stat status; ::lstat(library.storePath(id).c_str(), &status) != 0 && errno == ENOENT)
+    return "there is no panel " + id;
+  return std::nullopt;
+}
+
+PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int32_t asOf) {
+  if (auto problem = missingPanel(library, id)) return {nullptr, std::move(*problem)};
+  const std::string store = library.storePath(id).string();
+
+  auto loaded = std::make_shared<LoadedPanel>();
+  loaded->id = id;
+  loaded->asOf = asOf;
+  std::string error;
+  std::optional<imported::ImportedPanel> opened = imported::openImportedPanel(store, "", error);
+  if (!opened) return {nullptr, library.withoutFolder(std::move(error))};
+  loaded->imported = std::move(*opened);
+
+  const record::RecordPanel& panel = loaded->imported.panel;
+  loaded->rows = measures::worklistRows(panel, loaded->imported.valueSets, asOf);
+  loaded->rowIds.reserve(loaded->rows.size());
+  for (const measures::GapRow& row : loaded->rows)
+    loaded->rowIds.push_back(imported::gapRowId(panel.patients[row.patientIndex], row.measure));
+  // The texts stay where they are from here on: the look-ups point at them.
+  loaded->rowAt.reserve(loaded->rowIds.size());
+  loaded->outreachRows.reserve(loaded->rowIds.size());
+  for (std::uint32_t i = 0; i < loaded->rowIds.size(); ++i) {
+    loaded->rowAt.emplace(loaded->rowIds[i], i);
+    loaded->outreachRows.insert(loaded->rowIds[i]);
+  }
+
+  std::vector<std::string> names;
+  names.reserve(panel.patients.size());
+  for (const record::PatientRecord& p : panel.patients) names.push_back(imported::displayName(p));
+  loaded->nameOrder.resize(panel.patients.size());
+  std::iota(loaded->nameOrder.begin(), loaded->nameOrder.end(), 0u);
+  std::stable_sort(loaded->nameOrder.begin(), loaded->nameOrder.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return nameLess(names[a], names[b]); });
+  return {std::move(loaded), {}};
+}
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "outreach/outreach_service.h"
+#include "panels/panel_library.h"
+#include "tavrin/imported/imported_panel.h"
+#include "tavrin/measures/gap_row.h"
+
+namespace tavrin::desktop {
+
+// An imported panel held for the bridge's queries: its patients with the
+// facts the measures read, its worklist as of one day, and what the queries
+// look rows and patients up by. Not changed once loaded.
+struct LoadedPanel {
+  std::string id;
+  std::int32_t asOf = 0;  // the worklist's day (a day number)
+  imported::ImportedPanel imported;
+  std::vector<measures::GapRow> rows;                         // in priority order
+  std::vector<std::string> rowIds;                            // each row's id, by its place in `rows`
+  std::unordered_map<std::string_view, std::uint32_t> rowAt;  // a row id's place in `rows`
+  OutreachService::RowIds outreachRows;                       // every row id, for the panel's outreach log
+  std::vector<std::uint32_t> nameOrder;                       // the patients' indexes in name order
+
+  const record::RecordPanel& record() const { return imported.panel; }
+  const measures::GapRow* row(std::string_view id) const;
+};
+
+struct PanelLoad {
+  std::shared_ptr<const LoadedPanel> panel;
+  std::string error;  // names the panel by its id, never the folder
+};
+
+// Why `id` names no panel of the library; nothing when its store is there.
+std::optional<std::string> missingPanel(const PanelLibrary& library, const std::string& id);
+
+// Reads the panel `id` of the library with the facts the measures read and
+// computes its worklist as of `asOf`.
+PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int32_t asOf);
+
+}  // namespace tavrin::desktop

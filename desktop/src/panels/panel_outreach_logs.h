@@ -1,0 +1,34 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "outreach/outreach_service.h"
+#include "panels/panel_library.h"
+
+namespace tavrin::desktop {
+
+// Each imported panel's own outreach log, `<id>.outreach.sqlite` in the
+// library (the same log as the seed's, its seed column 0 and its row ids the
+// panel's), behind one OutreachService per panel opened on first use.
+class PanelOutreachLogs {
+ public:
+  explicit PanelOutreachLogs(const PanelLibrary& library) : library_(library) {}
+
+  // The service of the panel's log, made on first use with the clock and the
+  // panel's rows given; the file is made owner-only before it is opened.
+  OutreachService& of(const std::string& id, const OutreachService::DayClock& today,
+                      const OutreachService::PanelRows& rows);
+  // Closes the panel's log, before it is deleted.
+  void close(std::string_view id);
+
+ private:
+  const PanelLibrary& library_;
+  std::map<std::string, std::unique_ptr<OutreachService>, std::less<>> logs_;
+};
+
+// A message of the log about the panel's seed 0, as the page's words for it.
+std::string panelOutreachMessage(std::string message);
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,146 @@
+#include "panels/panel_queries.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "panels/imported_row_sort.h"
+#include "tavrin/imported/row_choice.h"
+#include "tavrin/imported/row_fields.h"
+#include "tavrin/imported/row_text.h"
+#include "tavrin/queue/queue_filter.h"
+#include "tavrin/record/fhir_date.h"
+
+namespace tavrin::desktop {
+namespace {
+
+using Json = nlohmann::json;
+using measures::GapRow;
+
+Json ageJson(const record::PatientRecord& p, std::int32_t asOf) {
+  const std::optional<int> age = imported::ageAt(p.birthDate, asOf);
+  return age ? Json(*age) : Json(nullptr);
+}
+
+Json rowJson(const LoadedPanel& panel, const GapRow& row) {
+  const record::PatientRecord& p = panel.record().patients[row.patientIndex];
+  imported::RowFields f = imported::rowFields(panel.record(), row);
+  return {{"id", std::move(f.id)},
+          {"patientId", std::move(f.patientId)},
+          {"patientName", std::move(f.name)},
+          {"mrn", std::move(f.mrn)},
+          {"age", ageJson(p, panel.asOf)},
+          {"sex", std::move(f.sex)},
+          {"siteCode", std::move(f.site)},
+          {"siteLabel", std::move(f.siteLabel)},
+          {"status", std::move(f.status)},
+          {"riskContext", std::move(f.reason)},
+          {"priorityScore", f.priority},
+          {"dueBy", std::move(f.nextDue)},
+          {"lastEvidenceOn", std::move(f.lastCompleted)},
+          {"daysOverdue", row.nextDueDay ? std::to_string(f.daysOverdue) : std::string()},
+          {"pcp", std::move(f.pcp)},
+          {"department", std::move(f.department)}};
+}
+
+Json statusCounts(const std::vector<GapRow>& rows) {
+  std::array<int, allStatuses.size()> counts{};
+  for (const GapRow& row : rows)
+    for (std::size_t i = 0; i < allStatuses.size(); ++i)
+      if (row.status == allStatuses[i]) ++counts[i];
+  Json list = Json::array();
+  for (std::size_t i = 0; i < allStatuses.size(); ++i)
+    if (counts[i] > 0) list.push_back({{"status", statusText(allStatuses[i])}, {"count", counts[i]}});
+  return list;
+}
+
+// The sites present, in code order, with their rows and actionable rows.
+Json siteCounts(const std::vector<GapRow>& rows) {
+  struct Count {
+    std::string_view code;
+    measures::MeasureId measure;
+    int rows = 0, actionable = 0;
+  };
+  std::vector<Count> counts;
+  for (measures::MeasureId id : measures::allMeasures) counts.push_back({imported::measureSiteCode(id), id});
+  for (const GapRow& row : rows) {
+    Count& c = counts[static_cast<std::size_t>(row.measure)];
+    ++c.rows;
+    if (isActionable(row.status)) ++c.actionable;
+  }
+  std::sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) { return a.code < b.code; });
+  Json list = Json::array();
+  for (const Count& c : counts)
+    if (c.rows > 0)
+      list.push_back({{"siteCode", c.code},
+                      {"siteLabel", imported::measureSiteLabel(c.measure)},
+                      {"rows", c.rows},
+                      {"actionable", c.actionable}});
+  return list;
+}
+
+bool knownStatusChoice(std::string_view status) {
+  return status == "all" || status == "actionable" || statusFromText(status).has_value();
+}
+
+}  // namespace
+
+PanelReply panelRows(const LoadedPanel& panel, const Json& args) {
+  std::string q, status, site, sortText, error;
+  std::int64_t limit = 0, offset = 0;
+  if (!optionalText(args, "q", "", q, error) || !optionalText(args, "status", "actionable", status, error) ||
+      !optionalText(args, "site", "all", site, error) || !optionalText(args, "sort", "", sortText, error) ||
+      !optionalCount(args, "limit", 0, panelPageLimit, 200, limit, error) ||
+      !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
+    return {false, std::move(error)};
+  if (!knownStatusChoice(status))
+    return {false, "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"};
+  if (site != "all" && !imported::measureOfSiteCode(site))
+    return {false, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"};
+  const std::optional<RowSort> sort = importedRowSort(sortText, error);
+  if (!sort) return {false, std::move(error)};
+
+  const std::string needle = normalizeSearchText(q);
+  std::vector<const GapRow*> chosen = imported::chosenRows(panel.record(), panel.rows, {needle, status, site});
+  sortImportedRows(chosen, *sort, panel.record());
+  Json rows = Json::array();
+  const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.size());
+  const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.size());
+  for (std::size_t i = from; i < to; ++i) rows.push_back(rowJson(panel, *chosen[i]));
+  return {true,
+          {{"asOf", record::dayText(panel.asOf)},
+           {"total", chosen.size()},
+           {"offset", from},
+           {"rows", std::move(rows)},
+           {"statusCounts", statusCounts(panel.rows)},
+           {"siteCounts", siteCounts(panel.rows)}}};
+}
+
+PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {
+  std::string q, error;
+  std::int64_t limit = 0, offset = 0;
+  if (!optionalText(args, "q", "", q, error) || !optionalCount(args, "limit", 0, panelPageLimit, 300, limit, error) ||
+      !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
+    return {false, std::move(error)};
+  const std::string needle = normalizeSearchText(q);
+  const auto& patients = panel.record().patients;
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t index : panel.nameOrder)
+    if (imported::patientMatches(patients[index], needle)) found.push_back(index);
+  Json list = Json::array();
+  const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), found.size());
+  const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), found.size());
+  for (std::size_t i = from; i < to; ++i) {
+    const record::PatientRecord& p = patients[found[i]];
+    list.push_back({{"patientId", p.id},
+                    {"name", imported::displayName(p)},
+                    {"mrn", p.mrn},
+                    {"age", ageJson(p, panel.asOf)},
+                    {"sex", std::string(1, p.sex)},
+                    {"dept", p.organization},
+                    {"pcp", p.clinician}});
+  }
+  return {true, {{"asOf", record::dayText(panel.asOf)}, {"total", found.size()}, {"offset", from}, {"patients", list}}};
+}
+
+}  // namespace tavrin::desktop

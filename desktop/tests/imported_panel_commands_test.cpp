@@ -1,0 +1,493 @@
+// An imported panel's commands through the bridge's router: a small export
+// imported through the open dialog, then its work queue, roster, rows,
+// measures and outreach as of the host's day (2026-12-15), granted to the
+// main window's private origin only.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "bridge/command_router.h"
+#include "bridge/permissions.h"
+#include "fake_host_queries.h"
+#include "panel_fixture.h"
+#include "panels/panel_service.h"
+
+namespace tavrin::desktop {
+namespace {
+
+using namespace panel_testing;
+using Json = nlohmann::json;
+
+// Jane Doe (56): a screening mammogram on 2023-03-02, last counted for 2024,
+// so her breast row is overdue from 2025-01-01 (713 days); an office visit in
+// 2026 puts her in three measures' populations. John Roe (65): a colonoscopy
+// on 2019-06-01, counted through 2028. Ana Díaz: no birth date, so every row
+// of hers is unknown. Nobody's smoking is on record: lung is unknown for all.
+constexpr const char* clinicExport =
+    R"({"resourceType":"Patient","id":"jane","identifier":[{"type":{"coding":[{"code":"MR"}]},"value":"MRN-1"}],)"
+    R"("name":[{"family":"Doe","given":["Jane"]}],"gender":"female","birthDate":"1970-03-10",)"
+    R"("generalPractitioner":[{"display":"Dr. Ada Moss"}],"managingOrganization":{"display":"Family Medicine"}})"
+    "\n"
+    R"({"resourceType":"Observation","id":"mammo","status":"final",)"
+    R"("category":[{"coding":[{"system":"http://terminology.hl7.org/CodeSystem/observation-category","code":"imaging"}]}],)"
+    R"("code":{"coding":[{"system":"http://loinc.org","code":"24606-6","display":"MG Breast Screening"}]},)"
+    R"("subject":{"reference":"Patient/jane"},"effectiveDateTime":"2023-03-02"})"
+    "\n"
+    R"({"resourceType":"Encounter","id":"visit","status":"finished","class":{"code":"AMB"},)"
+    R"("type":[{"coding":[{"system":"http://snomed.info/sct","code":"185463005"}]}],)"
+    R"("subject":{"reference":"Patient/jane"},"period":{"start":"2026-04-01","end":"2026-04-01"}})"
+    "\n"
+    R"({"resourceType":"Patient","id":"john","identifier":[{"value":"MRN-2"}],)"
+    R"("name":[{"family":"Roe","given":["John"]}],"gender":"male","birthDate":"1961-08-20"})"
+    "\n"
+    R"({"resourceType":"Procedure","id":"colo","status":"completed",)"
+    R"("code":{"coding":[{"system":"http://snomed.info/sct","code":"367535003"}]},)"
+    R"("subject":{"reference":"Patient/john"},"performedDateTime":"2019-06-01"})"
+    "\n"
+    R"({"resourceType":"Patient","id":"ana","name":[{"family":"Díaz","given":["Ana"]}],"gender":"female"})"
+    "\n";
+
+const char* const importedPanelCommands[] = {"panel_open",
+                                             "panel_rows",
+                                             "panel_roster",
+                                             "panel_row",
+                                             "panel_measures",
+                                             "panel_measure_export",
+                                             "panel_outreach_for_panel",
+                                             "panel_outreach_for_row",
+                                             "panel_outreach_record",
+                                             "panel_outreach_record_rows",
+                                             "panel_outreach_void"};
+
+std::vector<std::string> idsOf(const Json& list, const char* field) {
+  std::vector<std::string> ids;
+  for (const Json& item : list) ids.push_back(item[field]);
+  return ids;
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ImportedPanelCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.panelLibrary = &panels;
+    writeText(data / "export.ndjson", clinicExport);
+    ASSERT_TRUE(call("panel_import_start", {{"mode", "files"}}).later);
+    host.decideOpen({(data / "export.ndjson").string()});
+    ASSERT_EQ(lateReplies.size(), 1u);
+    const std::string importId = lateReplies[0].value.value("importId", "");
+    Json status;
+    ASSERT_TRUE(pollUntil([&] {
+      status = call("panel_import_status", {{"importId", importId}}).value;
+      return status.value("state", "") != "running";
+    }));
+    ASSERT_EQ(status["state"], "done") << status;
+    panelId = status["panelId"];
+    lateReplies.clear();
+  }
+
+  BridgeReply call(std::string_view command, const Json& args = Json::object(),
+                   PageOrigin origin = PageOrigin::privateOrigin) {
+    return handleBridgeCall(command, args, "main", origin, config, host,
+                            [this](BridgeReply reply) { lateReplies.push_back(std::move(reply)); });
+  }
+  // The command on the imported panel, which must answer.
+  Json answer(std::string_view command, Json args = Json::object()) {
+    args["panelId"] = panelId;
+    const BridgeReply reply = call(command, args);
+    EXPECT_TRUE(reply.ok) << command << ": " << reply.value;
+    return reply.value;
+  }
+  // The command's refusal.
+  std::string refusal(std::string_view command, Json args) {
+    args["panelId"] = panelId;
+    const BridgeReply reply = call(command, args);
+    EXPECT_FALSE(reply.ok) << command << ": " << reply.value;
+    return reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
+  }
+
+  AppConfig config;
+  testing::FakeHostQueries host;
+  std::vector<BridgeReply> lateReplies;
+  DataFolder data;
+  PanelService panels{data / "panels"};
+  std::string panelId;
+};
+
+TEST_F(ImportedPanelCommandsTest, GrantedToTheMainWindowsPrivateOriginOnly) {
+  for (const char* command : importedPanelCommands) {
+    EXPECT_EQ(checkCall(command, "main", PageOrigin::privateOrigin), CallCheck::allowed) << command;
+    EXPECT_EQ(checkCall(command, "main", PageOrigin::other), CallCheck::notAllowed) << command;
+    EXPECT_EQ(checkCall(command, "other", PageOrigin::privateOrigin), CallCheck::notAllowed) << command;
+    EXPECT_EQ(call(command, {{"panelId", panelId}}, PageOrigin::other).value,
+              "Command " + std::string(command) + " not allowed by ACL");
+    EXPECT_EQ(call(command, Json::array()).value, "the arguments must be an object") << command;
+  }
+  host.panelLibrary = nullptr;
+  for (const char* command : importedPanelCommands)
+    EXPECT_EQ(call(command, {{"panelId", panelId}}).value, "imported panels are not kept for this window");
+  EXPECT_TRUE(host.saveDialogs.empty());
+}
+
+TEST_F(ImportedPanelCommandsTest, RefusesAPanelIdThatNamesNoPanel) {
+  struct Case {
+    Json panelId;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {nullptr, "panelId must be a text"},
+      {7, "panelId must be a text"},
+      {"../" + panelId, "a panel id is 16 lowercase hexadecimal digits"},
+      {"0123456789ABCDEF", "a panel id is 16 lowercase hexadecimal digits"},
+      {"0123456789abcdef", "there is no panel 0123456789abcdef"},
+  };
+  // Arguments each command would take, so that only the panel is wrong.
+  const Json others{{"rowId", "jane-BREAST"}, {"rowIds", {"jane-BREAST"}}, {"kind", "contacted"}, {"eventId", 1},
+                    {"reason", "wrong row"},  {"measure", "breast"},       {"format", "csv"}};
+  for (const char* command : importedPanelCommands) {
+    for (const Case& c : cases) {
+      Json args = others;
+      if (!c.panelId.is_null()) args["panelId"] = c.panelId;
+      const BridgeReply reply = call(command, args);
+      EXPECT_FALSE(reply.ok) << command;
+      EXPECT_EQ(reply.value, c.refusal) << command << " " << c.panelId;
+    }
+  }
+  EXPECT_TRUE(host.saveDialogs.empty());
+  // Nothing was made for the panels that are not there.
+  EXPECT_EQ(filesIn(data / "panels"), std::vector<std::string>{panelId + ".tvpa"});
+}
+
+TEST_F(ImportedPanelCommandsTest, OpensOnAThreadOfItsOwnAndLetsGoOnRenameAndRemove) {
+  const auto openUntilReady = [&] {
+    Json state;
+    EXPECT_TRUE(pollUntil([&] {
+      state = answer("panel_open");
+      return state["state"] != "loading";
+    }));
+    return state;
+  };
+  EXPECT_EQ(answer("panel_open"), Json({{"state", "loading"}}));
+  EXPECT_EQ(openUntilReady(), Json({{"state", "ready"}, {"asOf", "2026-12-15"}, {"patients", 3}, {"rows", 12}}));
+  EXPECT_EQ(answer("panel_open")["state"], "ready");
+
+  // A renamed panel is read again.
+  ASSERT_TRUE(call("panel_rename", {{"panelId", panelId}, {"name", "North clinic"}}).ok);
+  EXPECT_EQ(answer("panel_open"), Json({{"state", "loading"}}));
+  EXPECT_EQ(openUntilReady()["state"], "ready");
+
+  // So is a panel asked for on another day.
+  host.day = std::chrono::year{2027} / 3 / 1;
+  EXPECT_EQ(answer("panel_open"), Json({{"state", "loading"}}));
+  EXPECT_EQ(openUntilReady()["asOf"], "2027-03-01");
+  const Json rows = answer("panel_rows", {{"site", "BREAST"}, {"status", "overdue"}});
+  EXPECT_EQ(rows["asOf"], "2027-03-01");
+  ASSERT_EQ(rows["rows"].size(), 1u);
+  EXPECT_EQ(rows["rows"][0]["daysOverdue"], "789");
+
+  // A removed panel is gone for every command.
+  ASSERT_TRUE(call("panel_remove", {{"panelId", panelId}}).ok);
+  EXPECT_EQ(refusal("panel_open", Json::object()), "there is no panel " + panelId);
+  EXPECT_EQ(refusal("panel_rows", Json::object()), "there is no panel " + panelId);
+}
+
+TEST_F(ImportedPanelCommandsTest, RowsChosenLikeTheSeedsQueueInPriorityOrder) {
+  struct Case {
+    Json args;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {{{"status", "overdue"}}, {"jane-CERVICAL", "jane-CRC", "jane-BREAST"}},
+      {{{"status", "all"}, {"site", "CRC"}}, {"jane-CRC", "ana-CRC", "john-CRC"}},
+      {{{"status", "satisfied"}}, {"john-CRC"}},
+      {{{"status", "na"}, {"site", "BREAST"}}, {"john-BREAST"}},
+      {{{"q", "Jane Doe"}, {"site", "BREAST"}}, {"jane-BREAST"}},
+      {{{"q", "  doe, JANE "}, {"site", "BREAST"}}, {"jane-BREAST"}},
+      {{{"q", "MRN-2"}}, {"john-LUNG"}},
+      {{{"q", "ana"}, {"site", "LUNG"}}, {"ana-LUNG"}},
+      {{{"q", "nobody"}, {"status", "all"}}, {}},
+  };
+  for (const Case& c : cases) {
+    const Json rows = answer("panel_rows", c.args);
+    EXPECT_EQ(idsOf(rows["rows"], "id"), c.ids) << c.args;
+    EXPECT_EQ(rows["total"], c.ids.size()) << c.args;
+  }
+
+  // The actionable rows by default, with the fields of the seed's queue.
+  const Json all = answer("panel_rows");
+  EXPECT_EQ(all["asOf"], "2026-12-15");
+  EXPECT_EQ(all["total"], 9);
+  const Json& breast = all["rows"][2];
+  EXPECT_EQ(breast, Json({{"id", "jane-BREAST"},
+                          {"patientId", "jane"},
+                          {"patientName", "Doe, Jane"},
+                          {"mrn", "MRN-1"},
+                          {"age", 56},
+                          {"sex", "F"},
+                          {"siteCode", "BREAST"},
+                          {"siteLabel", "Breast cancer screening"},
+                          {"status", "overdue"},
+                          {"riskContext", "No mammogram since 2023-03-02; next due 2025-01-01"},
+                          {"priorityScore", 2000713},
+                          {"dueBy", "2025-01-01"},
+                          {"lastEvidenceOn", "2023-03-02"},
+                          {"daysOverdue", "713"},
+                          {"pcp", "Dr. Ada Moss"},
+                          {"department", "Family Medicine"}}));
+  const Json& ana = all["rows"][5];
+  EXPECT_EQ(ana["patientId"], "ana");
+  EXPECT_EQ(ana["age"], nullptr);
+  EXPECT_EQ(ana["dueBy"], "");
+  EXPECT_EQ(ana["daysOverdue"], "");
+  // The counts are the whole panel's, whatever the choice.
+  EXPECT_EQ(all["statusCounts"], Json::parse(R"([{"status":"satisfied","count":1},{"status":"overdue","count":3},
+                                                  {"status":"unknown","count":6},{"status":"na","count":2}])"));
+  EXPECT_EQ(all["siteCounts"], Json::parse(R"([
+      {"siteCode":"BREAST","siteLabel":"Breast cancer screening","rows":3,"actionable":2},
+      {"siteCode":"CERVICAL","siteLabel":"Cervical cancer screening","rows":3,"actionable":2},
+      {"siteCode":"CRC","siteLabel":"Colorectal cancer screening","rows":3,"actionable":2},
+      {"siteCode":"LUNG","siteLabel":"Lung cancer screening","rows":3,"actionable":3}])"));
+}
+
+TEST_F(ImportedPanelCommandsTest, RowsSortedAndPagedOrRefused) {
+  struct Case {
+    const char* sort;
+    std::vector<std::string> ids;
+  };
+  // The CRC rows: Jane overdue, Ana unknown, John satisfied.
+  const Case cases[] = {
+      {"", {"jane-CRC", "ana-CRC", "john-CRC"}},
+      {"patient", {"ana-CRC", "jane-CRC", "john-CRC"}},
+      {"-patient", {"john-CRC", "jane-CRC", "ana-CRC"}},
+      {"status", {"jane-CRC", "ana-CRC", "john-CRC"}},
+      {"-status", {"john-CRC", "ana-CRC", "jane-CRC"}},
+      {"dueBy", {"jane-CRC", "john-CRC", "ana-CRC"}},  // Ana has no due date: last either way
+      {"-dueBy", {"john-CRC", "jane-CRC", "ana-CRC"}},
+      {"lastEvidenceOn", {"john-CRC", "jane-CRC", "ana-CRC"}},
+      {"-daysOverdue", {"jane-CRC", "john-CRC", "ana-CRC"}},
+      {"pcp", {"jane-CRC", "ana-CRC", "john-CRC"}},
+      {"priority", {"john-CRC", "ana-CRC", "jane-CRC"}},
+  };
+  for (const Case& c : cases) {
+    const Json rows = answer("panel_rows", {{"status", "all"}, {"site", "CRC"}, {"sort", c.sort}});
+    EXPECT_EQ(idsOf(rows["rows"], "id"), c.ids) << c.sort;
+  }
+  const Json page = answer("panel_rows", {{"status", "all"}, {"limit", 2}, {"offset", 10}});
+  EXPECT_EQ(page["total"], 12);
+  EXPECT_EQ(page["offset"], 10);
+  EXPECT_EQ(page["rows"].size(), 2u);
+  EXPECT_EQ(answer("panel_rows", {{"limit", 0}})["rows"], Json::array());
+  EXPECT_EQ(answer("panel_rows", {{"offset", 50}})["rows"], Json::array());
+
+  struct Refused {
+    Json args;
+    const char* refusal;
+  };
+  const Refused refused[] = {
+      {{{"status", "needs_action"}},
+       "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"},
+      {{{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
+      {{{"q", 3}}, "q must be a text"},
+      {{{"limit", 1001}}, "limit must be a whole number from 0 to 1000"},
+      {{{"limit", 2.5}}, "limit must be a whole number from 0 to 1000"},
+      {{{"offset", -1}}, "offset must be a whole number from 0 to 1099511627776"},
+  };
+  for (const Refused& r : refused) EXPECT_EQ(refusal("panel_rows", r.args), r.refusal) << r.args;
+  for (const char* sort : {"latestStep", "-risk ", "name"})
+    EXPECT_TRUE(refusal("panel_rows", {{"sort", sort}}).starts_with("sort must be empty or one of")) << sort;
+}
+
+TEST_F(ImportedPanelCommandsTest, RosterInNameOrderWithItsSearch) {
+  const Json roster = answer("panel_roster");
+  EXPECT_EQ(roster["total"], 3);
+  EXPECT_EQ(idsOf(roster["patients"], "name"), (std::vector<std::string>{"Díaz, Ana", "Doe, Jane", "Roe, John"}));
+  EXPECT_EQ(roster["patients"][1], Json({{"patientId", "jane"},
+                                         {"name", "Doe, Jane"},
+                                         {"mrn", "MRN-1"},
+                                         {"age", 56},
+                                         {"sex", "F"},
+                                         {"dept", "Family Medicine"},
+                                         {"pcp", "Dr. Ada Moss"}}));
+  EXPECT_EQ(roster["patients"][0]["age"], nullptr);
+  EXPECT_EQ(idsOf(answer("panel_roster", {{"q", "john roe"}})["patients"], "patientId"),
+            std::vector<std::string>{"john"});
+  const Json page = answer("panel_roster", {{"limit", 1}, {"offset", 1}});
+  EXPECT_EQ(page["total"], 3);
+  EXPECT_EQ(idsOf(page["patients"], "patientId"), std::vector<std::string>{"jane"});
+}
+
+TEST_F(ImportedPanelCommandsTest, ARowWithItsVerdictEveryFactBehindItAndTheCalculators) {
+  const Json row = answer("panel_row", {{"rowId", "jane-BREAST"}});
+  EXPECT_EQ(row["status"], "overdue");
+  EXPECT_EQ(row["measure"], "breast");
+  EXPECT_EQ(row["dueBy"], "2025-01-01");
+  EXPECT_EQ(row["daysOverdue"], 713);
+  EXPECT_EQ(row["patient"]["source"], Json({{"file", "export.ndjson"}, {"line", 1}, {"entry", 0}}));
+  EXPECT_EQ(row["verdict"], Json({{"title", "Breast Cancer Screening (CMS125 FHIR 0.4.000)"},
+                                  {"period", {{"start", "2026-01-01"}, {"end", "2026-12-31"}}},
+                                  {"initialPopulation", true},
+                                  {"denominator", true},
+                                  {"denominatorExclusion", false},
+                                  {"numerator", false},
+                                  {"reason", "no mammogram in its window"},
+                                  {"unknownBecause", nullptr}}));
+  ASSERT_EQ(row["facts"].size(), 1u);
+  const Json& mammogram = row["facts"][0];
+  EXPECT_EQ(mammogram["roles"], Json({"lastTest"}));
+  EXPECT_EQ(mammogram["resourceType"], "Observation");
+  EXPECT_EQ(mammogram["id"], "mammo");
+  EXPECT_EQ(mammogram["date"], "2023-03-02");
+  EXPECT_EQ(mammogram["codings"], Json::parse(R"([{"system":"http://loinc.org","systemName":"LOINC",
+                                                    "code":"24606-6","display":"MG Breast Screening"}])"));
+  EXPECT_EQ(mammogram["source"], Json({{"file", "export.ndjson"}, {"line", 2}, {"entry", 0}}));
+
+  // Every calculator, run or not, and why not.
+  ASSERT_EQ(row["calculators"].size(), 6u);
+  for (const Json& calc : row["calculators"]) {
+    EXPECT_EQ(calc["ran"], !calc["result"].is_null()) << calc;
+    EXPECT_EQ(calc["notRunBecause"].is_null(), calc["ran"].get<bool>()) << calc;
+  }
+  const Json& fib4 = row["calculators"][0];
+  EXPECT_EQ(fib4["ran"], false);
+  EXPECT_TRUE(fib4["notRunBecause"].get<std::string>().starts_with("the record lacks ")) << fib4;
+
+  // The records the command line's row prints, a calculator's with its place.
+  std::map<std::string, Json> detail;
+  for (const Json& d : row["details"])
+    detail[d["group"].get<std::string>() + "." + d["field"].get<std::string>() +
+           (d["item"].is_null() ? "" : "." + d["item"].dump())] = d["value"];
+  EXPECT_EQ(detail["row.status"], "overdue");
+  EXPECT_EQ(detail["patient.source"], "file export.ndjson line 1");
+  EXPECT_EQ(detail["calculator.name.0"], fib4["name"]);
+
+  // A satisfied row names the test that counts.
+  const Json john = answer("panel_row", {{"rowId", "john-CRC"}});
+  ASSERT_EQ(john["facts"].size(), 1u);
+  EXPECT_EQ(john["facts"][0]["id"], "colo");
+  EXPECT_EQ(john["facts"][0]["source"]["line"], 5);
+  EXPECT_EQ(john["lastEvidenceOn"], "2019-06-01");
+
+  EXPECT_EQ(refusal("panel_row", {{"rowId", "jane-PROSTATE"}}), "the panel has no row 'jane-PROSTATE'");
+  EXPECT_EQ(refusal("panel_row", Json::object()), "rowId must be a text");
+}
+
+TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThem) {
+  const Json year = answer("panel_measures");
+  EXPECT_EQ(year["period"], Json({{"start", "2026-01-01"}, {"end", "2026-12-31"}}));
+  EXPECT_EQ(year["measures"], Json::parse(R"json([
+      {"measure":"breast","title":"Breast Cancer Screening (CMS125 FHIR 0.4.000)","siteCode":"BREAST",
+       "initialPopulation":1,"denominator":1,"denominatorExclusion":0,"numerator":0,"performanceRate":0.0,"openGaps":2
+},
+      {"measure":"colorectal","title":"Colorectal Cancer Screening (CMS130 FHIR 0.4.000)","siteCode":"CRC",
+       "initialPopulation":1,"denominator":1,"denominatorExclusion":0,"numerator":0,"performanceRate":0.0,"openGaps":2},
+      {"measure":"cervical","title":"Cervical Cancer Screening (CMS124 FHIR 0.4.000)","siteCode":"CERVICAL",
+       "initialPopulation":1,"denominator":1,"denominatorExclusion":0,"numerator":0,"performanceRate":0.0,"openGaps":2},
+      {"measure":"lung","title":"Lung Cancer Screening (USPSTF 2021)","siteCode":"LUNG",
+       "initialPopulation":0,"denominator":0,"denominatorExclusion":0,"numerator":0,"performanceRate":null,"openGaps":3}
+  ])json"));
+  // Without a visit in 2024 nobody is in a population that year.
+  EXPECT_EQ(answer("panel_measures", {{"period", "2024"}})["measures"][0]["initialPopulation"], 0);
+  const Json spring = answer("panel_measures", {{"period", {{"start", "2026-03-01"}, {"end", "2026-05-31"}}}});
+  EXPECT_EQ(spring["period"], Json({{"start", "2026-03-01"}, {"end", "2026-05-31"}}));
+  EXPECT_EQ(spring["measures"][0]["initialPopulation"], 1);
+  const char* const periodForms = "period must be a year as \"YYYY\" or {start, end} with days as YYYY-MM-DD";
+  for (const Json& period : {Json(2026), Json("26"), Json("1899"),
+                             Json({{"start", "2026-02-30"}, {"end", "2026-03-01"}}), Json({{"start", "2026-03-01"}})})
+    EXPECT_EQ(refusal("panel_measures", {{"period", period}}), periodForms) << period;
+  EXPECT_EQ(refusal("panel_measures", {{"period", {{"start", "2026-03-01"}, {"end", "2026-02-28"}}}}),
+            "the period's start must not be after its end");
+
+  // The per-patient CSV, through the save dialog into an owner-only file.
+  ASSERT_TRUE(call("panel_measure_export", {{"panelId", panelId}, {"measure", "breast"}, {"format", "csv"}}).later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"breast-measure-2026.csv"});
+  host.decideSave((data / "breast.csv").string());
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "breast.csv").string()}}));
+  EXPECT_EQ(fileText(data / "breast.csv"),
+            "id,initialPopulation,denominator,denominatorExclusion,numerator,reason\r\n"
+            "jane,true,true,false,false,no mammogram in its window\r\n"
+            "john,false,false,false,false,not female\r\n"
+            "ana,false,false,false,false,birth date missing\r\n");
+  EXPECT_EQ(modeOf(data / "breast.csv"), 0600u);
+
+  // The MeasureReport bundle: one report per patient and the summary.
+  ASSERT_TRUE(
+      call("panel_measure_export", {{"panelId", panelId}, {"measure", "lung"}, {"format", "fhir"}, {"period", "2025"}})
+          .later);
+  EXPECT_EQ(host.saveDialogs.back(), "lung-measure-2025-report.json");
+  host.decideSave((data / "lung.json").string());
+  ASSERT_EQ(lateReplies.size(), 2u);
+  const std::string bundleText = fileText(data / "lung.json");
+  EXPECT_TRUE(bundleText.ends_with("}\n"));
+  const Json bundle = Json::parse(bundleText);
+  ASSERT_EQ(bundle["entry"].size(), 4u);
+  EXPECT_EQ(bundle["entry"][1]["resource"]["subject"]["reference"], "Patient/john");
+  EXPECT_EQ(bundle["entry"][3]["resource"]["type"], "summary");
+  EXPECT_EQ(bundle["entry"][3]["resource"]["period"], Json({{"start", "2025-01-01"}, {"end", "2025-12-31"}}));
+
+  ASSERT_TRUE(call("panel_measure_export", {{"panelId", panelId},
+                                            {"measure", "cervical"},
+                                            {"format", "fhir"},
+                                            {"period", {{"start", "2026-03-01"}, {"end", "2026-05-31"}}}})
+                  .later);
+  EXPECT_EQ(host.saveDialogs.back(), "cervical-measure-2026-03-01-to-2026-05-31-report.json");
+  host.decideSave(std::nullopt);
+  EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}}));
+
+  EXPECT_EQ(refusal("panel_measure_export", {{"measure", "prostate"}, {"format", "csv"}}),
+            "measure must be one of breast, colorectal, cervical, lung");
+  EXPECT_EQ(refusal("panel_measure_export", {{"measure", "breast"}, {"format", "xlsx"}}),
+            "format must be \"csv\" or \"fhir\"");
+  EXPECT_EQ(host.saveDialogs.size(), 3u);
+}
+
+TEST_F(ImportedPanelCommandsTest, OutreachOnImportedRowsInThePanelsOwnLog) {
+  const Json recorded = answer("panel_outreach_record", {{"rowId", "jane-BREAST"}, {"kind", "contacted"}});
+  EXPECT_EQ(recorded["seed"], 0);
+  EXPECT_EQ(recorded["rowId"], "jane-BREAST");
+  EXPECT_EQ(recorded["kind"], "contacted");
+  const fs::path log = data / "panels" / (panelId + ".outreach.sqlite");
+  EXPECT_EQ(modeOf(log), 0600u);
+
+  // Rows are the panel's, and dates are checked against the host's day.
+  EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "jane-PROSTATE"}, {"kind", "contacted"}}),
+            "the panel has no row 'jane-PROSTATE'");
+  EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "p-0009-BREAST"}, {"kind", "contacted"}}),
+            "the panel has no row 'p-0009-BREAST'");
+  EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-14"}}),
+            "The appointment date must be today or later.");
+  answer("panel_outreach_record", {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-15"}});
+  EXPECT_EQ(answer("panel_outreach_record_rows", {{"rowIds", {"ana-BREAST", "ana-CRC"}}, {"kind", "letter_sent"}}),
+            Json({{"recorded", 2}}));
+  EXPECT_EQ(refusal("panel_outreach_record_rows", {{"rowIds", {"ana-BREAST", "ana-BREAST"}}, {"kind", "note"}}),
+            "rowIds names row 'ana-BREAST' more than once");
+
+  const Json panel = answer("panel_outreach_for_panel");
+  EXPECT_EQ(panel["available"], true);
+  EXPECT_EQ(idsOf(panel["latest"], "rowId"),
+            (std::vector<std::string>{"ana-BREAST", "ana-CRC", "jane-BREAST", "jane-CRC"}));
+
+  const std::int64_t eventId = recorded["id"];
+  const Json voided =
+      answer("panel_outreach_void", {{"rowId", "jane-BREAST"}, {"eventId", eventId}, {"reason", "wrong patient"}});
+  EXPECT_EQ(voided["voided"]["reason"], "wrong patient");
+  const Json row = answer("panel_outreach_for_row", {{"rowId", "jane-BREAST"}});
+  ASSERT_EQ(row["events"].size(), 1u);
+  EXPECT_EQ(row["events"][0]["voided"]["reason"], "wrong patient");
+  EXPECT_EQ(idsOf(answer("panel_outreach_for_panel")["latest"], "rowId"),
+            (std::vector<std::string>{"ana-BREAST", "ana-CRC", "jane-CRC"}));
+
+  // The log goes with its panel.
+  EXPECT_EQ(call("panel_remove", {{"panelId", panelId}}).value, Json({{"removed", true}, {"outreachLog", true}}));
+  EXPECT_TRUE(namesIn(data / "panels").empty());
+}
+
+}  // namespace
+}  // namespace tavrin::desktop
