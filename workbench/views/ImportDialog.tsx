@@ -72,7 +72,15 @@ function SummaryText({ summary }: { summary: ImportSummary }) {
 // chooser picks files or a folder, the import runs off the page with its
 // progress shown here, and a cancel or a failure changes nothing. Modal; it
 // closes only when no import runs.
-export function ImportDialog({ onClose, onImported }: { onClose: () => void; onImported: (panelId: string) => void }) {
+export function ImportDialog({
+  onClose,
+  onImported,
+  onShow,
+}: {
+  onClose: () => void;
+  onImported: (panelId: string) => void; // the panel landed
+  onShow: (panelId: string) => void; // the user asked to see it
+}) {
   const dialog = useRef<HTMLDialogElement>(null);
   const [stage, setStage] = useState<Stage>({ kind: "choose" });
   const busy = stage.kind === "choosing" || stage.kind === "running";
@@ -214,7 +222,24 @@ export function ImportDialog({ onClose, onImported }: { onClose: () => void; onI
             <p class="import-error">{`The import failed: ${stage.status.error ?? "unknown reason"} Nothing was changed.`}</p>
           )}
           <div class="import-actions">
-            <button type="button" class="button-primary" onClick={close}>
+            {stage.status.state === "done" && stage.status.panelId && (
+              <button
+                type="button"
+                class="button-primary"
+                onClick={() => {
+                  const id = stage.status.panelId!;
+                  close();
+                  onShow(id);
+                }}
+              >
+                Show the panel
+              </button>
+            )}
+            <button
+              type="button"
+              class={stage.status.state === "done" ? "button-plain" : "button-primary"}
+              onClick={close}
+            >
               Close
             </button>
           </div>

@@ -194,7 +194,7 @@ class QueueTableRow extends Component<QueueTableRowProps> {
       >
         <td role="cell">
           <div class="cell-strong patient-name">{row.patientName}</div>
-          <div class="cell-detail">{`${row.mrn} · ${row.age}${row.sex}`}</div>
+          <div class="cell-detail">{`${row.mrn} · ${row.age >= 0 ? row.age : "—"}${row.sex}`}</div>
         </td>
         {siteCell(row.siteLabel, row.siteCode)}
         {statusCell(row.status, statusLabel, outreachLine(row))}

@@ -2,19 +2,20 @@ import type { StatusCount } from "./engine";
 import { BrandBlock } from "./BrandBlock";
 import { NavButton } from "./NavButton";
 
-export type View = "worklist" | "roster";
+export type View = "worklist" | "roster" | "measures";
 
 export interface SidebarProps {
   view: View;
   onViewChange: (view: View) => void;
   stats: StatusCount[];
   onImport?: () => void; // opens the import of a clinic's own panel (the desktop window only)
+  measures?: boolean; // an imported panel: its measures are a view too
 }
 
 // The badge never shows more than one digit: nine or more overdue rows read "9".
 const badgeCap = 9;
 
-export function Sidebar({ view, onViewChange, stats, onImport }: SidebarProps) {
+export function Sidebar({ view, onViewChange, stats, onImport, measures }: SidebarProps) {
   const overdue = stats.find((entry) => entry.status === "overdue")?.count ?? 0;
   const badge = overdue > 0 ? String(Math.min(badgeCap, overdue)) : undefined;
   return (
@@ -29,6 +30,9 @@ export function Sidebar({ view, onViewChange, stats, onImport }: SidebarProps) {
           badgeLabel={`${badge} ${overdue > badgeCap ? "or more overdue rows" : overdue === 1 ? "overdue row" : "overdue rows"}`}
         />
         <NavButton active={view === "roster"} onClick={() => onViewChange("roster")} label="Panel roster" />
+        {measures && (
+          <NavButton active={view === "measures"} onClick={() => onViewChange("measures")} label="Measures" />
+        )}
       </nav>
       {onImport && (
         <button type="button" class="import-entry" onClick={onImport}>

@@ -13,6 +13,9 @@ export interface WorkbenchFrameProps {
   mainRef?: RefObject<HTMLElement>;
   aside?: ComponentChildren; // a side region beside the main area
   onImport?: () => void; // the sidebar's import entry, in the desktop window
+  panelChoice?: ComponentChildren; // the choice of panel, once a clinic's panel is imported
+  seedField?: boolean; // false while an imported panel shows
+  measures?: boolean; // the Measures view is offered
   children: ComponentChildren;
 }
 
@@ -27,6 +30,9 @@ export function WorkbenchFrame({
   mainRef,
   aside,
   onImport,
+  panelChoice,
+  seedField: seedShown = true,
+  measures,
   children,
 }: WorkbenchFrameProps) {
   const seedField = useRef<HTMLInputElement>(null);
@@ -61,21 +67,26 @@ export function WorkbenchFrame({
             Local evaluation build — panel and rules run on this computer (not a website wrapper).
           </span>
         </p>
-        <label class="seed-label">
-          Panel seed
-          <input
-            ref={seedField}
-            type="number"
-            class="seed-field"
-            defaultValue={String(firstSeed)}
-            onInput={onSeedInput}
-          />
-        </label>
+        <div class="banner-controls">
+          {panelChoice}
+          {seedShown && (
+            <label class="seed-label">
+              Panel seed
+              <input
+                ref={seedField}
+                type="number"
+                class="seed-field"
+                defaultValue={String(firstSeed)}
+                onInput={onSeedInput}
+              />
+            </label>
+          )}
+        </div>
       </header>
       {/* With a side region open, the main area's table keeps its columns
           and scrolls sideways. */}
       <div class={aside ? "frame-body frame-body-aside" : "frame-body"}>
-        <Sidebar view={view} onViewChange={onViewChange} stats={stats} onImport={onImport} />
+        <Sidebar view={view} onViewChange={onViewChange} stats={stats} onImport={onImport} measures={measures} />
         {/* Focusable so that the keyboard can scroll it, whatever it shows. */}
         <main class="main" ref={mainRef} tabIndex={0}>
           {children}

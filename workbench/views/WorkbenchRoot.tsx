@@ -3,8 +3,11 @@ import { engine, type OutreachStep } from "./engine";
 import { useMailingExport } from "./MailingExport";
 import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
 import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
+import type { ComponentChildren } from "preact";
 import { ImportDialog } from "./ImportDialog";
-import { panelsInHost } from "./panels";
+import { ImportedWorkbench } from "./ImportedWorkbench";
+import { PanelChoice, syntheticChoice } from "./PanelChoice";
+import { listPanels, panelsInHost, type PanelEntry } from "./panels";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
 import { PatientView } from "./PatientView";
 import { QueueExport } from "./QueueExport";
@@ -16,7 +19,7 @@ import type { View } from "./Sidebar";
 import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
 import { localDay } from "./format";
 import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
-import { loadViewState, saveViewState } from "./viewState";
+import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 // Patients in every synthetic panel.
@@ -40,9 +43,77 @@ const isTextField = (element: Element | null) =>
   element instanceof HTMLSelectElement ||
   (element instanceof HTMLElement && element.isContentEditable);
 
-// Holds all user-interface state; every derived value is computed again only
-// when one of its inputs changes.
+// The panel shown: the synthetic one of a seed, or, in the desktop window, a
+// clinic's panel imported into the host. The choice appears in the banner
+// once a panel is imported.
 export function WorkbenchRoot() {
+  const [panels, setPanels] = useState<PanelEntry[]>([]);
+  const [chosen, setChosen] = useState(() => (panelsInHost() ? loadPanelChoice() : syntheticChoice));
+  const [importOpen, setImportOpen] = useState(false);
+  const [importedView, setImportedView] = useState<View>("worklist");
+  const [seedShown, setSeedShown] = useState(0);
+  const refresh = () =>
+    listPanels().then(
+      (list) => setPanels(list),
+      () => {},
+    );
+  useEffect(() => {
+    if (panelsInHost()) refresh();
+  }, []);
+  const imported = panels.find((p) => p.id === chosen && p.name !== null);
+  const choose = (choice: string) => {
+    setChosen(choice);
+    savePanelChoice(choice);
+    setImportedView("worklist");
+  };
+  const panelChoice = (seed: number) =>
+    panels.length > 0 ? (
+      <PanelChoice panels={panels} chosen={imported ? chosen : syntheticChoice} seed={seed} onChoose={choose} />
+    ) : null;
+  const importDialog = importOpen && (
+    <ImportDialog
+      onClose={() => setImportOpen(false)}
+      onImported={() => {
+        refresh();
+      }}
+      onShow={(id) => refresh().then(() => choose(id))}
+    />
+  );
+  const onImport = panelsInHost() ? () => setImportOpen(true) : undefined;
+  if (imported) {
+    return (
+      <>
+        <ImportedWorkbench
+          key={imported.id}
+          panel={imported}
+          view={importedView}
+          onViewChange={setImportedView}
+          panelChoice={panelChoice(seedShown)}
+          onImport={() => setImportOpen(true)}
+        />
+        {importDialog}
+      </>
+    );
+  }
+  return (
+    <>
+      <SyntheticWorkbench panelChoice={panelChoice} onImport={onImport} onSeed={setSeedShown} />
+      {importDialog}
+    </>
+  );
+}
+
+// Holds all user-interface state of the synthetic panel; every derived value
+// is computed again only when one of its inputs changes.
+function SyntheticWorkbench({
+  panelChoice,
+  onImport,
+  onSeed,
+}: {
+  panelChoice: (seed: number) => ComponentChildren;
+  onImport?: () => void;
+  onSeed: (seed: number) => void;
+}) {
   const [initial] = useState(() => loadViewState((text) => engine().sanitizeSeed(text)));
   const [view, setView] = useState<View>(initial.view);
   const [seed, setSeedState] = useState(initial.seed);
@@ -52,8 +123,7 @@ export function WorkbenchRoot() {
   const [columnKeys, setColumnKeys] = useState(initial.columns);
   const extraColumns = useMemo(() => chosenExtraColumns(columnKeys), [columnKeys]);
   const [tool, setTool] = useState<QueueTool | null>(null);
-  // The import of a clinic's panel, open over the page.
-  const [importOpen, setImportOpen] = useState(false);
+  useEffect(() => onSeed(seed), [seed]);
   const [site, setSiteState] = useState(initial.site);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [queueLimit, setQueueLimit] = useState(queueTableCap);
@@ -86,7 +156,7 @@ export function WorkbenchRoot() {
   // the queue back at its top. The offset is set before the update draws, so
   // that the rows drawn first are the ones in view.
   const main = useRef<HTMLElement>(null);
-  const scrolls = useRef<Record<View, number>>({ worklist: 0, roster: 0 });
+  const scrolls = useRef<Record<View, number>>({ worklist: 0, roster: 0, measures: 0 });
   const queueToTop = () => {
     scrolls.current.worklist = 0;
     if (view === "worklist" && main.current) main.current.scrollTop = 0;
@@ -394,9 +464,9 @@ export function WorkbenchRoot() {
       onSeedChange={setSeed}
       mainRef={main}
       aside={detailsPanel}
-      onImport={panelsInHost() ? () => setImportOpen(true) : undefined}
+      onImport={onImport}
+      panelChoice={panelChoice(seed)}
     >
-      {importOpen && <ImportDialog onClose={() => setImportOpen(false)} onImported={() => {}} />}
       {patientShown ? (
         <PatientView
           patient={patientShown}

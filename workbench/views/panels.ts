@@ -98,3 +98,169 @@ export function panelLabel(panel: PanelEntry): string {
   const patients = panel.patients ?? 0;
   return `${panel.name} · imported ${day} · ${formatCount(patients)} ${patients === 1 ? "patient" : "patients"}`;
 }
+
+// One row of an imported panel's work queue, as the host answers it.
+export interface ImportedRow {
+  id: string;
+  patientId: string;
+  patientName: string;
+  mrn: string;
+  age: number | null; // null where the birth date cannot tell it
+  sex: string;
+  siteCode: string;
+  siteLabel: string;
+  status: string;
+  riskContext: string;
+  priorityScore: number;
+  dueBy: string;
+  lastEvidenceOn: string;
+  daysOverdue: string | number;
+  pcp: string;
+  department: string;
+}
+
+export interface ImportedRows {
+  asOf: string;
+  total: number;
+  rows: ImportedRow[];
+  statusCounts: { status: string; count: number }[];
+  siteCounts: { siteCode: string; siteLabel: string; rows: number; actionable: number }[];
+}
+
+export async function panelRows(
+  panelId: string,
+  choice: { q: string; status: string; site: string; sort: string; limit: number },
+): Promise<ImportedRows> {
+  const args: Record<string, unknown> = {
+    panelId,
+    q: choice.q,
+    status: choice.status,
+    site: choice.site,
+    limit: choice.limit,
+  };
+  if (choice.sort) args.sort = choice.sort;
+  return (await host()!.invoke("panel_rows", args)) as ImportedRows;
+}
+
+export interface ImportedPatient {
+  patientId: string;
+  name: string;
+  mrn: string;
+  age: number | null;
+  sex: string;
+  dept: string;
+  pcp: string;
+}
+
+export async function panelRoster(
+  panelId: string,
+  q: string,
+  limit: number,
+): Promise<{ asOf: string; total: number; patients: ImportedPatient[] }> {
+  return (await host()!.invoke("panel_roster", { panelId, q, limit })) as {
+    asOf: string;
+    total: number;
+    patients: ImportedPatient[];
+  };
+}
+
+// Where a fact of the record came from.
+export interface FactSource {
+  file: string;
+  line: number;
+  entry: number;
+}
+
+export interface ImportedFact {
+  roles: string[];
+  resourceType: string;
+  id: string;
+  status: string | null;
+  date: string | null;
+  codings: { system: string; systemName: string | null; code: string; display: string | null }[];
+  source: FactSource;
+  text: string;
+}
+
+export interface ImportedRowDetails {
+  id: string;
+  measure: string;
+  siteLabel: string;
+  asOf: string;
+  status: string;
+  reason: string;
+  evidence: string | null;
+  dueBy: string | null;
+  lastEvidenceOn: string | null;
+  daysOverdue: number | null;
+  patient: {
+    patientId: string;
+    name: string;
+    mrn: string;
+    birthDate: string | null;
+    age: number | null;
+    sex: string;
+    pcp: string | null;
+    dept: string | null;
+    source: FactSource | null;
+  };
+  verdict: {
+    title: string;
+    period: { start: string; end: string };
+    initialPopulation: boolean | null;
+    denominator: boolean | null;
+    denominatorExclusion: boolean | null;
+    numerator: boolean | null;
+    reason: string;
+    unknownBecause: string | null;
+  } | null;
+  facts: ImportedFact[];
+  calculators: {
+    name: string;
+    ran: boolean;
+    result: string | null;
+    inputs: string | null;
+    missing: string | null;
+    notRunBecause: string | null;
+  }[];
+}
+
+export async function panelRow(panelId: string, rowId: string): Promise<ImportedRowDetails> {
+  return (await host()!.invoke("panel_row", { panelId, rowId })) as ImportedRowDetails;
+}
+
+export interface MeasureSummary {
+  measure: string;
+  title: string;
+  siteCode: string;
+  initialPopulation: number;
+  denominator: number;
+  denominatorExclusion: number;
+  numerator: number;
+  performanceRate: number | null;
+  openGaps: number;
+}
+
+export async function panelMeasures(
+  panelId: string,
+  period: string,
+): Promise<{ asOf: string; period: { start: string; end: string }; measures: MeasureSummary[] }> {
+  const args: Record<string, unknown> = { panelId };
+  if (period) args.period = period;
+  return (await host()!.invoke("panel_measures", args)) as {
+    asOf: string;
+    period: { start: string; end: string };
+    measures: MeasureSummary[];
+  };
+}
+
+export async function exportMeasure(
+  panelId: string,
+  measure: string,
+  period: string,
+  format: "csv" | "fhir",
+): Promise<{ saved: boolean; path?: string }> {
+  const args: Record<string, unknown> = { panelId, measure, format };
+  if (period) args.period = period;
+  return (await host()!.invoke("panel_measure_export", args)) as { saved: boolean; path?: string };
+}

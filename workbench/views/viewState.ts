@@ -68,6 +68,29 @@ export function loadViewState(sanitizeSeed: (text: string) => number): ViewState
   return state;
 }
 
+// Which panel shows: "synthetic", or an imported panel's id (16 hex digits).
+// Kept apart from the view state, and nothing of a patient with it.
+const panelKey = "tavrin.workbench.panel";
+
+export function loadPanelChoice(): string {
+  try {
+    const stored = window.localStorage?.getItem(panelKey);
+    if (stored && /^[0-9a-f]{16}$/.test(stored)) return stored;
+  } catch {
+    // No storage: the synthetic panel.
+  }
+  return "synthetic";
+}
+
+export function savePanelChoice(choice: string) {
+  try {
+    if (choice === "synthetic") window.localStorage?.removeItem(panelKey);
+    else window.localStorage?.setItem(panelKey, choice);
+  } catch {
+    // Not remembered.
+  }
+}
+
 export function saveViewState(state: ViewState) {
   try {
     window.localStorage?.setItem(storageKey, JSON.stringify(state));

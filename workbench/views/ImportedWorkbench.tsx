@@ -1,0 +1,296 @@
+import type { ComponentChildren } from "preact";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { ShownRow } from "./engine";
+import { formatCount } from "./format";
+import { ImportedRowDetails } from "./ImportedRowDetails";
+import { MeasuresView } from "./MeasuresView";
+import { hostErrorText } from "./outreach";
+import {
+  panelRoster,
+  panelRow,
+  panelRows,
+  type ImportedPatient,
+  type ImportedRow,
+  type ImportedRowDetails as Details,
+  type ImportedRows,
+  type PanelEntry,
+} from "./panels";
+import { QueueFilterBar } from "./QueueFilterBar";
+import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
+import type { View } from "./Sidebar";
+import { statusLabel, statusOptions } from "./status";
+import { TableHead } from "./TableHead";
+import { WorkbenchFrame } from "./WorkbenchFrame";
+
+const rosterFirst = 300;
+const rosterMore = 200;
+
+// A row of the host's answer as the work queue draws it; an age the record
+// cannot tell is -1.
+const shownRowOf = (row: ImportedRow): ShownRow => ({
+  id: row.id,
+  patientName: row.patientName,
+  mrn: row.mrn,
+  age: row.age ?? -1,
+  sex: row.sex,
+  siteCode: row.siteCode,
+  siteLabel: row.siteLabel,
+  status: row.status,
+  riskContext: row.riskContext,
+  priorityScore: row.priorityScore,
+  dueBy: row.dueBy,
+  lastEvidenceOn: row.lastEvidenceOn,
+  daysOverdue: String(row.daysOverdue ?? ""),
+  pcp: row.pcp,
+  department: row.department,
+  latestStep: "",
+  latestStepDate: "",
+  handling: "",
+  handlingDate: "",
+});
+
+// Asks the host each time the inputs change; an answer to an older question
+// is dropped.
+function useHostAnswer<T>(ask: () => Promise<T>, inputs: unknown[]): { answer: T | null; error: string } {
+  const [state, setState] = useState<{ answer: T | null; error: string }>({ answer: null, error: "" });
+  useEffect(() => {
+    let live = true;
+    ask().then(
+      (answer) => live && setState({ answer, error: "" }),
+      (error) => live && setState((s) => ({ answer: s.answer, error: hostErrorText(error) })),
+    );
+    return () => {
+      live = false;
+    };
+  }, inputs);
+  return state;
+}
+
+// A clinic's imported panel in the same views as the synthetic one, with the
+// rows, patients and details from the desktop host. Its search texts live in
+// the page only: nothing of a patient goes to the page's storage.
+export function ImportedWorkbench({
+  panel,
+  view,
+  onViewChange,
+  panelChoice,
+  onImport,
+}: {
+  panel: PanelEntry;
+  view: View;
+  onViewChange: (view: View) => void;
+  panelChoice: ComponentChildren;
+  onImport: () => void;
+}) {
+  const [q, setQ] = useState("");
+  const [status, setStatus] = useState("actionable");
+  const [site, setSite] = useState("all");
+  const [sort, setSort] = useState("");
+  const [limit, setLimit] = useState(queueTableCap);
+  const [rosterQ, setRosterQ] = useState("");
+  const [rosterLimit, setRosterLimit] = useState(rosterFirst);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const main = useRef<HTMLElement>(null);
+
+  const rows = useHostAnswer<ImportedRows>(() => {
+    performance.mark("imported-rows-start");
+    return panelRows(panel.id, { q, status, site, sort, limit }).then((answer) => {
+      performance.measure("imported-rows", "imported-rows-start");
+      return answer;
+    });
+  }, [panel.id, q, status, site, sort, limit]);
+  const roster = useHostAnswer(
+    () => (view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
+    [panel.id, view, rosterQ, rosterLimit],
+  );
+  const details = useHostAnswer<Details | null>(
+    () => (selectedId === null ? Promise.resolve(null) : panelRow(panel.id, selectedId)),
+    [panel.id, selectedId],
+  );
+
+  const shown = useMemo(() => (rows.answer ? rows.answer.rows.map(shownRowOf) : []), [rows.answer]);
+  const stats = rows.answer?.statusCounts ?? [];
+  const siteOptions = useMemo(() => (rows.answer?.siteCounts ?? []).map((c) => c.siteCode), [rows.answer]);
+  const choose =
+    <T,>(set: (value: T) => void) =>
+    (value: T) => {
+      setLimit(queueTableCap);
+      if (main.current) main.current.scrollTop = 0;
+      set(value);
+    };
+
+  // Escape closes the details; "/" goes to the search field.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+      const active = document.activeElement;
+      const typing = active instanceof HTMLInputElement || active instanceof HTMLSelectElement;
+      if (event.key === "Escape" && selectedId !== null) {
+        event.preventDefault();
+        const id = selectedId;
+        setSelectedId(null);
+        main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`)?.focus();
+      } else if (event.key === "/" && !typing) {
+        const search = document.querySelector<HTMLInputElement>('input[type="search"]');
+        if (!search) return;
+        event.preventDefault();
+        search.focus();
+      }
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [selectedId]);
+
+  const aside =
+    view === "worklist" && selectedId !== null && details.answer ? (
+      <ImportedRowDetails details={details.answer} onClose={() => setSelectedId(null)} />
+    ) : null;
+
+  return (
+    <WorkbenchFrame
+      view={view}
+      onViewChange={(next) => {
+        setSelectedId(null);
+        onViewChange(next);
+      }}
+      stats={stats}
+      seed={0}
+      onSeedChange={() => {}}
+      mainRef={main}
+      aside={aside}
+      onImport={onImport}
+      panelChoice={panelChoice}
+      seedField={false}
+      measures
+    >
+      {view === "measures" ? (
+        <MeasuresView
+          panelId={panel.id}
+          onOpenGaps={(code) => {
+            setStatus("actionable");
+            setSite(code);
+            setQ("");
+            setLimit(queueTableCap);
+            onViewChange("worklist");
+          }}
+        />
+      ) : view === "roster" ? (
+        <ImportedRoster
+          q={rosterQ}
+          setQ={(text) => {
+            setRosterQ(text);
+            setRosterLimit(rosterFirst);
+          }}
+          answer={roster.answer}
+          onMore={() => setRosterLimit((n) => n + rosterMore)}
+        />
+      ) : (
+        <>
+          <div class="queue-heading">
+            <h1 class="view-title">Work queue</h1>
+            <p class="count-line" aria-live="polite">
+              {rows.answer
+                ? `${formatCount(panel.patients ?? 0)} patients · ${formatCount(rows.answer.total)} rows shown · as of ${rows.answer.asOf}`
+                : "Reading the panel…"}
+            </p>
+          </div>
+          {rows.error && (
+            <p class="import-error" role="alert">
+              {rows.error}
+            </p>
+          )}
+          <QueueFilterBar
+            q={q}
+            setQ={choose(setQ)}
+            status={status}
+            setStatus={choose(setStatus)}
+            site={site}
+            setSite={choose(setSite)}
+            siteOptions={siteOptions}
+            statusChoices={statusOptions}
+          />
+          {rows.answer && (
+            <QueueTable
+              rows={shown}
+              total={rows.answer.total}
+              onMore={() => setLimit((n) => n + queueMoreRows)}
+              statusLabel={statusLabel}
+              selectedId={selectedId}
+              onOpen={setSelectedId}
+              sort={sort}
+              onSort={choose(setSort)}
+              extraColumns={[]}
+            />
+          )}
+        </>
+      )}
+    </WorkbenchFrame>
+  );
+}
+
+const rosterColumns = ["Name", "MRN", "Age", "Department", "PCP"];
+
+function ImportedRoster({
+  q,
+  setQ,
+  answer,
+  onMore,
+}: {
+  q: string;
+  setQ: (q: string) => void;
+  answer: { total: number; patients: ImportedPatient[] } | null;
+  onMore: () => void;
+}) {
+  return (
+    <>
+      <div class="queue-heading">
+        <h1 class="view-title">Panel roster</h1>
+        <p class="count-line" aria-live="polite">
+          {answer ? `${formatCount(answer.total)} patients` : "Reading the panel…"}
+        </p>
+      </div>
+      <div class="filter-bar">
+        <input
+          type="search"
+          class="filter-control search-field"
+          placeholder="Search name or MRN…"
+          aria-label="Search patients by name or MRN"
+          value={q}
+          onInput={(event) => setQ(event.currentTarget.value)}
+        />
+      </div>
+      {answer && (
+        <div class="card">
+          <table class="table roster-table" role="table" aria-label="Panel roster">
+            <TableHead columns={rosterColumns} />
+            <tbody role="rowgroup">
+              {answer.patients.map((p) => (
+                <tr role="row" key={p.patientId}>
+                  <td role="cell" class="cell-strong">
+                    {p.name}
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {p.mrn}
+                  </td>
+                  <td role="cell">{p.age === null ? "—" : `${p.age}${p.sex}`}</td>
+                  <td role="cell">{p.dept}</td>
+                  <td role="cell">{p.pcp}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          {answer.total > answer.patients.length && (
+            <div class="table-footer">
+              <div class="footer-count">
+                <p>{`Showing first ${formatCount(answer.patients.length)} of ${formatCount(answer.total)} patients`}</p>
+                <button type="button" class="export-button" onClick={onMore}>
+                  {`Show ${formatCount(Math.min(rosterMore, answer.total - answer.patients.length))} more`}
+                </button>
+              </div>
+            </div>
+          )}
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,131 @@
+import { useEffect, useState } from "preact/hooks";
+import { formatCount } from "./format";
+import { hostErrorText } from "./outreach";
+import { exportMeasure, panelMeasures, type MeasureSummary } from "./panels";
+import { TableHead } from "./TableHead";
+
+const columns = [
+  "Measure",
+  "Initial population",
+  "Denominator",
+  "Exclusions",
+  "Numerator",
+  "Performance rate",
+  "Open gaps",
+  "Export",
+];
+
+const rateText = (rate: number | null) => (rate === null ? "—" : `${(rate * 100).toFixed(1)}%`);
+
+// Each measure over an imported panel for a measurement period (the current
+// year unless another is chosen), with its counts and open gaps; a count of
+// open gaps leads to the work queue filtered to them.
+export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenGaps: (siteCode: string) => void }) {
+  const [year, setYear] = useState("");
+  const [answer, setAnswer] = useState<{
+    period: { start: string; end: string };
+    measures: MeasureSummary[];
+  } | null>(null);
+  const [said, setSaid] = useState("");
+  useEffect(() => {
+    let live = true;
+    performance.mark("measures-start");
+    panelMeasures(panelId, year).then(
+      (found) => {
+        if (!live) return;
+        performance.measure("measures", "measures-start");
+        setAnswer(found);
+        setSaid("");
+        if (year === "") setYear(found.period.start.slice(0, 4));
+      },
+      (error) => live && setSaid(hostErrorText(error)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [panelId, year]);
+
+  const save = async (measure: string, format: "csv" | "fhir") => {
+    try {
+      const result = await exportMeasure(panelId, measure, year, format);
+      if (result.saved) setSaid(`Saved ${result.path ?? "the file"}.`);
+    } catch (error) {
+      setSaid(`Export failed: ${hostErrorText(error)}`);
+    }
+  };
+
+  return (
+    <div class="measures-view">
+      <div class="queue-heading">
+        <h1 class="view-title">Measures</h1>
+        <p class="count-line">
+          {answer ? `Measurement period ${answer.period.start} – ${answer.period.end}` : "Reading the measures…"}
+        </p>
+      </div>
+      <div class="filter-bar">
+        <label class="measure-year">
+          Year
+          <input
+            type="number"
+            class="filter-control"
+            min={1900}
+            max={9999}
+            value={year}
+            onChange={(event) => {
+              const text = event.currentTarget.value;
+              if (/^\d{4}$/.test(text)) setYear(text);
+            }}
+          />
+        </label>
+      </div>
+      {answer && (
+        <div class="card">
+          <table class="table measures-table" role="table" aria-label="Measures">
+            <TableHead columns={columns} />
+            <tbody role="rowgroup">
+              {answer.measures.map((m) => (
+                <tr role="row" key={m.measure}>
+                  <td role="cell">
+                    <div class="cell-label">{m.title}</div>
+                    <div class="cell-detail">{m.siteCode}</div>
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {formatCount(m.initialPopulation)}
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {formatCount(m.denominator)}
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {formatCount(m.denominatorExclusion)}
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {formatCount(m.numerator)}
+                  </td>
+                  <td role="cell" class="mono-cell">
+                    {rateText(m.performanceRate)}
+                  </td>
+                  <td role="cell">
+                    <button type="button" class="export-button" onClick={() => onOpenGaps(m.siteCode)}>
+                      {`${formatCount(m.openGaps)} open`}
+                    </button>
+                  </td>
+                  <td role="cell">
+                    <button type="button" class="export-button" onClick={() => save(m.measure, "csv")}>
+                      CSV
+                    </button>{" "}
+                    <button type="button" class="export-button" onClick={() => save(m.measure, "fhir")}>
+                      MeasureReport
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      <p class="export-message" role="status">
+        {said}
+      </p>
+    </div>
+  );
+}
