@@ -213,6 +213,8 @@ TEST_F(ImportedPanelCommandsTest, RowsChosenLikeTheSeedsQueueInPriorityOrder) {
       {{{"q", "MRN-2"}}, {"john-LUNG"}},
       {{{"q", "ana"}, {"site", "LUNG"}}, {"ana-LUNG"}},
       {{{"q", "nobody"}, {"status", "all"}}, {}},
+      // The name written both ways, as one text, is no name of hers.
+      {{{"q", "Doe, Jane\x1fJane"}, {"status", "all"}}, {}},
   };
   for (const Case& c : cases) {
     const Json rows = answer("panel_rows", c.args);

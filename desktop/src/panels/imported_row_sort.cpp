@@ -35,12 +35,12 @@ SortValue dayValue(const std::optional<std::int32_t>& day) { return day ? SortVa
 
 // Each text's rank in the sort's order of texts, an empty text without one.
 // Rows share few distinct texts, so each is folded once.
-std::vector<SortValue> textValues(const std::vector<std::string>& texts) {
+std::vector<SortValue> textValues(const std::vector<std::string_view>& texts) {
   std::unordered_map<std::string_view, std::uint32_t> slotOf;
   std::vector<std::string_view> distinct;
   std::vector<std::uint32_t> slots;
   slots.reserve(texts.size());
-  for (const std::string& text : texts) {
+  for (std::string_view text : texts) {
     const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
     if (added) distinct.push_back(text);
     slots.push_back(it->second);
@@ -62,11 +62,10 @@ std::vector<SortValue> textValues(const std::vector<std::string>& texts) {
   return values;
 }
 
-std::string rowText(SortKey key, const GapRow& row, const record::RecordPanel& panel) {
+std::string_view rowText(SortKey key, const GapRow& row, const record::RecordPanel& panel) {
   const record::PatientRecord& p = panel.patients[row.patientIndex];
   switch (key) {
-    case SortKey::patient: return imported::displayName(p);
-    case SortKey::site: return std::string(imported::measureSiteLabel(row.measure));
+    case SortKey::site: return imported::measureSiteLabel(row.measure);
     case SortKey::risk: return row.reason;
     case SortKey::pcp: return p.clinician;
     case SortKey::department: return p.organization;
@@ -74,10 +73,13 @@ std::string rowText(SortKey key, const GapRow& row, const record::RecordPanel& p
   }
 }
 
-std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKey key,
-                                  const record::RecordPanel& panel) {
+std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKey key, const record::RecordPanel& panel,
+                                  std::span<const std::uint32_t> nameRank) {
   std::vector<SortValue> values(rows.size());
   switch (key) {
+    case SortKey::patient:
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, nameRank[rows[i]->patientIndex]};
+      break;
     case SortKey::status:
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusRank(rows[i]->status)};
       break;
@@ -96,7 +98,7 @@ std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKe
         if (rows[i]->nextDueDay) values[i] = {false, rows[i]->daysOverdue};
       break;
     default: {
-      std::vector<std::string> texts;
+      std::vector<std::string_view> texts;
       texts.reserve(rows.size());
       for (const GapRow* row : rows) texts.push_back(rowText(key, *row, panel));
       values = textValues(texts);
@@ -119,9 +121,10 @@ std::optional<RowSort> importedRowSort(std::string_view text, std::string& error
   return sort;
 }
 
-void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const record::RecordPanel& panel) {
+void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const record::RecordPanel& panel,
+                      std::span<const std::uint32_t> nameRank) {
   if (sort.key == SortKey::queue || rows.size() < 2) return;
-  std::vector<SortValue> values = sortValues(rows, sort.key, panel);
+  std::vector<SortValue> values = sortValues(rows, sort.key, panel, nameRank);
   if (sort.descending)
     for (SortValue& v : values) v.value = -v.value;
   std::vector<std::uint32_t> order(rows.size());

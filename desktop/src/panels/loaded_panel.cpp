@@ -9,6 +9,7 @@
 #include "tavrin/imported/row_text.h"
 #include "tavrin/measures/worklist.h"
 #include "tavrin/queue/roster.h"
+#include "tavrin/queue/sort_text.h"
 
 namespace tavrin::desktop {
 
@@ -56,6 +57,20 @@ PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int
   std::iota(loaded->nameOrder.begin(), loaded->nameOrder.end(), 0u);
   std::stable_sort(loaded->nameOrder.begin(), loaded->nameOrder.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return nameLess(names[a], names[b]); });
+  // The queue sorts names as sortTextLess orders them: folded, then by bytes.
+  std::vector<std::string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(sortFolded(name));
+  std::vector<std::uint32_t> byName(names.size());
+  std::iota(byName.begin(), byName.end(), 0u);
+  std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    if (names[a] != names[b]) return names[a] < names[b];
+    return a < b;
+  });
+  loaded->nameRank.resize(names.size());
+  for (std::uint32_t rank = 0; rank < byName.size(); ++rank) loaded->nameRank[byName[rank]] = rank;
+  loaded->search.emplace(panel);
   return {std::move(loaded), {}};
 }
 

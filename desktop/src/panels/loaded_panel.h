@@ -10,6 +10,7 @@
 #include "outreach/outreach_service.h"
 #include "panels/panel_library.h"
 #include "tavrin/imported/imported_panel.h"
+#include "tavrin/imported/row_choice.h"
 #include "tavrin/measures/gap_row.h"
 
 namespace tavrin::desktop {
@@ -25,7 +26,9 @@ struct LoadedPanel {
   std::vector<std::string> rowIds;                            // each row's id, by its place in `rows`
   std::unordered_map<std::string_view, std::uint32_t> rowAt;  // a row id's place in `rows`
   OutreachService::RowIds outreachRows;                       // every row id, for the panel's outreach log
-  std::vector<std::uint32_t> nameOrder;                       // the patients' indexes in name order
+  std::vector<std::uint32_t> nameOrder;                       // the patients' indexes in the roster's name order
+  std::vector<std::uint32_t> nameRank;                        // each patient's place in the queue's sort by name
+  std::optional<imported::PatientSearchTexts> search;         // what a search text is looked for in
 
   const record::RecordPanel& record() const { return imported.panel; }
   const measures::GapRow* row(std::string_view id) const;

@@ -1,6 +1,7 @@
 #include "panels/panel_queries.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -101,8 +102,9 @@ PanelReply panelRows(const LoadedPanel& panel, const Json& args) {
   if (!sort) return {false, std::move(error)};
 
   const std::string needle = normalizeSearchText(q);
-  std::vector<const GapRow*> chosen = imported::chosenRows(panel.record(), panel.rows, {needle, status, site});
-  sortImportedRows(chosen, *sort, panel.record());
+  std::vector<const GapRow*> chosen =
+      imported::chosenRows(panel.record(), panel.rows, {needle, status, site}, &*panel.search);
+  sortImportedRows(chosen, *sort, panel.record(), panel.nameRank);
   Json rows = Json::array();
   const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.size());
   const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.size());
@@ -126,7 +128,7 @@ PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {
   const auto& patients = panel.record().patients;
   std::vector<std::uint32_t> found;
   for (std::uint32_t index : panel.nameOrder)
-    if (imported::patientMatches(patients[index], needle)) found.push_back(index);
+    if (panel.search->matches(index, needle)) found.push_back(index);
   Json list = Json::array();
   const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), found.size());
   const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), found.size());

@@ -1,6 +1,8 @@
 #pragma once
 // Which rows of an imported panel's worklist a choice shows: a search text, a
 // status choice and a site choice, as the work queue chooses a seed's rows.
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +21,23 @@ struct RowChoice {
 // Whether a status choice takes rows of the status.
 bool statusChosen(std::string_view choice, ScreeningStatus status);
 
-// The rows the choice takes, in the order given. Each patient is searched once.
+// The texts patientMatches searches, joined once per patient, for a panel
+// searched again and again (a search box's every keystroke).
+class PatientSearchTexts {
+ public:
+  explicit PatientSearchTexts(const record::RecordPanel& panel);
+  // patientMatches of the panel's patient at `index`.
+  bool matches(std::uint32_t index, std::string_view search) const;
+
+ private:
+  const record::RecordPanel* panel_;
+  std::vector<std::string> texts_;
+};
+
+// The rows the choice takes, in the order given. Each patient is searched
+// once, in `texts` when given.
 std::vector<const measures::GapRow*> chosenRows(const record::RecordPanel& panel,
-                                                const std::vector<measures::GapRow>& rows, const RowChoice& choice);
+                                                const std::vector<measures::GapRow>& rows, const RowChoice& choice,
+                                                const PatientSearchTexts* texts = nullptr);
 
 }  // namespace tavrin::imported
