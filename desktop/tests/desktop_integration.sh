@@ -7,7 +7,7 @@
 # CASE is one of: window, content_policy, bridge, bridge_guard,
 # bridge_limits, bridge_other_case, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
-# storage, outreach, outreach_draft, outreach_needs_action, panel_import,
+# storage, outreach, outreach_draft, outreach_needs_action, panel_import, panel_work,
 # panel_import_cancel, no_display. The probe is the
 # test build of the host; it reports one JSON line once the work queue shows.
 # DIST_DIR is the document the program embeds.
@@ -325,6 +325,29 @@ case "$case_name" in
     echo "$report"
     expect "$report" "\"needsAction\":\"Appointment passed $appointment — confirm\""
     expect "$report" '"scheduled":null'
+    ;;
+  panel_work)
+    # A clinic's export imported through the window's own controls: the panel
+    # is chosen, a known patient's overdue mammogram shows in the queue with
+    # its source in the details, a step is recorded for it, and after a
+    # restart both are still there. Nothing of a patient is in the page's
+    # storage. The probe's clock fixes the worklist's day.
+    [ -n "$panel_tool" ] || fail "panel_work needs tavrin-panel"
+    "$panel_tool" fhir --seed 7 --patients 60 --ndjson "$scratch/clinic" >/dev/null
+    report=$(probe_report --today 2026-12-15 --open-answer "$scratch/clinic" --script "$checks/panel_work.js")
+    echo "$report"
+    expect "$report" '"chip":"Overdue"'
+    expect "$report" '"source":true'
+    expect "$report" '"mammogram":true'
+    expect "$report" '"said":"Recorded: Contacted."'
+    expect "$report" '"line":"Contacted"'
+    expect "$report" '"clinic · imported '
+    expect "$report" '"storageHasPatient":false'
+    report=$(probe_report --today 2026-12-15 --script "$checks/panel_work_after.js")
+    echo "$report"
+    expect "$report" '"line":"Contacted"'
+    expect "$report" '"chosen":"clinic · imported '
+    expect "$report" '"searchKept":""'
     ;;
   outreach_draft)
     # A note typed for one row and not recorded stays with that row: opening

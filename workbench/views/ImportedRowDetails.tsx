@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef } from "preact/hooks";
+import { OutreachSection } from "./OutreachSection";
 import type { FactSource, ImportedFact, ImportedRowDetails as Details } from "./panels";
 import { statusChipColors, statusLabel } from "./status";
 
@@ -26,7 +27,17 @@ function FactItem({ fact }: { fact: ImportedFact }) {
 
 // A row of an imported panel: the measure's verdict and why, the facts of the
 // record behind it with where each came from, and the calculators that ran.
-export function ImportedRowDetails({ details, onClose }: { details: Details; onClose: () => void }) {
+export function ImportedRowDetails({
+  details,
+  onClose,
+  panelId,
+  onOutreachChange,
+}: {
+  details: Details;
+  onClose: () => void;
+  panelId: string;
+  onOutreachChange: () => void; // a step was recorded or voided
+}) {
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => heading.current?.focus({ preventScroll: true }), [details.id]);
   const chip = statusChipColors(details.status);
@@ -64,6 +75,18 @@ export function ImportedRowDetails({ details, onClose }: { details: Details; onC
           )}
         </dl>
       </section>
+      <OutreachSection
+        key={`${panelId}:${details.id}`}
+        logKey={panelId}
+        rowId={details.id}
+        patientName={details.patient.name}
+        onLatestChange={onOutreachChange}
+        onDraftChange={() => {}}
+        asking={false}
+        onKeep={() => {}}
+        onDiscard={() => {}}
+        logExport={false}
+      />
       {verdict && (
         <section class="details-section" aria-label="Measure">
           <h3 class="details-section-title">Measure</h3>

@@ -4,7 +4,7 @@ import type { ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView } from "./MeasuresView";
-import { hostErrorText } from "./outreach";
+import { hostErrorText, outreachForPanel, type OutreachEvent } from "./outreach";
 import {
   panelRoster,
   panelRow,
@@ -25,9 +25,9 @@ import { WorkbenchFrame } from "./WorkbenchFrame";
 const rosterFirst = 300;
 const rosterMore = 200;
 
-// A row of the host's answer as the work queue draws it; an age the record
-// cannot tell is -1.
-const shownRowOf = (row: ImportedRow): ShownRow => ({
+// A row of the host's answer as the work queue draws it, with its latest
+// outreach step; an age the record cannot tell is -1.
+const shownRowOf = (row: ImportedRow, latest?: OutreachEvent): ShownRow => ({
   id: row.id,
   patientName: row.patientName,
   mrn: row.mrn,
@@ -43,8 +43,8 @@ const shownRowOf = (row: ImportedRow): ShownRow => ({
   daysOverdue: String(row.daysOverdue ?? ""),
   pcp: row.pcp,
   department: row.department,
-  latestStep: "",
-  latestStepDate: "",
+  latestStep: latest?.kind ?? "",
+  latestStepDate: latest?.date ?? "",
   handling: "",
   handlingDate: "",
 });
@@ -108,7 +108,13 @@ export function ImportedWorkbench({
     [panel.id, selectedId],
   );
 
-  const shown = useMemo(() => (rows.answer ? rows.answer.rows.map(shownRowOf) : []), [rows.answer]);
+  // Each row's latest outreach step, from the panel's own log.
+  const [outreachRead, setOutreachRead] = useState(0);
+  const outreach = useHostAnswer(() => outreachForPanel(panel.id), [panel.id, outreachRead]);
+  const shown = useMemo(
+    () => (rows.answer ? rows.answer.rows.map((row) => shownRowOf(row, outreach.answer?.latest.get(row.id))) : []),
+    [rows.answer, outreach.answer],
+  );
   const stats = rows.answer?.statusCounts ?? [];
   const siteOptions = useMemo(() => (rows.answer?.siteCounts ?? []).map((c) => c.siteCode), [rows.answer]);
   const choose =
@@ -143,7 +149,12 @@ export function ImportedWorkbench({
 
   const aside =
     view === "worklist" && selectedId !== null && details.answer ? (
-      <ImportedRowDetails details={details.answer} onClose={() => setSelectedId(null)} />
+      <ImportedRowDetails
+        details={details.answer}
+        onClose={() => setSelectedId(null)}
+        panelId={panel.id}
+        onOutreachChange={() => setOutreachRead((n) => n + 1)}
+      />
     ) : null;
 
   return (

@@ -12,10 +12,11 @@ import {
   recordErrorField,
   recordOutreach,
   type OutreachEvent,
+  type OutreachLogKey,
 } from "./outreach";
 
 export interface OutreachFormProps {
-  seed: number;
+  logKey: OutreachLogKey;
   rowId: string;
   patientName: string;
   onRecorded: (event: OutreachEvent) => void;
@@ -37,7 +38,7 @@ const alreadyRecorded = "Already recorded; change the step, the date or the note
 // browser's own checks are off, so that a date such as 2026-02-30 reaches
 // the host as typed (a date input would empty it).
 export function OutreachForm(props: OutreachFormProps) {
-  const { seed, rowId, patientName, onRecorded, onDraftChange, asking, onKeep, onDiscard } = props;
+  const { logKey, rowId, patientName, onRecorded, onDraftChange, asking, onKeep, onDiscard } = props;
   const id = useId();
   const [kind, setKind] = useState(defaultOutreachKind);
   const [date, setDate] = useState("");
@@ -104,7 +105,7 @@ export function OutreachForm(props: OutreachFormProps) {
     setSaying("");
     try {
       const recorded = await recordOutreach({
-        seed,
+        logKey,
         rowId,
         kind,
         date: dateLabel && date.trim() !== "" ? date.trim() : null,

@@ -1,9 +1,16 @@
 import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { formatLocalTime } from "./format";
-import { hostErrorText, isReasonError, outreachSummary, voidOutreach, type OutreachEvent } from "./outreach";
+import {
+  hostErrorText,
+  isReasonError,
+  outreachSummary,
+  voidOutreach,
+  type OutreachEvent,
+  type OutreachLogKey,
+} from "./outreach";
 
 export interface OutreachHistoryProps {
-  seed: number;
+  logKey: OutreachLogKey;
   rowId: string;
   events: OutreachEvent[]; // newest first, voided ones included
   onVoided: (event: OutreachEvent) => void;
@@ -12,7 +19,7 @@ export interface OutreachHistoryProps {
 // A row's outreach entries, newest first: each with who recorded it and
 // when, in local time. An entry standing can be voided with a reason; a
 // voided one stays, struck through and followed by who voided it, when and why.
-export function OutreachHistory({ seed, rowId, events, onVoided }: OutreachHistoryProps) {
+export function OutreachHistory({ logKey, rowId, events, onVoided }: OutreachHistoryProps) {
   const [voiding, setVoiding] = useState<number | null>(null);
   if (events.length === 0) return <p class="details-note">No outreach recorded for this row.</p>;
   return (
@@ -25,7 +32,7 @@ export function OutreachHistory({ seed, rowId, events, onVoided }: OutreachHisto
           onVoid={() => setVoiding(event.id)}
           onCancel={() => setVoiding(null)}
           voidEntry={async (reason) => {
-            const voided = await voidOutreach({ seed, rowId, eventId: event.id, reason });
+            const voided = await voidOutreach({ logKey, rowId, eventId: event.id, reason });
             setVoiding(null);
             onVoided(voided);
           }}

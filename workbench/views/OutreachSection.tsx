@@ -1,26 +1,34 @@
 import { useEffect, useRef, useState } from "preact/hooks";
-import { hostErrorText, latestStanding, outreachForRow, type OutreachEvent, type OutreachLog } from "./outreach";
+import {
+  hostErrorText,
+  latestStanding,
+  outreachForRow,
+  type OutreachEvent,
+  type OutreachLog,
+  type OutreachLogKey,
+} from "./outreach";
 import { OutreachForm } from "./OutreachForm";
 import { OutreachHistory } from "./OutreachHistory";
 import { OutreachLogExport } from "./OutreachLogExport";
 
 export interface OutreachSectionProps {
-  seed: number;
+  logKey: OutreachLogKey;
   rowId: string;
   patientName: string;
   // The row's newest entry standing (none once every entry is voided), for
   // the queue's line under the status chip.
-  onLatestChange: (seed: number, rowId: string, latest: OutreachEvent | undefined) => void;
+  onLatestChange: (logKey: OutreachLogKey, rowId: string, latest: OutreachEvent | undefined) => void;
   onDraftChange: (unsaved: boolean) => void;
   asking: boolean; // the page asks whether to give up the unsaved note
   onKeep: () => void;
   onDiscard: () => void;
+  logExport?: boolean; // offers the export of the whole log (the synthetic panels' log); default yes
 }
 
 // A row's outreach: the form to record the next step, the history newest
 // first, and the export of the whole log. Drawn anew for each row.
 export function OutreachSection(props: OutreachSectionProps) {
-  const { seed, rowId, onLatestChange } = props;
+  const { logKey, rowId, onLatestChange } = props;
   const [log, setLog] = useState<OutreachLog | null>(null);
   const [events, setEvents] = useState<OutreachEvent[]>([]);
   // The events as last set, for answers that arrive after other changes.
@@ -28,7 +36,7 @@ export function OutreachSection(props: OutreachSectionProps) {
 
   useEffect(() => {
     let current = true;
-    outreachForRow(seed, rowId).then(
+    outreachForRow(logKey, rowId).then(
       (answer) => {
         if (!current) return;
         setLog(answer.log);
@@ -40,13 +48,13 @@ export function OutreachSection(props: OutreachSectionProps) {
     return () => {
       current = false;
     };
-  }, [seed, rowId]);
+  }, [logKey, rowId]);
 
   const change = (update: (events: OutreachEvent[]) => OutreachEvent[]) => {
     const next = update(latestEvents.current);
     latestEvents.current = next;
     setEvents(next);
-    onLatestChange(seed, rowId, latestStanding(next));
+    onLatestChange(logKey, rowId, latestStanding(next));
   };
 
   return (
@@ -59,7 +67,7 @@ export function OutreachSection(props: OutreachSectionProps) {
       ) : (
         <>
           <OutreachForm
-            seed={seed}
+            logKey={logKey}
             rowId={rowId}
             patientName={props.patientName}
             onRecorded={(recorded) => change((shown) => [recorded, ...shown])}
@@ -69,12 +77,12 @@ export function OutreachSection(props: OutreachSectionProps) {
             onDiscard={props.onDiscard}
           />
           <OutreachHistory
-            seed={seed}
+            logKey={logKey}
             rowId={rowId}
             events={events}
             onVoided={(voided) => change((shown) => shown.map((e) => (e.id === voided.id ? voided : e)))}
           />
-          <OutreachLogExport />
+          {props.logExport !== false && <OutreachLogExport />}
         </>
       )}
     </section>

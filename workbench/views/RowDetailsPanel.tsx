@@ -70,7 +70,7 @@ export function RowDetailsPanel({ rowId, details, onClose, outreach }: RowDetail
       </div>
       {sectionOf(first)}
       {outreach && (
-        <OutreachSection key={`${outreach.seed}:${rowId}`} {...outreach} rowId={rowId} patientName={patientName} />
+        <OutreachSection key={`${outreach.logKey}:${rowId}`} {...outreach} rowId={rowId} patientName={patientName} />
       )}
       {rest.map(sectionOf)}
     </aside>

@@ -18,7 +18,7 @@ import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
 import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
 import { localDay } from "./format";
-import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent } from "./outreach";
+import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent, type OutreachLogKey } from "./outreach";
 import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
@@ -220,8 +220,8 @@ function SyntheticWorkbench({
     return found;
   }, [panel, patient, stepsGiven]);
   // A step recorded or voided for a row: the log is read again.
-  const outreachChanged = (eventSeed: number) => {
-    if (eventSeed === shownSeed.current) loadOutreach(eventSeed);
+  const outreachChanged = (log: OutreachLogKey) => {
+    if (log === shownSeed.current) loadOutreach(log);
   };
 
   // The details panel shows a row of the table; it closes when its row is no
@@ -443,7 +443,7 @@ function SyntheticWorkbench({
         outreach={
           outreachInHost()
             ? {
-                seed,
+                logKey: seed,
                 onLatestChange: outreachChanged,
                 onDraftChange: draftChanged,
                 asking: leaving !== null,

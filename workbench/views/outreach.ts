@@ -92,6 +92,14 @@ const host = (): HostBridge | undefined => {
 
 export const outreachInHost = () => host() !== undefined;
 
+// Whose log: a synthetic panel's seed, or an imported panel's id (each
+// imported panel keeps its outreach in a log of its own).
+export type OutreachLogKey = number | string;
+
+// The command for a log and its arguments naming it.
+const forLog = (command: string, key: OutreachLogKey): [string, Record<string, unknown>] =>
+  typeof key === "number" ? [command, { seed: key }] : [`panel_${command}`, { panelId: key }];
+
 type LogAnswer = { available: boolean; reason?: string };
 const logOf = (answer: LogAnswer): OutreachLog =>
   answer.available ? { available: true } : { available: false, reason: answer.reason ?? "unknown reason" };
@@ -99,9 +107,10 @@ const logOf = (answer: LogAnswer): OutreachLog =>
 // Each row's latest entry that is not voided, in a panel, and its latest one
 // that is not a note (what may handle the row's gap).
 export async function outreachForPanel(
-  seed: number,
+  key: OutreachLogKey,
 ): Promise<{ log: OutreachLog; latest: Map<string, OutreachEvent>; current: OutreachEvent[] }> {
-  const answer = (await host()!.invoke("outreach_for_panel", { seed })) as LogAnswer & {
+  const [command, log] = forLog("outreach_for_panel", key);
+  const answer = (await host()!.invoke(command, log)) as LogAnswer & {
     latest?: OutreachEvent[];
     current?: OutreachEvent[];
   };
@@ -131,10 +140,11 @@ export async function recordOutreachRows(entry: {
 
 // A row's events, newest first, voided ones included.
 export async function outreachForRow(
-  seed: number,
+  key: OutreachLogKey,
   rowId: string,
 ): Promise<{ log: OutreachLog; events: OutreachEvent[] }> {
-  const answer = (await host()!.invoke("outreach_for_row", { seed, rowId })) as LogAnswer & {
+  const [command, log] = forLog("outreach_for_row", key);
+  const answer = (await host()!.invoke(command, { ...log, rowId })) as LogAnswer & {
     events?: OutreachEvent[];
   };
   return { log: logOf(answer), events: answer.events ?? [] };
@@ -143,25 +153,32 @@ export async function outreachForRow(
 // Records an event; settles once the host has committed it, or rejects with
 // the host's reason. The date goes as typed: the host checks it.
 export async function recordOutreach(event: {
-  seed: number;
+  logKey: OutreachLogKey;
   rowId: string;
   kind: string;
   date: string | null;
   note: string;
 }): Promise<OutreachEvent> {
-  const args: Record<string, unknown> = { seed: event.seed, rowId: event.rowId, kind: event.kind, note: event.note };
+  const [command, log] = forLog("outreach_record", event.logKey);
+  const args: Record<string, unknown> = { ...log, rowId: event.rowId, kind: event.kind, note: event.note };
   if (event.date !== null) args.date = event.date;
-  return (await host()!.invoke("outreach_record", args)) as OutreachEvent;
+  return (await host()!.invoke(command, args)) as OutreachEvent;
 }
 
 // Voids an entry of a row with the reason given; answers the entry as voided.
 export async function voidOutreach(entry: {
-  seed: number;
+  logKey: OutreachLogKey;
   rowId: string;
   eventId: number;
   reason: string;
 }): Promise<OutreachEvent> {
-  return (await host()!.invoke("outreach_void", { ...entry })) as OutreachEvent;
+  const [command, log] = forLog("outreach_void", entry.logKey);
+  return (await host()!.invoke(command, {
+    ...log,
+    rowId: entry.rowId,
+    eventId: entry.eventId,
+    reason: entry.reason,
+  })) as OutreachEvent;
 }
 
 // Writes the whole log as CSV through the desktop's save dialog.
