@@ -198,6 +198,25 @@ TEST_F(ImportedPanelCommandsTest, OpensOnAThreadOfItsOwnAndLetsGoOnRenameAndRemo
   EXPECT_EQ(refusal("panel_rows", Json::object()), "there is no panel " + panelId);
 }
 
+TEST_F(ImportedPanelCommandsTest, AStoreThatCannotBeReadIsNamedByItsFileAlone) {
+  const std::string broken = "0123456789abcdef";
+  writeText(data / "panels" / (broken + ".tvpa"), "not a database, only text\n");
+  const Json id{{"panelId", broken}};
+  EXPECT_EQ(call("panel_open", id).value, Json({{"state", "loading"}}));
+  BridgeReply opened;
+  ASSERT_TRUE(pollUntil([&] {
+    opened = call("panel_open", id);
+    return !opened.ok || opened.value["state"] != "loading";
+  }));
+  EXPECT_FALSE(opened.ok);
+  EXPECT_EQ(opened.value, broken + ".tvpa: the file is not a panel store");
+  // Told once: the next call reads it again.
+  EXPECT_EQ(call("panel_open", id).value, Json({{"state", "loading"}}));
+  EXPECT_EQ(call("panel_rows", id).value, broken + ".tvpa: the file is not a panel store");
+  // The good panel is not disturbed.
+  EXPECT_EQ(answer("panel_rows")["total"], 9);
+}
+
 TEST_F(ImportedPanelCommandsTest, RowsChosenLikeTheSeedsQueueInPriorityOrder) {
   struct Case {
     Json args;
