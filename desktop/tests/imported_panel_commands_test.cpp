@@ -377,7 +377,10 @@ TEST_F(ImportedPanelCommandsTest, ARowWithItsVerdictEveryFactBehindItAndTheCalcu
   }
   const Json& fib4 = row["calculators"][0];
   EXPECT_EQ(fib4["ran"], false);
-  EXPECT_TRUE(fib4["notRunBecause"].get<std::string>().starts_with("the record lacks ")) << fib4;
+  EXPECT_EQ(fib4["notRunBecause"], "the record lacks AST, ALT and platelet count");
+  EXPECT_EQ(row["calculators"][1]["notRunBecause"], "the record lacks smoking status");
+  const std::string gail = row["calculators"][3]["notRunBecause"];
+  EXPECT_TRUE(gail.starts_with("not run on a record: it reads inputs a record does not carry as coded facts")) << gail;
 
   // The records the command line's row prints, a calculator's with its place.
   std::map<std::string, Json> detail;

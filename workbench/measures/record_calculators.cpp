@@ -78,7 +78,7 @@ const Fact* latestLab(const record::PatientRecord& p, const LabInput& lab, std::
 }
 
 RecordCalculation fib4OnRecord(const record::PatientRecord& p, std::int32_t asOf) {
-  RecordCalculation calc{std::string(fib4.label), {}, {}, {}};
+  RecordCalculation calc{std::string(fib4.label), {}, {}, {}, true};
   CalculatorInputs inputs;
   if (p.birthDate.present()) {
     const AgeRange age = ageAt(p.birthDate, asOf, asOf);
@@ -111,7 +111,7 @@ RecordCalculation fib4OnRecord(const record::PatientRecord& p, std::int32_t asOf
 
 RecordCalculation lungOnRecord(const record::PatientRecord& p, std::int32_t asOf) {
   const LungAssessment a = assessLung(p, asOf);
-  RecordCalculation calc{std::string(uspstfLdctEligibility.label), {}, {}, {}};
+  RecordCalculation calc{std::string(uspstfLdctEligibility.label), {}, {}, {}, true};
   if (a.eligible == Truth::uncertain) {
     calc.missing.push_back(a.missing);
     calc.inputs.push_back(a.reason);
@@ -125,7 +125,7 @@ RecordCalculation lungOnRecord(const record::PatientRecord& p, std::int32_t asOf
 // A calculator whose inputs the record does not carry as coded facts (family
 // history, education, reproductive history…): not run, with what it needs.
 RecordCalculation notRunOnRecord(const Calculator& calculator) {
-  RecordCalculation calc{std::string(calculator.label), {}, {}, {}};
+  RecordCalculation calc{std::string(calculator.label), {}, {}, {}, false};
   for (const InputField& field : calculator.inputsSchema.fields)
     if (field.required.value_or(false)) calc.missing.push_back(std::string(field.label));
   if (calc.missing.empty())

@@ -68,23 +68,34 @@ Json namedFacts(const record::RecordPanel& panel, const GapRow& row) {
   return list;
 }
 
+// "a, b and c"
+std::string listText(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
+}
+
+// Why a calculator gave no result: the inputs the record lacks, or that it
+// reads inputs no record carries as coded facts.
+std::string notRunText(const measures::RecordCalculation& calc) {
+  if (!calc.runsOnRecord)
+    return "not run on a record: it reads inputs a record does not carry as coded facts (" + listText(calc.missing) +
+           ")";
+  if (calc.missing.empty()) return "not run";
+  return "the record lacks " + listText(calc.missing);
+}
+
 Json calculatorsJson(const record::PatientRecord& patient, std::int32_t asOf) {
   Json list = Json::array();
   for (const measures::RecordCalculation& calc : measures::recordCalculations(patient, asOf)) {
     const bool ran = !calc.result.empty();
-    std::string notRun;
-    if (!ran && calc.missing.empty()) notRun = "not run";
-    if (!ran && !calc.missing.empty()) {
-      notRun = "the record lacks ";
-      for (std::size_t i = 0; i < calc.missing.size(); ++i)
-        notRun += (i == 0 ? "" : i + 1 == calc.missing.size() ? " and " : ", ") + calc.missing[i];
-    }
     list.push_back({{"name", calc.name},
                     {"ran", ran},
                     {"result", textOrNull(calc.result)},
                     {"inputs", calc.inputs},
                     {"missing", calc.missing},
-                    {"notRunBecause", textOrNull(notRun)}});
+                    {"notRunBecause", ran ? Json(nullptr) : Json(notRunText(calc))}});
   }
   return list;
 }

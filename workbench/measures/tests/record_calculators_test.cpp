@@ -23,6 +23,7 @@ TEST(RecordCalculators, Fib4FromTheLatestLabsInTheirUnits) {
              labValue("1920-8", "2026-04-01", 500, "U/L")};  // after the as-of day
   const std::vector<RecordCalculation> calcs = recordCalculations(p, day("2026-03-01"));
   ASSERT_EQ(calcs.size(), 6u);
+  for (std::size_t i = 0; i < calcs.size(); ++i) EXPECT_EQ(calcs[i].runsOnRecord, i < 2) << calcs[i].name;
   for (std::size_t i = 2; i < calcs.size(); ++i) {
     EXPECT_TRUE(calcs[i].result.empty()) << calcs[i].name;
     EXPECT_FALSE(calcs[i].missing.empty()) << calcs[i].name;

@@ -16,6 +16,9 @@ struct RecordCalculation {
   std::string result;                // the calculator's verdict; empty when an input is missing
   std::vector<std::string> inputs;   // the values used, e.g. "AST 40 U/L (2025-03-01)"
   std::vector<std::string> missing;  // the inputs the record lacks, e.g. "platelet count"
+  // False for a calculator whose inputs a record does not carry as coded facts: never run on
+  // one, `missing` its required inputs.
+  bool runsOnRecord = true;
 };
 
 std::vector<RecordCalculation> recordCalculations(const record::PatientRecord& patient, std::int32_t asOfDay);
