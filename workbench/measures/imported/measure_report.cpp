@@ -1,5 +1,8 @@
 #include "tavrin/imported/measure_report.h"
 
+#include <map>
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 #include "tavrin/measures/evaluate_measure.h"
@@ -98,30 +101,37 @@ std::string measureReportBundle(const MeasureRun& run, const record::RecordPanel
   const MeasureCanonical canonical = canonicalOf(run.measure);
   const std::string measureRef = std::string(canonical.url) + "|" + canonical.version;
   const std::string start = record::dayText(run.period.firstDay), end = record::dayText(run.period.lastDay);
-  Json entries = Json::array();
+  const auto text = [](const Json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  // A large panel's individual reports differ only in their id, subject and
+  // group: the rest of their text, and the group of each of the few ways a
+  // patient can be counted, are written once.
+  const std::string measureText = R"(,"measure":)" + text(measureRef);
+  const std::string periodText = R"(,"period":)" + text({{"start", start}, {"end", end}});
+  std::map<std::tuple<bool, bool, bool, bool>, std::string> groupTexts;
+  std::string bundle = R"({"resourceType":"Bundle","type":"collection","entry":[)";
   for (std::size_t i = 0; i < run.results.size(); ++i) {
-    PopulationCounts one;
-    one.add(reported(run.results[i]));
-    entries.push_back({{"resource",
-                        {{"resourceType", "MeasureReport"},
-                         {"id", "individual-" + std::to_string(i + 1)},
-                         {"status", "complete"},
-                         {"type", "individual"},
-                         {"measure", measureRef},
-                         {"subject", {{"reference", "Patient/" + panel.patients[i].id}}},
-                         {"period", {{"start", start}, {"end", end}}},
-                         {"group", groupJson(one, false)}}}});
+    const Populations pop = reported(run.results[i]);
+    std::string& group = groupTexts[{pop.initialPopulation, pop.denominator, pop.exclusion, pop.numerator}];
+    if (group.empty()) {
+      PopulationCounts one;
+      one.add(pop);
+      group = text(groupJson(one, false));
+    }
+    bundle += R"({"resource":{"resourceType":"MeasureReport","id":"individual-)" + std::to_string(i + 1) +
+              R"(","status":"complete","type":"individual")" + measureText + R"(,"subject":{"reference":)" +
+              text("Patient/" + panel.patients[i].id) + "}" + periodText + R"(,"group":)" + group + "}},";
   }
-  entries.push_back({{"resource",
-                      {{"resourceType", "MeasureReport"},
-                       {"id", "summary"},
-                       {"status", "complete"},
-                       {"type", "summary"},
-                       {"measure", measureRef},
-                       {"period", {{"start", start}, {"end", end}}},
-                       {"group", groupJson(run.counts, true)}}}});
-  const Json bundle{{"resourceType", "Bundle"}, {"type", "collection"}, {"entry", entries}};
-  return bundle.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  bundle += text({{"resource",
+                   {{"resourceType", "MeasureReport"},
+                    {"id", "summary"},
+                    {"status", "complete"},
+                    {"type", "summary"},
+                    {"measure", measureRef},
+                    {"period", {{"start", start}, {"end", end}}},
+                    {"group", groupJson(run.counts, true)}}}});
+  return bundle + "]}\n";
 }
 
 }  // namespace tavrin::imported
