@@ -449,7 +449,8 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
   host.decideSave((data / "lung.json").string());
   ASSERT_EQ(lateReplies.size(), 2u);
   const std::string bundleText = fileText(data / "lung.json");
-  EXPECT_TRUE(bundleText.ends_with("}\n"));
+  // One line of compact JSON, fields in the order written.
+  EXPECT_EQ(nlohmann::ordered_json::parse(bundleText).dump() + "\n", bundleText);
   const Json bundle = Json::parse(bundleText);
   ASSERT_EQ(bundle["entry"].size(), 4u);
   EXPECT_EQ(bundle["entry"][1]["resource"]["subject"]["reference"], "Patient/john");
