@@ -66,6 +66,7 @@ class Figures {
     return {ms[4], ms[0]};
   }
   PanelService& panels() { return panels_; }
+  void setDay(std::chrono::year_month_day day) { host_.day = day; }
 
  private:
   AppConfig config_;
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
     const MeasureExport made = figures.panels().measureExport(
         {{"panelId", panelId}, {"measure", "breast"}, {"format", "fhir"}}, std::chrono::year{2026} / 12 / 15);
     std::printf("panel_measure_export breast as FHIR: %.1f ms, %zu bytes\n", msSince(exportStart), made.bytes.size());
+    // Without panel_open first: read on the caller's thread (another day is another read).
+    figures.setDay(std::chrono::year{2026} / 12 / 16);
+    const Timed unheld = figures.call("panel_rows", {{"panelId", panelId}, {"limit", 200}});
+    std::printf("panel_rows on a panel not held (read in the call): %.0f ms\n", unheld.ms);
     if (!made.error.empty()) status = 1;
   }
   fs::remove_all(data);
