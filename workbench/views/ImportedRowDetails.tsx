@@ -153,7 +153,9 @@ export function ImportedRowDetails({
               <>
                 <dt key={`${c.name}-t`}>{c.name}</dt>
                 <dd key={`${c.name}-d`}>
-                  {c.ran ? (c.result ?? "—") : `Not run: ${c.notRunBecause ?? c.missing ?? "no reason given"}`}
+                  {c.ran
+                    ? (c.result ?? "—")
+                    : `Not run: ${c.notRunBecause ?? (c.missing.length ? `missing ${c.missing.join(", ")}` : "no reason given")}`}
                 </dd>
               </>
             ))}

@@ -6,6 +6,7 @@ import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView } from "./MeasuresView";
 import { hostErrorText, outreachForPanel, type OutreachEvent } from "./outreach";
 import {
+  openPanel,
   panelRoster,
   panelRow,
   panelRows,
@@ -92,20 +93,44 @@ export function ImportedWorkbench({
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const main = useRef<HTMLElement>(null);
 
-  const rows = useHostAnswer<ImportedRows>(() => {
+  // The host reads the panel on a thread of its own; the page asks until it
+  // is ready, and only then for rows, so that the window never waits.
+  const [ready, setReady] = useState(false);
+  const [openError, setOpenError] = useState("");
+  useEffect(() => {
+    let live = true;
+    let timer = 0;
+    const ask = () =>
+      openPanel(panel.id).then(
+        (answer) => {
+          if (!live) return;
+          if (answer.state === "ready") setReady(true);
+          else timer = window.setTimeout(ask, 50);
+        },
+        (error) => live && setOpenError(hostErrorText(error)),
+      );
+    ask();
+    return () => {
+      live = false;
+      window.clearTimeout(timer);
+    };
+  }, [panel.id]);
+
+  const rows = useHostAnswer<ImportedRows | null>(() => {
+    if (!ready) return Promise.resolve(null);
     performance.mark("imported-rows-start");
     return panelRows(panel.id, { q, status, site, sort, limit }).then((answer) => {
       performance.measure("imported-rows", "imported-rows-start");
       return answer;
     });
-  }, [panel.id, q, status, site, sort, limit]);
+  }, [ready, panel.id, q, status, site, sort, limit]);
   const roster = useHostAnswer(
-    () => (view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
-    [panel.id, view, rosterQ, rosterLimit],
+    () => (ready && view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
+    [ready, panel.id, view, rosterQ, rosterLimit],
   );
   const details = useHostAnswer<Details | null>(
-    () => (selectedId === null ? Promise.resolve(null) : panelRow(panel.id, selectedId)),
-    [panel.id, selectedId],
+    () => (!ready || selectedId === null ? Promise.resolve(null) : panelRow(panel.id, selectedId)),
+    [ready, panel.id, selectedId],
   );
 
   // Each row's latest outreach step, from the panel's own log.
@@ -174,7 +199,9 @@ export function ImportedWorkbench({
       seedField={false}
       measures
     >
-      {view === "measures" ? (
+      {view === "measures" && !ready ? (
+        <p class="count-line">Reading the panel…</p>
+      ) : view === "measures" ? (
         <MeasuresView
           panelId={panel.id}
           onOpenGaps={(code) => {
@@ -205,9 +232,9 @@ export function ImportedWorkbench({
                 : "Reading the panel…"}
             </p>
           </div>
-          {rows.error && (
+          {(openError || rows.error) && (
             <p class="import-error" role="alert">
-              {rows.error}
+              {openError || rows.error}
             </p>
           )}
           <QueueFilterBar

@@ -219,10 +219,15 @@ export interface ImportedRowDetails {
     name: string;
     ran: boolean;
     result: string | null;
-    inputs: string | null;
-    missing: string | null;
+    inputs: string[];
+    missing: string[];
     notRunBecause: string | null;
   }[];
+}
+
+// Reads the panel off the window's thread: asked again until it is ready.
+export async function openPanel(panelId: string): Promise<{ state: "loading" | "ready"; asOf?: string }> {
+  return (await host()!.invoke("panel_open", { panelId })) as { state: "loading" | "ready"; asOf?: string };
 }
 
 export async function panelRow(panelId: string, rowId: string): Promise<ImportedRowDetails> {
