@@ -348,6 +348,15 @@ case "$case_name" in
     expect "$report" '"line":"Contacted"'
     expect "$report" '"chosen":"clinic · imported '
     expect "$report" '"searchKept":""'
+    # Renamed, then removed after its question: the store and its outreach
+    # log are gone and the synthetic panel shows again.
+    report=$(probe_report --today 2026-12-15 --script "$checks/panel_manage.js")
+    echo "$report"
+    expect "$report" '"renamed":"North clinic · imported '
+    expect "$report" 'and its outreach log, with every step recorded for its rows.'
+    expect "$report" '"choiceAfter":true'
+    expect "$report" '"count":"1,000 patients · 3,602 rows shown"'
+    [ -z "$(ls -A "$XDG_DATA_HOME/health.tavrin.desktop/panels")" ] || fail "files left in the panels folder"
     ;;
   outreach_draft)
     # A note typed for one row and not recorded stays with that row: opening

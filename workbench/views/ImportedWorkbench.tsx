@@ -76,12 +76,14 @@ export function ImportedWorkbench({
   onViewChange,
   panelChoice,
   onImport,
+  onManage,
 }: {
   panel: PanelEntry;
   view: View;
   onViewChange: (view: View) => void;
   panelChoice: ComponentChildren;
   onImport: () => void;
+  onManage: (mode: "rename" | "remove") => void;
 }) {
   const [q, setQ] = useState("");
   const [status, setStatus] = useState("actionable");
@@ -198,6 +200,7 @@ export function ImportedWorkbench({
       panelChoice={panelChoice}
       seedField={false}
       measures
+      onManage={onManage}
     >
       {view === "measures" && !ready ? (
         <p class="count-line">Reading the panel…</p>

@@ -10,12 +10,13 @@ export interface SidebarProps {
   stats: StatusCount[];
   onImport?: () => void; // opens the import of a clinic's own panel (the desktop window only)
   measures?: boolean; // an imported panel: its measures are a view too
+  onManage?: (mode: "rename" | "remove") => void; // an imported panel can be renamed or removed
 }
 
 // The badge never shows more than one digit: nine or more overdue rows read "9".
 const badgeCap = 9;
 
-export function Sidebar({ view, onViewChange, stats, onImport, measures }: SidebarProps) {
+export function Sidebar({ view, onViewChange, stats, onImport, measures, onManage }: SidebarProps) {
   const overdue = stats.find((entry) => entry.status === "overdue")?.count ?? 0;
   const badge = overdue > 0 ? String(Math.min(badgeCap, overdue)) : undefined;
   return (
@@ -38,6 +39,16 @@ export function Sidebar({ view, onViewChange, stats, onImport, measures }: Sideb
         <button type="button" class="import-entry" onClick={onImport}>
           Import panel…
         </button>
+      )}
+      {onManage && (
+        <>
+          <button type="button" class="import-entry" onClick={() => onManage("rename")}>
+            Rename panel…
+          </button>
+          <button type="button" class="import-entry" onClick={() => onManage("remove")}>
+            Remove panel…
+          </button>
+        </>
       )}
       <div class="connector">
         <div class="connector-title">Connector</div>

@@ -16,6 +16,7 @@ export interface WorkbenchFrameProps {
   panelChoice?: ComponentChildren; // the choice of panel, once a clinic's panel is imported
   seedField?: boolean; // false while an imported panel shows
   measures?: boolean; // the Measures view is offered
+  onManage?: (mode: "rename" | "remove") => void; // the imported panel's rename and removal
   children: ComponentChildren;
 }
 
@@ -33,6 +34,7 @@ export function WorkbenchFrame({
   panelChoice,
   seedField: seedShown = true,
   measures,
+  onManage,
   children,
 }: WorkbenchFrameProps) {
   const seedField = useRef<HTMLInputElement>(null);
@@ -86,7 +88,14 @@ export function WorkbenchFrame({
       {/* With a side region open, the main area's table keeps its columns
           and scrolls sideways. */}
       <div class={aside ? "frame-body frame-body-aside" : "frame-body"}>
-        <Sidebar view={view} onViewChange={onViewChange} stats={stats} onImport={onImport} measures={measures} />
+        <Sidebar
+          view={view}
+          onViewChange={onViewChange}
+          stats={stats}
+          onImport={onImport}
+          measures={measures}
+          onManage={onManage}
+        />
         {/* Focusable so that the keyboard can scroll it, whatever it shows. */}
         <main class="main" ref={mainRef} tabIndex={0}>
           {children}

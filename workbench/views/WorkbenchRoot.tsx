@@ -6,6 +6,7 @@ import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTo
 import type { ComponentChildren } from "preact";
 import { ImportDialog } from "./ImportDialog";
 import { ImportedWorkbench } from "./ImportedWorkbench";
+import { PanelManageDialog } from "./PanelManageDialog";
 import { PanelChoice, syntheticChoice } from "./PanelChoice";
 import { listPanels, panelsInHost, type PanelEntry } from "./panels";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
@@ -50,6 +51,7 @@ export function WorkbenchRoot() {
   const [panels, setPanels] = useState<PanelEntry[]>([]);
   const [chosen, setChosen] = useState(() => (panelsInHost() ? loadPanelChoice() : syntheticChoice));
   const [importOpen, setImportOpen] = useState(false);
+  const [managing, setManaging] = useState<"rename" | "remove" | null>(null);
   const [importedView, setImportedView] = useState<View>("worklist");
   const [seedShown, setSeedShown] = useState(0);
   const refresh = () =>
@@ -90,8 +92,21 @@ export function WorkbenchRoot() {
           onViewChange={setImportedView}
           panelChoice={panelChoice(seedShown)}
           onImport={() => setImportOpen(true)}
+          onManage={setManaging}
         />
         {importDialog}
+        {managing && (
+          <PanelManageDialog
+            panel={imported}
+            mode={managing}
+            onClose={() => setManaging(null)}
+            onChanged={(removed) => {
+              setManaging(null);
+              if (removed) choose(syntheticChoice);
+              refresh();
+            }}
+          />
+        )}
       </>
     );
   }
