@@ -1,5 +1,6 @@
 #include "panels/panel_measures_json.h"
 
+#include "panels/panel_measure_summary.h"
 #include "tavrin/imported/measure_report.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/record/fhir_date.h"
@@ -51,20 +52,17 @@ PanelReply panelMeasures(const LoadedPanel& panel, const Json& args) {
   const std::optional<MeasurePeriod> period = periodArgument(args, panel.asOf, error);
   if (!period) return {false, std::move(error)};
   Json list = Json::array();
-  for (MeasureId id : measures::allMeasures) {
-    const imported::MeasureRun run = imported::runMeasure(id, panel.record(), panel.imported.valueSets, *period);
-    long long openGaps = 0;
-    for (const measures::GapRow& row : panel.rows) openGaps += row.measure == id && isActionable(row.status);
-    const imported::PopulationCounts& c = run.counts;
-    list.push_back({{"measure", measures::measureName(id)},
-                    {"title", imported::canonicalOf(id).title},
-                    {"siteCode", imported::measureSiteCode(id)},
+  for (const MeasureSummary& m : summarizeMeasures(panel, *period)) {
+    const imported::PopulationCounts& c = m.counts;
+    list.push_back({{"measure", measures::measureName(m.measure)},
+                    {"title", imported::canonicalOf(m.measure).title},
+                    {"siteCode", imported::measureSiteCode(m.measure)},
                     {"initialPopulation", c.initialPopulation},
                     {"denominator", c.denominator},
                     {"denominatorExclusion", c.exclusion},
                     {"numerator", c.numerator},
                     {"performanceRate", c.rate() ? Json(*c.rate()) : Json(nullptr)},
-                    {"openGaps", openGaps}});
+                    {"openGaps", m.openGaps}});
   }
   return {true,
           {{"asOf", record::dayText(panel.asOf)},

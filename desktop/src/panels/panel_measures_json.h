@@ -10,6 +10,7 @@
 
 #include "panels/loaded_panel.h"
 #include "panels/panel_arguments.h"
+#include "panels/panel_file.h"
 #include "tavrin/measures/measure_result.h"
 
 namespace tavrin::desktop {
@@ -31,11 +32,7 @@ PanelReply panelMeasures(const LoadedPanel& panel, const nlohmann::json& args);
 // What panel_measure_export {measure, period?, format: "csv"|"fhir"} saves:
 // the bytes `tavrin-panel measure --format csv|fhir` writes for the measure
 // and period, and the file name suggested for them.
-struct MeasureExport {
-  std::string error;  // empty when the file was made
-  std::string suggestedName;
-  std::string bytes;
-};
+using MeasureExport = PanelFile;
 MeasureExport panelMeasureExport(const LoadedPanel& panel, const nlohmann::json& args);
 
 }  // namespace tavrin::desktop

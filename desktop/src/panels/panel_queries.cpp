@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "panels/imported_row_sort.h"
-#include "tavrin/imported/row_choice.h"
+#include "panels/panel_row_choice.h"
 #include "tavrin/imported/row_fields.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
@@ -80,38 +79,23 @@ Json siteCounts(const std::vector<GapRow>& rows) {
   return list;
 }
 
-bool knownStatusChoice(std::string_view status) {
-  return status == "all" || status == "actionable" || statusFromText(status).has_value();
-}
-
 }  // namespace
 
 PanelReply panelRows(const LoadedPanel& panel, const Json& args) {
-  std::string q, status, site, sortText, error;
+  std::string error;
   std::int64_t limit = 0, offset = 0;
-  if (!optionalText(args, "q", "", q, error) || !optionalText(args, "status", "actionable", status, error) ||
-      !optionalText(args, "site", "all", site, error) || !optionalText(args, "sort", "", sortText, error) ||
-      !optionalCount(args, "limit", 0, panelPageLimit, 200, limit, error) ||
+  if (!optionalCount(args, "limit", 0, panelPageLimit, 200, limit, error) ||
       !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
     return {false, std::move(error)};
-  if (!knownStatusChoice(status))
-    return {false, "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"};
-  if (site != "all" && !imported::measureOfSiteCode(site))
-    return {false, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"};
-  const std::optional<RowSort> sort = importedRowSort(sortText, error);
-  if (!sort) return {false, std::move(error)};
-
-  const std::string needle = normalizeSearchText(q);
-  std::vector<const GapRow*> chosen =
-      imported::chosenRows(panel.record(), panel.rows, {needle, status, site}, &*panel.search);
-  sortImportedRows(chosen, *sort, panel.record(), panel.nameRank);
+  const ChosenRows chosen = chooseRows(panel, args);
+  if (!chosen.error.empty()) return {false, chosen.error};
   Json rows = Json::array();
-  const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.size());
-  const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.size());
-  for (std::size_t i = from; i < to; ++i) rows.push_back(rowJson(panel, *chosen[i]));
+  const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.rows.size());
+  const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.rows.size());
+  for (std::size_t i = from; i < to; ++i) rows.push_back(rowJson(panel, *chosen.rows[i]));
   return {true,
           {{"asOf", record::dayText(panel.asOf)},
-           {"total", chosen.size()},
+           {"total", chosen.rows.size()},
            {"offset", from},
            {"rows", std::move(rows)},
            {"statusCounts", statusCounts(panel.rows)},

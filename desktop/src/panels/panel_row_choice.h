@@ -1,0 +1,27 @@
+#pragma once
+// The rows of an imported panel's worklist a work-queue choice takes, in the
+// order the queue shows them: what panel_rows pages through and
+// panel_export_csv writes whole.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "panels/loaded_panel.h"
+#include "tavrin/measures/gap_row.h"
+
+namespace tavrin::desktop {
+
+struct ChosenRows {
+  std::string error;                          // empty when the arguments were good
+  std::string status, site;                   // the choice, defaults filled in
+  std::vector<const measures::GapRow*> rows;  // in the order shown
+};
+
+// {q?, status?, site?, sort?}: a search text (name either way round, MRN,
+// patient id), a status choice (all, actionable — the default — or a status),
+// a site choice (all — the default — or a site code) and a sort ("" for
+// priority order, or a column).
+ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args);
+
+}  // namespace tavrin::desktop
