@@ -142,13 +142,16 @@ BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std
   return later();
 }
 
-// panel_measure_export {panelId, measure, period?, format}: the measure's CSV
-// or MeasureReport bundle through the save dialog.
-BridgeReply panelMeasureExport(const Call& c) {
+// An imported panel's file through the save dialog, made as of the host's
+// day: panel_measure_export {panelId, measure, period?, format} (a measure's
+// CSV or MeasureReport bundle), panel_export_csv {panelId, q?, status?,
+// site?, sort?} (every row of the work queue's choice) and
+// panel_measures_export {panelId, period?} (the Measures summary).
+BridgeReply panelFileExport(const Call& c, PanelFile (PanelService::*make)(const Json&, PanelService::Day)) {
   PanelService* panels = c.host.panels();
   if (!panels) return fail("imported panels are not kept for this window");
   if (!c.args.is_object()) return fail("the arguments must be an object");
-  MeasureExport made = panels->measureExport(c.args, c.host.today());
+  PanelFile made = (panels->*make)(c.args, c.host.today());
   if (!made.error.empty()) return fail(std::move(made.error));
   return saveThroughDialog(c, made.suggestedName, std::move(made.bytes));
 }
@@ -362,7 +365,9 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"panel_roster", [](const Call& c) { return importedPanelCall(c, &PanelService::roster); }},
       {"panel_row", [](const Call& c) { return importedPanelCall(c, &PanelService::row); }},
       {"panel_measures", [](const Call& c) { return importedPanelCall(c, &PanelService::measures); }},
-      {"panel_measure_export", panelMeasureExport},
+      {"panel_measure_export", [](const Call& c) { return panelFileExport(c, &PanelService::measureExport); }},
+      {"panel_export_csv", [](const Call& c) { return panelFileExport(c, &PanelService::queueCsv); }},
+      {"panel_measures_export", [](const Call& c) { return panelFileExport(c, &PanelService::measuresCsv); }},
       {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }},
       {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }},
       {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }},

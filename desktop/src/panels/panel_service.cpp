@@ -2,7 +2,9 @@
 
 #include "panels/panel_id.h"
 #include "panels/panel_json.h"
+#include "panels/panel_measures_csv.h"
 #include "panels/panel_queries.h"
+#include "panels/panel_queue_csv.h"
 #include "panels/panel_row_json.h"
 #include "tavrin/record/fhir_date.h"
 
@@ -148,11 +150,16 @@ PanelService::Reply PanelService::roster(const Json& args, Day today) { return q
 PanelService::Reply PanelService::row(const Json& args, Day today) { return query(args, today, panelRow); }
 PanelService::Reply PanelService::measures(const Json& args, Day today) { return query(args, today, panelMeasures); }
 
-MeasureExport PanelService::measureExport(const Json& args, Day today) {
+template <class Make>
+PanelFile PanelService::file(const Json& args, Day today, Make make) {
   PanelLoad load = loaded(args, today);
   if (!load.panel) return {std::move(load.error), {}, {}};
-  return panelMeasureExport(*load.panel, args);
+  return make(*load.panel, args);
 }
+
+PanelFile PanelService::measureExport(const Json& args, Day today) { return file(args, today, panelMeasureExport); }
+PanelFile PanelService::queueCsv(const Json& args, Day today) { return file(args, today, panelQueueCsv); }
+PanelFile PanelService::measuresCsv(const Json& args, Day today) { return file(args, today, panelMeasuresCsv); }
 
 // The panel's rows as of the day of the call being answered; none when the
 // panel cannot be read, so that every row is refused.

@@ -12,6 +12,7 @@
 #include "outreach/outreach_service.h"
 #include "panels/loaded_panels.h"
 #include "panels/panel_arguments.h"
+#include "panels/panel_file.h"
 #include "panels/panel_import_job.h"
 #include "panels/panel_library.h"
 #include "panels/panel_measures_json.h"
@@ -61,7 +62,10 @@ class PanelService {
   Reply roster(const nlohmann::json& args, Day today);    // see panelRoster
   Reply row(const nlohmann::json& args, Day today);       // see panelRow
   Reply measures(const nlohmann::json& args, Day today);  // see panelMeasures
-  MeasureExport measureExport(const nlohmann::json& args, Day today);
+  // The files an imported panel's commands save, or why there is none.
+  PanelFile measureExport(const nlohmann::json& args, Day today);  // see panelMeasureExport
+  PanelFile queueCsv(const nlohmann::json& args, Day today);       // see panelQueueCsv
+  PanelFile measuresCsv(const nlohmann::json& args, Day today);    // see panelMeasuresCsv
   // An outreach command of the seed's log on the panel's own log: the
   // arguments with panelId in place of the seed, answered as the seed's are;
   // rows checked against the panel's worklist.
@@ -77,6 +81,8 @@ class PanelService {
   PanelLoad loaded(const nlohmann::json& args, Day today);
   template <class Query>
   Reply query(const nlohmann::json& args, Day today, Query answer);
+  template <class Make>
+  PanelFile file(const nlohmann::json& args, Day today, Make make);
   std::shared_ptr<const OutreachService::RowIds> outreachRows(const std::string& id);
 
   PanelLibrary library_;
