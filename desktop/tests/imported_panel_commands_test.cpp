@@ -1,7 +1,7 @@
 // An imported panel's commands through the bridge's router: a small export
 // imported through the open dialog, then its work queue, roster, rows,
-// measures and outreach as of the host's day (2026-12-15), granted to the
-// main window's private origin only.
+// measures, the files they save and outreach as of the host's day
+// (2026-12-15), granted to the main window's private origin only.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +13,7 @@
 #include "fake_host_queries.h"
 #include "panel_fixture.h"
 #include "panels/panel_service.h"
+#include "tavrin/queue/queue_csv.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -55,6 +56,8 @@ const char* const importedPanelCommands[] = {"panel_open",
                                              "panel_row",
                                              "panel_measures",
                                              "panel_measure_export",
+                                             "panel_export_csv",
+                                             "panel_measures_export",
                                              "panel_outreach_for_panel",
                                              "panel_outreach_for_row",
                                              "panel_outreach_record",
@@ -74,23 +77,81 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
+// The first field of each record after the header: a queue CSV's row ids.
+std::vector<std::string> csvIds(const std::string& csv) {
+  std::vector<std::string> ids;
+  std::size_t at = csv.find("\r\n");
+  while (at != std::string::npos && at + 2 < csv.size()) {
+    const std::size_t end = csv.find("\r\n", at + 2);
+    ids.push_back(csv.substr(at + 2, csv.find(',', at + 2) - at - 2));
+    at = end;
+  }
+  return ids;
+}
+
+// A woman of 66 on the host's day with an office visit in 2026 and, when
+// `mammogramOn` is given, a screening mammogram that day.
+std::string womanWithVisit(const std::string& id, const std::string& family, const std::string& mrn,
+                           const char* mammogramOn) {
+  const Json subject{{"reference", "Patient/" + id}};
+  std::string text = Json{{"resourceType", "Patient"},
+                          {"id", id},
+                          {"identifier", {{{"value", mrn}}}},
+                          {"name", {{{"family", family}, {"given", {"Eve"}}}}},
+                          {"gender", "female"},
+                          {"birthDate", "1960-01-01"}}
+                         .dump() +
+                     "\n";
+  text += Json{{"resourceType", "Encounter"},
+               {"id", id + "-visit"},
+               {"status", "finished"},
+               {"class", {{"code", "AMB"}}},
+               {"type", {{{"coding", {{{"system", "http://snomed.info/sct"}, {"code", "185463005"}}}}}}},
+               {"subject", subject},
+               {"period", {{"start", "2026-04-01"}, {"end", "2026-04-01"}}}}
+              .dump() +
+          "\n";
+  if (mammogramOn)
+    text +=
+        Json{{"resourceType", "Observation"},
+             {"id", id + "-mammo"},
+             {"status", "final"},
+             {"category",
+              {{{"coding",
+                 {{{"system", "http://terminology.hl7.org/CodeSystem/observation-category"}, {"code", "imaging"}}}}}}},
+             {"code", {{"coding", {{{"system", "http://loinc.org"}, {"code", "24606-6"}}}}}},
+             {"subject", subject},
+             {"effectiveDateTime", mammogramOn}}
+            .dump() +
+        "\n";
+  return text;
+}
+
 class ImportedPanelCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host.panelLibrary = &panels;
-    writeText(data / "export.ndjson", clinicExport);
-    ASSERT_TRUE(call("panel_import_start", {{"mode", "files"}}).later);
-    host.decideOpen({(data / "export.ndjson").string()});
-    ASSERT_EQ(lateReplies.size(), 1u);
+    panelId = importPanel("export.ndjson", clinicExport);
+    ASSERT_FALSE(panelId.empty());
+  }
+
+  // Imports `text` as the file `name` through the open dialog; the new
+  // panel's id, or "" when the import failed.
+  std::string importPanel(const std::string& name, const std::string& text) {
+    writeText(data / name, text);
+    lateReplies.clear();
+    EXPECT_TRUE(call("panel_import_start", {{"mode", "files"}}).later);
+    host.decideOpen({(data / name).string()});
+    if (lateReplies.size() != 1u) return "";
     const std::string importId = lateReplies[0].value.value("importId", "");
+    lateReplies.clear();
     Json status;
-    ASSERT_TRUE(pollUntil([&] {
+    EXPECT_TRUE(pollUntil([&] {
       status = call("panel_import_status", {{"importId", importId}}).value;
       return status.value("state", "") != "running";
     }));
-    ASSERT_EQ(status["state"], "done") << status;
-    panelId = status["panelId"];
-    lateReplies.clear();
+    EXPECT_EQ(status["state"], "done") << status;
+    return status.value("panelId", "");
   }
 
   BridgeReply call(std::string_view command, const Json& args = Json::object(),
@@ -512,6 +573,142 @@ TEST_F(ImportedPanelCommandsTest, OutreachOnImportedRowsInThePanelsOwnLog) {
   // The log goes with its panel.
   EXPECT_EQ(call("panel_remove", {{"panelId", panelId}}).value, Json({{"removed", true}, {"outreachLog", true}}));
   EXPECT_TRUE(namesIn(data / "panels").empty());
+}
+
+TEST_F(ImportedPanelCommandsTest, QueueCsvOfEveryChosenRowInTheOrderOfTheRows) {
+  ASSERT_TRUE(call("panel_export_csv", {{"panelId", panelId}, {"status", "all"}, {"site", "BREAST"}}).later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-queue-imported-all-BREAST-2026-12-15.csv"});
+  host.decideSave((data / "queue.csv").string());
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "queue.csv").string()}}));
+  std::string seedHeader;
+  writeQueueCsv({}, seedHeader);
+  EXPECT_EQ(fileText(data / "queue.csv"),
+            seedHeader +
+                "jane-BREAST,\"Doe, Jane\",MRN-1,56,F,BREAST,Breast cancer screening,overdue,"
+                "No mammogram since 2023-03-02; next due 2025-01-01,2000713\r\n"
+                "ana-BREAST,\"Díaz, Ana\",,,F,BREAST,Breast cancer screening,unknown,Birth date missing,1\r\n"
+                "john-BREAST,\"Roe, John\",MRN-2,65,M,BREAST,Breast cancer screening,na,Not female,0\r\n");
+  EXPECT_EQ(modeOf(data / "queue.csv"), 0600u);
+
+  // The rows panel_rows gives for the choice, every one of them; the name
+  // holds the choice and the host's day, never the search text.
+  struct Case {
+    Json args;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Json::object(), "tavrin-queue-imported-actionable-all-2026-12-15.csv"},
+      {{{"q", "Jane Doe"}, {"status", "overdue"}}, "tavrin-queue-imported-overdue-all-2026-12-15.csv"},
+      {{{"status", "all"}, {"site", "CRC"}, {"sort", "-patient"}}, "tavrin-queue-imported-all-CRC-2026-12-15.csv"},
+      {{{"site", "LUNG"}, {"sort", "priority"}, {"limit", 1}}, "tavrin-queue-imported-actionable-LUNG-2026-12-15.csv"},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    args["panelId"] = panelId;
+    ASSERT_TRUE(call("panel_export_csv", args).later) << c.args;
+    EXPECT_EQ(host.saveDialogs.back(), c.name);
+    host.decideSave((data / "choice.csv").string());
+    args["limit"] = 1000;
+    EXPECT_EQ(csvIds(fileText(data / "choice.csv")), idsOf(answer("panel_rows", args)["rows"], "id")) << c.args;
+  }
+  ASSERT_TRUE(call("panel_export_csv", {{"panelId", panelId}}).later);
+  host.decideSave(std::nullopt);
+  EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}}));
+}
+
+TEST_F(ImportedPanelCommandsTest, MeasuresSummaryCsvWithTheNumbersOfTheMeasures) {
+  ASSERT_TRUE(call("panel_measures_export", {{"panelId", panelId}}).later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-measures-2026-01-01-to-2026-12-31.csv"});
+  host.decideSave((data / "measures.csv").string());
+  ASSERT_EQ(lateReplies.size(), 1u);
+  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "measures.csv").string()}}));
+  EXPECT_EQ(fileText(data / "measures.csv"),
+            "Measure,Title,Period start,Period end,Initial population,Denominator,Denominator exclusion,Numerator,"
+            "Performance rate,Open gaps\r\n"
+            "breast,Breast Cancer Screening (CMS125 FHIR 0.4.000),2026-01-01,2026-12-31,1,1,0,0,0.0000,2\r\n"
+            "colorectal,Colorectal Cancer Screening (CMS130 FHIR 0.4.000),2026-01-01,2026-12-31,1,1,0,0,0.0000,2\r\n"
+            "cervical,Cervical Cancer Screening (CMS124 FHIR 0.4.000),2026-01-01,2026-12-31,1,1,0,0,0.0000,2\r\n"
+            "lung,Lung Cancer Screening (USPSTF 2021),2026-01-01,2026-12-31,0,0,0,0,,3\r\n");
+  EXPECT_EQ(modeOf(data / "measures.csv"), 0600u);
+
+  // The open gaps are the worklist's as of the host's day, whatever the period.
+  struct Case {
+    Json period;
+    const char* name;
+    const char* breast;
+  };
+  const Case cases[] = {
+      {"2025", "tavrin-measures-2025-01-01-to-2025-12-31.csv",
+       "breast,Breast Cancer Screening (CMS125 FHIR 0.4.000),2025-01-01,2025-12-31,0,0,0,0,,2\r\n"},
+      {{{"start", "2026-03-01"}, {"end", "2026-05-31"}},
+       "tavrin-measures-2026-03-01-to-2026-05-31.csv",
+       "breast,Breast Cancer Screening (CMS125 FHIR 0.4.000),2026-03-01,2026-05-31,1,1,0,0,0.0000,2\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(call("panel_measures_export", {{"panelId", panelId}, {"period", c.period}}).later) << c.period;
+    EXPECT_EQ(host.saveDialogs.back(), c.name);
+    host.decideSave((data / "period.csv").string());
+    const std::string csv = fileText(data / "period.csv");
+    const std::size_t second = csv.find("\r\n") + 2;
+    EXPECT_EQ(csv.substr(second, csv.find("\r\n", second) + 2 - second), c.breast) << c.period;
+  }
+}
+
+TEST_F(ImportedPanelCommandsTest, ExportsOfAPanelBeyondAPageWithFormulasMadeInert) {
+  // 70 made-up patients and three women with a visit, two of them screened.
+  const std::string big = importPanel(
+      "big.ndjson", exportNdjson(70, 0) + womanWithVisit("formula", "=HYPERLINK(\"http://x\")", "@1", nullptr) +
+                        womanWithVisit("kim", "Kim", "MRN-K", "2026-02-01") +
+                        womanWithVisit("lee", "Lee", "MRN-L", "2026-02-01"));
+  ASSERT_FALSE(big.empty());
+  ASSERT_TRUE(call("panel_export_csv", {{"panelId", big}, {"status", "all"}}).later);
+  host.decideSave((data / "all.csv").string());
+  const std::string csv = fileText(data / "all.csv");
+  const Json rows = call("panel_rows", {{"panelId", big}, {"status", "all"}, {"limit", 1000}}).value;
+  ASSERT_GT(rows["total"].get<int>(), 200);
+  EXPECT_EQ(csvIds(csv), idsOf(rows["rows"], "id"));
+  const std::size_t formula = csv.find("\r\nformula-BREAST,");
+  ASSERT_NE(formula, std::string::npos);
+  // Quoted, and inert in a spreadsheet.
+  EXPECT_TRUE(csv.substr(formula + 2)
+                  .starts_with("formula-BREAST,\"'=HYPERLINK(\"\"http://x\"\"), Eve\",'@1,66,F,BREAST,Breast cancer "
+                               "screening,overdue,"));
+
+  // Two of the three screened: the rate to four digits.
+  ASSERT_TRUE(call("panel_measures_export", {{"panelId", big}}).later);
+  host.decideSave((data / "big-measures.csv").string());
+  EXPECT_NE(
+      fileText(data / "big-measures.csv")
+          .find("\r\nbreast,Breast Cancer Screening (CMS125 FHIR 0.4.000),2026-01-01,2026-12-31,3,3,0,2,0.6667,71\r\n"),
+      std::string::npos);
+}
+
+TEST_F(ImportedPanelCommandsTest, ExportsRefuseBadChoicesBeforeAnyDialog) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"panel_export_csv",
+       {{"status", "needs_action"}},
+       "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"},
+      {"panel_export_csv", {{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
+      {"panel_export_csv", {{"q", 3}}, "q must be a text"},
+      {"panel_export_csv",
+       {{"sort", "latestStep"}},
+       "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, daysOverdue, pcp, "
+       "department, with a '-' before it for the reverse"},
+      {"panel_measures_export",
+       {{"period", 2026}},
+       "period must be a year as \"YYYY\" or {start, end} with days as YYYY-MM-DD"},
+      {"panel_measures_export",
+       {{"period", {{"start", "2026-03-01"}, {"end", "2026-02-28"}}}},
+       "the period's start must not be after its end"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusal(c.command, c.args), c.refusal) << c.command << " " << c.args;
+  EXPECT_TRUE(host.saveDialogs.empty());
 }
 
 }  // namespace
