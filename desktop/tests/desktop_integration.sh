@@ -334,7 +334,8 @@ case "$case_name" in
     # storage. The probe's clock fixes the worklist's day.
     [ -n "$panel_tool" ] || fail "panel_work needs tavrin-panel"
     "$panel_tool" fhir --seed 7 --patients 60 --ndjson "$scratch/clinic" >/dev/null
-    report=$(probe_report --today 2026-12-15 --open-answer "$scratch/clinic" --script "$checks/panel_work.js")
+    report=$(probe_report --today 2026-12-15 --open-answer "$scratch/clinic" --save-answer "$scratch/queue.csv" \
+      --script "$checks/panel_work.js")
     echo "$report"
     expect "$report" '"chip":"Overdue"'
     expect "$report" '"source":true'
@@ -343,6 +344,9 @@ case "$case_name" in
     expect "$report" '"line":"Contacted"'
     expect "$report" '"clinic · imported '
     expect "$report" '"storageHasPatient":false'
+    expect "$report" '"exported":"Exported to '
+    grep -q '^p-0040-BREAST,"Jensen, Reese",300040,' "$scratch/queue.csv" || fail "the export lacks the row"
+    [ "$(stat -c %a "$scratch/queue.csv")" = 600 ] || fail "the export is not owner-only"
     report=$(probe_report --today 2026-12-15 --script "$checks/panel_work_after.js")
     echo "$report"
     expect "$report" '"line":"Contacted"'

@@ -6,6 +6,7 @@ import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView } from "./MeasuresView";
 import { hostErrorText, outreachForPanel, type OutreachEvent } from "./outreach";
 import {
+  exportQueueCsv,
   openPanel,
   panelRoster,
   panelRow,
@@ -24,6 +25,8 @@ import { TableHead } from "./TableHead";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
+// Rows asked for first on a new choice: more than a window shows.
+const firstRows = 40;
 const rosterMore = 200;
 
 // A row of the host's answer as the work queue draws it, with its latest
@@ -118,14 +121,31 @@ export function ImportedWorkbench({
     };
   }, [panel.id]);
 
+  // A new choice asks first for the rows a window shows, then, once they are
+  // drawn, for all the rows handed over: the host's answer is read as a
+  // script, and a short one is drawn sooner.
+  const choiceKey = JSON.stringify([panel.id, q, status, site, sort]);
+  const [allAskedFor, setAllAskedFor] = useState("");
+  const asked = allAskedFor === choiceKey ? limit : Math.min(limit, firstRows);
   const rows = useHostAnswer<ImportedRows | null>(() => {
     if (!ready) return Promise.resolve(null);
     performance.mark("imported-rows-start");
-    return panelRows(panel.id, { q, status, site, sort, limit }).then((answer) => {
+    return panelRows(panel.id, { q, status, site, sort, limit: asked }).then((answer) => {
       performance.measure("imported-rows", "imported-rows-start");
       return answer;
     });
-  }, [ready, panel.id, q, status, site, sort, limit]);
+  }, [ready, choiceKey, asked]);
+  useEffect(() => {
+    if (!rows.answer || allAskedFor === choiceKey || asked >= limit) return;
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => setAllAskedFor(choiceKey), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, [rows.answer]);
   const roster = useHostAnswer(
     () => (ready && view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
     [ready, panel.id, view, rosterQ, rosterLimit],
@@ -261,11 +281,39 @@ export function ImportedWorkbench({
               sort={sort}
               onSort={choose(setSort)}
               extraColumns={[]}
+              actions={
+                <ImportedExport save={() => exportQueueCsv(panel.id, { q, status, site, sort })} choice={choiceKey} />
+              }
             />
           )}
         </>
       )}
     </WorkbenchFrame>
+  );
+}
+
+// "Export CSV" of an imported panel: the host writes every row of the choice
+// through its save dialog. What it says belongs to the choice it was said for.
+function ImportedExport({ save, choice }: { save: () => Promise<{ saved: boolean; path?: string }>; choice: string }) {
+  const [said, setSaid] = useState({ choice, text: "" });
+  const text = said.choice === choice ? said.text : "";
+  const exportRows = async () => {
+    try {
+      const result = await save();
+      if (result.saved) setSaid({ choice, text: `Exported to ${result.path ?? "the file chosen"}.` });
+    } catch (error) {
+      setSaid({ choice, text: `Export failed: ${hostErrorText(error)}` });
+    }
+  };
+  return (
+    <span class="export-action">
+      <span class="export-message" role="status">
+        {text}
+      </span>
+      <button type="button" class="export-button" onClick={exportRows}>
+        Export CSV
+      </button>
+    </span>
   );
 }
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { formatCount } from "./format";
 import { hostErrorText } from "./outreach";
-import { exportMeasure, panelMeasures, type MeasureSummary } from "./panels";
+import { exportMeasure, exportMeasuresSummary, panelMeasures, type MeasureSummary } from "./panels";
 import { TableHead } from "./TableHead";
 
 const columns = [
@@ -45,9 +45,12 @@ export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenG
     };
   }, [panelId, year]);
 
-  const save = async (measure: string, format: "csv" | "fhir") => {
+  const save = async (measure: string | null, format: "csv" | "fhir") => {
     try {
-      const result = await exportMeasure(panelId, measure, year, format);
+      const result =
+        measure === null
+          ? await exportMeasuresSummary(panelId, year)
+          : await exportMeasure(panelId, measure, year, format);
       if (result.saved) setSaid(`Saved ${result.path ?? "the file"}.`);
     } catch (error) {
       setSaid(`Export failed: ${hostErrorText(error)}`);
@@ -77,6 +80,11 @@ export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenG
             }}
           />
         </label>
+        {answer && (
+          <button type="button" class="export-button" onClick={() => save(null, "csv")}>
+            Save summary (CSV)
+          </button>
+        )}
       </div>
       {answer && (
         <div class="card">

@@ -269,3 +269,23 @@ export async function exportMeasure(
   if (period) args.period = period;
   return (await host()!.invoke("panel_measure_export", args)) as { saved: boolean; path?: string };
 }
+
+// Every row of a choice (not only those handed to the page) as CSV, through the save dialog.
+export async function exportQueueCsv(
+  panelId: string,
+  choice: { q: string; status: string; site: string; sort: string },
+): Promise<{ saved: boolean; path?: string }> {
+  const args: Record<string, unknown> = { panelId, q: choice.q, status: choice.status, site: choice.site };
+  if (choice.sort) args.sort = choice.sort;
+  return (await host()!.invoke("panel_export_csv", args)) as { saved: boolean; path?: string };
+}
+
+// The Measures summary, one line per measure, as CSV through the save dialog.
+export async function exportMeasuresSummary(
+  panelId: string,
+  period: string,
+): Promise<{ saved: boolean; path?: string }> {
+  const args: Record<string, unknown> = { panelId };
+  if (period) args.period = period;
+  return (await host()!.invoke("panel_measures_export", args)) as { saved: boolean; path?: string };
+}

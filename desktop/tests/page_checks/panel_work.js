@@ -37,6 +37,12 @@ const line = await until(
   () => document.querySelector('main tr[data-row-id="p-0040-BREAST"] .outreach-line')?.textContent,
   'queue line',
 );
+// The queue's export: every row of the choice, written by the host.
+button('Export CSV').click();
+const exported = await until(
+  () => [...document.querySelectorAll('.export-message')].find((m) => m.textContent.startsWith('Exported'))?.textContent,
+  'export',
+);
 const choice = [...document.querySelector('select[aria-label="Panel"]').options].map((o) => o.textContent);
 const storage = JSON.stringify({ ...localStorage });
 return {
@@ -47,4 +53,5 @@ return {
   line,
   choice,
   storageHasPatient: /Jensen|Reese|300040|p-0040/.test(storage),
+  exported,
 };
