@@ -17,8 +17,8 @@ using namespace tavrin::desktop;
 
 namespace {
 
-// A window that keeps nothing: opened addresses are dropped and no save
-// dialog can be shown, so the fuzzer writes no file.
+// A window that keeps nothing: opened addresses are dropped and no save or
+// open dialog can be shown, so the fuzzer writes and imports no file.
 class QuietHost : public HostQueries {
  public:
   std::string windowTitle() override { return "Tavrin Health"; }
@@ -36,6 +36,7 @@ class QuietHost : public HostQueries {
   std::optional<MonitorInfo> currentMonitor() override { return monitors().front(); }
   std::optional<std::string> openWithDefaultHandler(std::string_view) override { return std::nullopt; }
   bool chooseSavePath(std::string_view, SaveChoice) override { return false; }
+  bool chooseOpenPaths(OpenChoice, OpenChosen) override { return false; }
 };
 
 constexpr std::string_view runKey = "00112233445566778899aabbccddeeff";
