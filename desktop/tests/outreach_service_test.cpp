@@ -152,14 +152,14 @@ TEST_F(OutreachServiceTest, AnswersEachRowsCurrentStepBesideItsLatestEvent) {
   auto panel = service.forPanel({{"seed", 0}}).value;
   EXPECT_EQ(panel["available"], true);
   EXPECT_EQ(panel["latest"], Json({onlyNote, note}));
-  EXPECT_EQ(panel["current"], Json({declined}));
+  EXPECT_EQ(panel["current"], Json::array({declined}));
 
   ASSERT_TRUE(
       service.voidEntry({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", declined["id"]}, {"reason", "misread"}})
           .ok);
   panel = service.forPanel({{"seed", 0}}).value;
   EXPECT_EQ(panel["latest"], Json({onlyNote, note}));
-  EXPECT_EQ(panel["current"], Json({contacted}));
+  EXPECT_EQ(panel["current"], Json::array({contacted}));
   EXPECT_EQ(service.forPanel({{"seed", 1}}).value,
             Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
 }
