@@ -25,8 +25,6 @@ import { TableHead } from "./TableHead";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
-// Rows asked for first on a new choice: more than a window shows.
-const firstRows = 40;
 const rosterMore = 200;
 
 // A row of the host's answer as the work queue draws it, with its latest
@@ -121,31 +119,15 @@ export function ImportedWorkbench({
     };
   }, [panel.id]);
 
-  // A new choice asks first for the rows a window shows, then, once they are
-  // drawn, for all the rows handed over: the host's answer is read as a
-  // script, and a short one is drawn sooner.
   const choiceKey = JSON.stringify([panel.id, q, status, site, sort]);
-  const [allAskedFor, setAllAskedFor] = useState("");
-  const asked = allAskedFor === choiceKey ? limit : Math.min(limit, firstRows);
   const rows = useHostAnswer<ImportedRows | null>(() => {
     if (!ready) return Promise.resolve(null);
     performance.mark("imported-rows-start");
-    return panelRows(panel.id, { q, status, site, sort, limit: asked }).then((answer) => {
+    return panelRows(panel.id, { q, status, site, sort, limit }).then((answer) => {
       performance.measure("imported-rows", "imported-rows-start");
       return answer;
     });
-  }, [ready, choiceKey, asked]);
-  useEffect(() => {
-    if (!rows.answer || allAskedFor === choiceKey || asked >= limit) return;
-    let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => setAllAskedFor(choiceKey), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      window.clearTimeout(timer);
-    };
-  }, [rows.answer]);
+  }, [ready, choiceKey, limit]);
   const roster = useHostAnswer(
     () => (ready && view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
     [ready, panel.id, view, rosterQ, rosterLimit],
