@@ -317,7 +317,9 @@ function ImportedRoster({
       <div class="queue-heading">
         <h1 class="view-title">Panel roster</h1>
         <p class="count-line" aria-live="polite">
-          {answer ? `${formatCount(answer.total)} patients` : "Reading the panel…"}
+          {answer
+            ? `${formatCount(answer.total)} ${answer.total === 1 ? "patient" : "patients"}`
+            : "Reading the panel…"}
         </p>
       </div>
       <div class="filter-bar">

@@ -11,7 +11,9 @@
 // exportAnswer: what outreach_export answers ({saved, path} or {error});
 // imports: what each panel_import_start leads to, in turn: {statuses: [status…]}
 // read one per panel_import_status (the last repeats), or {cancelled: true}
-// for a file chooser closed without a choice.
+// for a file chooser closed without a choice; importedPanels: panels already
+// imported (panel_list's entries), all answering panel_rows and panel_roster
+// from importedRows (rows as panel_rows gives them).
 
 export function installFakeHost(page, options = {}) {
   return page.addInitScript(fakeHost, options);
@@ -38,7 +40,16 @@ export function localToday() {
 }
 
 // Runs in the page: everything it needs is inside.
-function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, exportAnswer, imports = [] }) {
+function fakeHost({
+  user = "coordinator",
+  today,
+  events = [],
+  delayMs = 0,
+  exportAnswer,
+  imports = [],
+  importedPanels = [],
+  importedRows = [],
+}) {
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
   const hostToday = today ?? `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
@@ -46,7 +57,8 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
   let nextId = log.reduce((most, e) => Math.max(most, e.id), 0) + 1;
   const calls = [];
   const saved = [];
-  const panels = [];
+  const panels = [...importedPanels];
+  const searched = (q, ...texts) => texts.some((t) => t.toLowerCase().includes(q.trim().toLowerCase()));
   const running = new Map();
   let importCount = 0;
   window.__fakeHost = { calls, log, saved };
@@ -169,6 +181,51 @@ function fakeHost({ user = "coordinator", today, events = [], delayMs = 0, expor
     },
     panel_list() {
       return { panels: [...panels] };
+    },
+    panel_open() {
+      return { state: "ready", asOf: hostToday };
+    },
+    panel_rows({ q = "", status = "actionable", site = "all", limit = 200 }) {
+      const rows = importedRows.filter(
+        (r) =>
+          searched(q, r.patientName, r.mrn) &&
+          (site === "all" || r.siteCode === site) &&
+          (status === "all" ||
+            (status === "actionable" ? !["satisfied", "na"].includes(r.status) : r.status === status)),
+      );
+      return {
+        asOf: hostToday,
+        offset: 0,
+        total: rows.length,
+        rows: rows.slice(0, limit),
+        statusCounts: [],
+        siteCounts: [...new Set(importedRows.map((r) => r.siteCode))].map((siteCode) => ({
+          siteCode,
+          siteLabel: siteCode,
+          rows: 0,
+          actionable: 0,
+        })),
+      };
+    },
+    panel_roster({ q = "" }) {
+      const seen = new Map();
+      for (const r of importedRows) {
+        if (searched(q, r.patientName, r.mrn)) {
+          seen.set(r.patientId, {
+            patientId: r.patientId,
+            name: r.patientName,
+            mrn: r.mrn,
+            age: r.age,
+            sex: r.sex,
+            dept: r.department,
+            pcp: r.pcp,
+          });
+        }
+      }
+      return { asOf: hostToday, offset: 0, total: seen.size, patients: [...seen.values()] };
+    },
+    panel_outreach_for_panel() {
+      return { available: true, latest: [], current: [] };
     },
     panel_import_start({ mode }) {
       if (mode !== "files" && mode !== "folder") throw "mode must be files or folder";

@@ -145,3 +145,63 @@ describe("import a panel", () => {
     );
   });
 });
+
+describe("an imported panel in the page", () => {
+  const panel = {
+    id: "0123456789abcdef",
+    name: "North clinic",
+    importedAt: "2026-12-14T10:00:00Z",
+    patients: 2,
+    resources: 9,
+    firstDay: "2020-01-01",
+    lastDay: "2026-11-30",
+  };
+  const row = (patientId, patientName, mrn, siteCode) => ({
+    id: `${patientId}-${siteCode}`,
+    patientId,
+    patientName,
+    mrn,
+    age: 61,
+    sex: "F",
+    siteCode,
+    siteLabel: `${siteCode} screening`,
+    status: "overdue",
+    riskContext: "No test on record",
+    priorityScore: 2000100,
+    dueBy: "2026-01-01",
+    lastEvidenceOn: "",
+    daysOverdue: "348",
+    pcp: "Dr. Ada Moss",
+    department: "Family Medicine",
+  });
+  const host = {
+    today: "2026-12-15",
+    importedPanels: [panel],
+    importedRows: [row("jane", "Doe, Jane", "MRN-1", "BREAST"), row("ana", "Díaz, Ana", "MRN-2", "CRC")],
+  };
+
+  test("chosen in the banner, its rows come from the host; the page's storage keeps no name or search text", async () => {
+    await wb.withPage(
+      async (page) => {
+        const choice = page.getByRole("combobox", { name: "Panel" });
+        await choice.selectOption(panel.id);
+        await page.getByText("2 patients · 2 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(await page.getByLabel("Panel seed").count(), 0, "the seed field gives way to the choice");
+        await page.getByRole("searchbox", { name: "Search name or MRN" }).fill("Doe");
+        await page.getByText("2 patients · 1 rows shown · as of 2026-12-15").waitFor();
+        await page.getByRole("button", { name: "Panel roster" }).click();
+        await page.getByRole("searchbox", { name: "Search patients by name or MRN" }).fill("Díaz");
+        await page.getByText("1 patient", { exact: true }).waitFor();
+        await settled(page);
+        const storage = await page.evaluate(() => JSON.stringify({ ...localStorage }));
+        assert.match(storage, /0123456789abcdef/, "the panel chosen is remembered by its id");
+        assert.doesNotMatch(storage, /Doe|Jane|Díaz|Ana|MRN-|jane|ana-/);
+
+        await page.reload();
+        await page.getByText(/2 patients · 2 rows shown · as of/).waitFor();
+        assert.equal(await page.getByRole("searchbox", { name: "Search name or MRN" }).inputValue(), "");
+      },
+      { host },
+    );
+  });
+});
