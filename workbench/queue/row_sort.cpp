@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tavrin/queue/days_overdue.h"
@@ -18,52 +17,10 @@ struct SortValue {
   std::int64_t first = 0, second = 0;
 };
 
-std::int64_t statusRank(ScreeningStatus s) {
-  switch (s) {
-    case ScreeningStatus::overdue: return 0;
-    case ScreeningStatus::due: return 1;
-    case ScreeningStatus::unknown: return 2;
-    case ScreeningStatus::ordered: return 3;
-    case ScreeningStatus::satisfied: return 4;
-    case ScreeningStatus::na: return 5;
-  }
-  return 6;
-}
-
 SortValue dayValue(std::optional<std::string_view> text) {
   const auto day = text ? readIsoDay(*text) : std::nullopt;
   if (!day) return {};
   return {false, day->time_since_epoch().count(), 0};
-}
-
-// Each text's rank in the sort's order of texts, equal texts sharing one.
-// Rows share few distinct texts (a patient's name, a site's label), so each
-// is folded once and only the distinct ones are sorted.
-std::vector<std::int64_t> textRanks(const std::vector<std::string_view>& texts) {
-  std::unordered_map<std::string_view, std::uint32_t> slotOf;
-  std::vector<std::string_view> distinct;
-  std::vector<std::uint32_t> slots;
-  slots.reserve(texts.size());
-  for (std::string_view text : texts) {
-    const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
-    if (added) distinct.push_back(text);
-    slots.push_back(it->second);
-  }
-  std::vector<std::string> folded;
-  folded.reserve(distinct.size());
-  for (std::string_view text : distinct) folded.push_back(sortFolded(text));
-  std::vector<std::uint32_t> order(distinct.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return distinct[a] < distinct[b];
-  });
-  std::vector<std::int64_t> rankOfSlot(distinct.size());
-  for (std::size_t rank = 0; rank < order.size(); ++rank) rankOfSlot[order[rank]] = static_cast<std::int64_t>(rank);
-  std::vector<std::int64_t> ranks;
-  ranks.reserve(texts.size());
-  for (std::uint32_t slot : slots) ranks.push_back(rankOfSlot[slot]);
-  return ranks;
 }
 
 std::string_view rowText(SortKey key, const QueueRow& row) {
@@ -82,7 +39,7 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
   switch (key) {
     case SortKey::queue: break;
     case SortKey::status:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusRank(rows[i]->status), 0};
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusSortRank(rows[i]->status), 0};
       break;
     case SortKey::priority:
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priorityScore, 0};
@@ -108,7 +65,7 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
           latest[i] = &*found->latest;
           kinds[i] = found->latest->kind;
         }
-      const std::vector<std::int64_t> ranks = textRanks(kinds);
+      const std::vector<std::int64_t> ranks = sortTextRanks(kinds);
       for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!latest[i]) continue;
         // A kind that takes no date sorts before the same kind with one.
@@ -120,7 +77,7 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
     default: {  // the text keys
       std::vector<std::string_view> texts(rows.size());
       for (std::size_t i = 0; i < rows.size(); ++i) texts[i] = rowText(key, *rows[i]);
-      const std::vector<std::int64_t> ranks = textRanks(texts);
+      const std::vector<std::int64_t> ranks = sortTextRanks(texts);
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (!texts[i].empty()) values[i] = {false, ranks[i], 0};
       break;

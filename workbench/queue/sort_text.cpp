@@ -1,6 +1,9 @@
 #include "tavrin/queue/sort_text.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
+#include <unordered_map>
 
 namespace tavrin {
 namespace {
@@ -88,6 +91,45 @@ bool sortTextLess(std::string_view a, std::string_view b) {
   const std::string foldedA = sortFolded(a), foldedB = sortFolded(b);
   if (foldedA != foldedB) return foldedA < foldedB;
   return a < b;
+}
+
+std::vector<std::int64_t> sortTextRanks(const std::vector<std::string_view>& texts) {
+  std::unordered_map<std::string_view, std::uint32_t> slotOf;
+  std::vector<std::string_view> distinct;
+  std::vector<std::uint32_t> slots;
+  slots.reserve(texts.size());
+  for (std::string_view text : texts) {
+    const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(text);
+    slots.push_back(it->second);
+  }
+  std::vector<std::string> folded;
+  folded.reserve(distinct.size());
+  for (std::string_view text : distinct) folded.push_back(sortFolded(text));
+  std::vector<std::uint32_t> order(distinct.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return distinct[a] < distinct[b];
+  });
+  std::vector<std::int64_t> rankOfSlot(distinct.size());
+  for (std::size_t rank = 0; rank < order.size(); ++rank) rankOfSlot[order[rank]] = static_cast<std::int64_t>(rank);
+  std::vector<std::int64_t> ranks;
+  ranks.reserve(texts.size());
+  for (std::uint32_t slot : slots) ranks.push_back(rankOfSlot[slot]);
+  return ranks;
+}
+
+std::int64_t statusSortRank(ScreeningStatus s) {
+  switch (s) {
+    case ScreeningStatus::overdue: return 0;
+    case ScreeningStatus::due: return 1;
+    case ScreeningStatus::unknown: return 2;
+    case ScreeningStatus::ordered: return 3;
+    case ScreeningStatus::satisfied: return 4;
+    case ScreeningStatus::na: return 5;
+  }
+  return 6;
 }
 
 }  // namespace tavrin

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
 
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/sort_text.h"
@@ -19,46 +18,14 @@ struct SortValue {
   std::int64_t value = 0;
 };
 
-std::int64_t statusRank(ScreeningStatus s) {
-  switch (s) {
-    case ScreeningStatus::overdue: return 0;
-    case ScreeningStatus::due: return 1;
-    case ScreeningStatus::unknown: return 2;
-    case ScreeningStatus::ordered: return 3;
-    case ScreeningStatus::satisfied: return 4;
-    case ScreeningStatus::na: return 5;
-  }
-  return 6;
-}
-
 SortValue dayValue(const std::optional<std::int32_t>& day) { return day ? SortValue{false, *day} : SortValue{}; }
 
-// Each text's rank in the sort's order of texts, an empty text without one.
-// Rows share few distinct texts, so each is folded once.
+// Each text's rank in the sort's order of texts; an empty text has none.
 std::vector<SortValue> textValues(const std::vector<std::string_view>& texts) {
-  std::unordered_map<std::string_view, std::uint32_t> slotOf;
-  std::vector<std::string_view> distinct;
-  std::vector<std::uint32_t> slots;
-  slots.reserve(texts.size());
-  for (std::string_view text : texts) {
-    const auto [it, added] = slotOf.emplace(text, static_cast<std::uint32_t>(distinct.size()));
-    if (added) distinct.push_back(text);
-    slots.push_back(it->second);
-  }
-  std::vector<std::string> folded;
-  folded.reserve(distinct.size());
-  for (std::string_view text : distinct) folded.push_back(sortFolded(text));
-  std::vector<std::uint32_t> order(distinct.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return distinct[a] < distinct[b];
-  });
-  std::vector<std::int64_t> rankOfSlot(distinct.size());
-  for (std::size_t rank = 0; rank < order.size(); ++rank) rankOfSlot[order[rank]] = static_cast<std::int64_t>(rank);
+  const std::vector<std::int64_t> ranks = sortTextRanks(texts);
   std::vector<SortValue> values(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (!texts[i].empty()) values[i] = {false, rankOfSlot[slots[i]]};
+    if (!texts[i].empty()) values[i] = {false, ranks[i]};
   return values;
 }
 
@@ -81,7 +48,7 @@ std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKe
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, nameRank[rows[i]->patientIndex]};
       break;
     case SortKey::status:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusRank(rows[i]->status)};
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusSortRank(rows[i]->status)};
       break;
     case SortKey::priority:
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priority};

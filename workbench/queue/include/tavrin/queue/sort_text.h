@@ -1,6 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tavrin/registry/screening_status.h"
 
 namespace tavrin {
 
@@ -13,5 +17,14 @@ std::string sortFolded(std::string_view text);
 // The sort's order of texts: folded first, then by bytes, so that texts which
 // fold alike ("Élise", "Elise") still have one order.
 bool sortTextLess(std::string_view a, std::string_view b);
+
+// Each text's rank in that order, equal texts sharing one. Rows share few
+// distinct texts (a patient's name, a site's label), so each is folded once
+// and only the distinct ones are sorted.
+std::vector<std::int64_t> sortTextRanks(const std::vector<std::string_view>& texts);
+
+// A status's place when a column of statuses sorts: overdue, due, unknown,
+// ordered, satisfied, na.
+std::int64_t statusSortRank(ScreeningStatus s);
 
 }  // namespace tavrin
