@@ -386,6 +386,109 @@ TEST_F(ImportedPanelCommandsTest, RowsSortedAndPagedOrRefused) {
     EXPECT_TRUE(refusal("panel_rows", {{"sort", sort}}).starts_with("sort must be empty or one of")) << sort;
 }
 
+// The clinic with Kim, screened on 2026-02-01 and seen in 2025 too, and
+// Lee, whose breasts were removed in 2020. Breast for 2026: Jane, Kim and
+// Lee in the initial population and denominator, Lee excluded, Kim in the
+// numerator; for 2025 only Kim, whose mammogram comes after that period.
+std::string clinicWithScreeningExport() {
+  return std::string(clinicExport) + womanWithVisit("kim", "Kim", "MRN-K", "2026-02-01") +
+         R"({"resourceType":"Encounter","id":"kim-2025","status":"finished","class":{"code":"AMB"},)"
+         R"("type":[{"coding":[{"system":"http://snomed.info/sct","code":"185463005"}]}],)"
+         R"("subject":{"reference":"Patient/kim"},"period":{"start":"2025-05-01","end":"2025-05-01"}})"
+         "\n" +
+         womanWithVisit("lee", "Lee", "MRN-L", nullptr) +
+         R"({"resourceType":"Procedure","id":"lee-mastectomy","status":"completed",)"
+         R"("code":{"coding":[{"system":"http://snomed.info/sct","code":"27865001"}]},)"
+         R"("subject":{"reference":"Patient/lee"},"performedDateTime":"2020-06-01"})"
+         "\n";
+}
+
+TEST_F(ImportedPanelCommandsTest, PopulationFilterTakesTheRowsBehindEachMeasuresCount) {
+  panelId = importPanel("screening.ndjson", clinicWithScreeningExport());
+  ASSERT_FALSE(panelId.empty());
+  const Json spring{{"start", "2026-03-01"}, {"end", "2026-05-31"}};
+  // The rows are asked for first: each asks for its measure's run itself.
+  for (const Json& period : {Json(nullptr), Json("2025"), spring}) {
+    const std::string measureNames[] = {"breast", "colorectal", "cervical", "lung"};
+    std::map<std::string, Json> rowsOf;
+    for (const std::string& measure : measureNames)
+      for (const char* group : {"initialPopulation", "denominator", "denominatorExclusion", "numerator"}) {
+        Json population{{"measure", measure}, {"group", group}};
+        if (!period.is_null()) population["period"] = period;
+        rowsOf[measure + "." + group] =
+            answer("panel_rows", {{"status", "all"}, {"limit", 1000}, {"population", population}});
+      }
+    const Json measures = answer("panel_measures", period.is_null() ? Json::object() : Json{{"period", period}});
+    for (const Json& m : measures["measures"])
+      for (const char* group : {"initialPopulation", "denominator", "denominatorExclusion", "numerator"}) {
+        const Json& rows = rowsOf[m["measure"].get<std::string>() + "." + group];
+        EXPECT_EQ(rows["total"], m[group]) << m["measure"] << " " << group << " " << period;
+        EXPECT_EQ(rows["rows"].size(), rows["total"].get<std::size_t>());
+        for (const Json& row : rows["rows"]) EXPECT_EQ(row["siteCode"], m["siteCode"]) << row["id"];
+      }
+  }
+
+  struct Case {
+    Json args;
+    std::vector<std::string> ids;
+  };
+  const auto breast = [](const char* group, Json period = nullptr) {
+    Json population{{"measure", "breast"}, {"group", group}};
+    if (!period.is_null()) population["period"] = std::move(period);
+    return population;
+  };
+  const Case cases[] = {
+      {{{"population", breast("initialPopulation")}, {"status", "all"}}, {"jane-BREAST", "kim-BREAST", "lee-BREAST"}},
+      {{{"population", breast("denominatorExclusion")}, {"status", "all"}}, {"lee-BREAST"}},
+      {{{"population", breast("numerator")}, {"status", "all"}}, {"kim-BREAST"}},
+      {{{"population", breast("numerator", "2025")}, {"status", "all"}}, {}},
+      {{{"population", breast("denominator", "2025")}, {"status", "all"}}, {"kim-BREAST"}},
+      {{{"population", breast("denominator", spring)}, {"status", "all"}}, {"jane-BREAST", "kim-BREAST", "lee-BREAST"}},
+      {{{"population", {{"measure", "cervical"}, {"group", "denominator"}}}, {"status", "all"}}, {"jane-CERVICAL"}},
+      // The other choices apply on top.
+      {{{"population", breast("denominator")}, {"status", "all"}, {"q", "eve"}}, {"kim-BREAST", "lee-BREAST"}},
+      {{{"population", breast("denominator")}, {"status", "satisfied"}}, {"kim-BREAST"}},
+      {{{"population", breast("denominator")}}, {"jane-BREAST"}},  // the actionable rows
+      {{{"population", breast("denominator")}, {"status", "all"}, {"site", "BREAST"}},
+       {"jane-BREAST", "kim-BREAST", "lee-BREAST"}},
+      {{{"population", breast("denominator")}, {"status", "all"}, {"site", "CRC"}}, {}},
+      {{{"population", breast("denominator")}, {"status", "all"}, {"sort", "-patient"}},
+       {"lee-BREAST", "kim-BREAST", "jane-BREAST"}},
+      {{{"population", nullptr}, {"status", "all"}, {"site", "CERVICAL"}},
+       {"ana-CERVICAL", "jane-CERVICAL", "kim-CERVICAL", "lee-CERVICAL", "john-CERVICAL"}},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    if (!args.contains("sort")) args["sort"] = "patient";
+    const Json rows = answer("panel_rows", args);
+    EXPECT_EQ(idsOf(rows["rows"], "id"), c.ids) << c.args;
+    EXPECT_EQ(rows["total"], c.ids.size()) << c.args;
+  }
+
+  const std::string measures = "the population's measure must be one of breast, colorectal, cervical, lung";
+  const std::string groups =
+      "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator";
+  struct Refused {
+    Json population;
+    std::string refusal;
+  };
+  const Refused refused[] = {
+      {"breast", "population must be {measure, group, period?}"},
+      {Json::array({"breast", "numerator"}), "population must be {measure, group, period?}"},
+      {{{"group", "numerator"}}, measures},
+      {{{"measure", "prostate"}, {"group", "numerator"}}, measures},
+      {{{"measure", "BREAST"}, {"group", "numerator"}}, measures},
+      {{{"measure", "breast"}}, groups},
+      {{{"measure", "breast"}, {"group", "exclusion"}}, groups},
+      {{{"measure", "breast"}, {"group", "numerator"}, {"period", 2026}},
+       "period must be a year as \"YYYY\" or {start, end} with days as YYYY-MM-DD"},
+      {{{"measure", "breast"}, {"group", "numerator"}, {"period", {{"start", "2026-03-01"}, {"end", "2026-02-28"}}}},
+       "the period's start must not be after its end"},
+  };
+  for (const Refused& r : refused)
+    EXPECT_EQ(refusal("panel_rows", {{"population", r.population}}), r.refusal) << r.population;
+}
+
 TEST_F(ImportedPanelCommandsTest, RosterInNameOrderWithItsSearch) {
   const Json roster = answer("panel_roster");
   EXPECT_EQ(roster["total"], 3);
@@ -602,6 +705,8 @@ TEST_F(ImportedPanelCommandsTest, QueueCsvOfEveryChosenRowInTheOrderOfTheRows) {
       {{{"q", "Jane Doe"}, {"status", "overdue"}}, "tavrin-queue-imported-overdue-all-2026-12-15.csv"},
       {{{"status", "all"}, {"site", "CRC"}, {"sort", "-patient"}}, "tavrin-queue-imported-all-CRC-2026-12-15.csv"},
       {{{"site", "LUNG"}, {"sort", "priority"}, {"limit", 1}}, "tavrin-queue-imported-actionable-LUNG-2026-12-15.csv"},
+      {{{"status", "all"}, {"population", {{"measure", "breast"}, {"group", "denominator"}}}},
+       "tavrin-queue-imported-all-all-2026-12-15.csv"},
   };
   for (const Case& c : cases) {
     Json args = c.args;
@@ -696,6 +801,9 @@ TEST_F(ImportedPanelCommandsTest, ExportsRefuseBadChoicesBeforeAnyDialog) {
        "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"},
       {"panel_export_csv", {{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
       {"panel_export_csv", {{"q", 3}}, "q must be a text"},
+      {"panel_export_csv",
+       {{"population", {{"measure", "breast"}, {"group", "gap"}}}},
+       "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator"},
       {"panel_export_csv",
        {{"sort", "latestStep"}},
        "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, daysOverdue, pcp, "

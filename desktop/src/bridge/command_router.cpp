@@ -145,7 +145,7 @@ BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std
 // An imported panel's file through the save dialog, made as of the host's
 // day: panel_measure_export {panelId, measure, period?, format} (a measure's
 // CSV or MeasureReport bundle), panel_export_csv {panelId, q?, status?,
-// site?, sort?} (every row of the work queue's choice) and
+// site?, sort?, population?} (every row of the work queue's choice) and
 // panel_measures_export {panelId, period?} (the Measures summary).
 BridgeReply panelFileExport(const Call& c, PanelFile (PanelService::*make)(const Json&, PanelService::Day)) {
   PanelService* panels = c.host.panels();

@@ -18,6 +18,11 @@ const measures::GapRow* LoadedPanel::row(std::string_view id) const {
   return at == rowAt.end() ? nullptr : &rows[at->second];
 }
 
+std::shared_ptr<const PopulationMembers> LoadedPanel::populationMembers(measures::MeasureId measure,
+                                                                        const measures::MeasurePeriod& period) const {
+  return populations.members(measure, period, record(), imported.valueSets);
+}
+
 std::optional<std::string> missingPanel(const PanelLibrary& library, const std::string& id) {
   if (auto problem = panelIdProblem(id)) return problem;
   if (struct stat status; ::lstat(library.storePath(id).c_str(), &status) != 0 && errno == ENOENT)

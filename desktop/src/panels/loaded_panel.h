@@ -9,6 +9,7 @@
 
 #include "outreach/outreach_service.h"
 #include "panels/panel_library.h"
+#include "panels/population_members.h"
 #include "tavrin/imported/imported_panel.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/measures/gap_row.h"
@@ -17,7 +18,10 @@ namespace tavrin::desktop {
 
 // An imported panel held for the bridge's queries: its patients with the
 // facts the measures read, its worklist as of one day, and what the queries
-// look rows and patients up by. Not changed once loaded.
+// look rows and patients up by. Not changed once loaded, but for the measures'
+// populations kept as they are asked for: a measure's run takes a while on a
+// large panel, and the work queue filtered to a population is asked again on
+// every keystroke of its search. They only ever hold what a run would give.
 struct LoadedPanel {
   std::string id;
   std::int32_t asOf = 0;  // the worklist's day (a day number)
@@ -29,9 +33,13 @@ struct LoadedPanel {
   std::vector<std::uint32_t> nameOrder;                       // the patients' indexes in the roster's name order
   std::vector<std::uint32_t> nameRank;                        // each patient's place in the queue's sort by name
   std::optional<imported::PatientSearchTexts> search;         // what a search text is looked for in
+  mutable PopulationMemberCache populations;                  // the measures' runs asked for lately
 
   const record::RecordPanel& record() const { return imported.panel; }
   const measures::GapRow* row(std::string_view id) const;
+  // Who is in each population of the measure for the period, run once.
+  std::shared_ptr<const PopulationMembers> populationMembers(measures::MeasureId measure,
+                                                             const measures::MeasurePeriod& period) const;
 };
 
 struct PanelLoad {

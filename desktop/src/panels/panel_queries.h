@@ -13,14 +13,15 @@ namespace tavrin::desktop {
 // The most rows or patients one answer hands out.
 inline constexpr std::size_t panelPageLimit = 1000;
 
-// panel_rows {q?, status?, site?, sort?, limit?, offset?} →
+// panel_rows {q?, status?, site?, sort?, population?, limit?, offset?} →
 // {asOf, total, offset, rows: [row…], statusCounts: [{status, count}],
 //  siteCounts: [{siteCode, siteLabel, rows, actionable}]}:
 // the rows a search text (name either way round, MRN, patient id), a status
-// choice (all, actionable — the default — or a status) and a site choice
-// (all or a site code) take, in priority order or sorted by a column, from
-// `offset` (0) at most `limit` (200) of them; the counts are the whole
-// panel's. A row: {id, patientId, patientName, mrn, age, sex, siteCode,
+// choice (all, actionable — the default — or a status), a site choice
+// (all or a site code) and a measure's population {measure, group, period?}
+// take (see chooseRows), in priority order or sorted by a column, from
+// `offset` (0) at most `limit` (200) of them; `total` counts the rows taken,
+// the other counts are the whole panel's. A row: {id, patientId, patientName, mrn, age, sex, siteCode,
 // siteLabel, status, riskContext, priorityScore, dueBy, lastEvidenceOn,
 // daysOverdue, pcp, department}, texts "" where the row has none, age null
 // where the birth date cannot tell it.

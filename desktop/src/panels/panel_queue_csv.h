@@ -8,7 +8,7 @@
 
 namespace tavrin::desktop {
 
-// panel_export_csv {q?, status?, site?, sort?}: every row the choice takes
+// panel_export_csv {q?, status?, site?, sort?, population?}: every row the choice takes
 // (see chooseRows), not a page of them, in the order panel_rows gives them,
 // under the header of the seed queue's CSV (id, patientName, mrn, age, sex,
 // siteCode, siteLabel, status, riskContext, priorityScore); fields as

@@ -1,10 +1,14 @@
 #include "panels/panel_row_choice.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "panels/imported_row_sort.h"
 #include "panels/panel_arguments.h"
+#include "panels/panel_measures_json.h"
+#include "panels/population_members.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
@@ -15,6 +19,41 @@ namespace {
 
 bool knownStatusChoice(std::string_view status) {
   return status == "all" || status == "actionable" || statusFromText(status).has_value();
+}
+
+struct PopulationChoice {
+  measures::MeasureId measure;
+  PopulationGroup group;
+  measures::MeasurePeriod period;
+};
+
+// The population argument, nothing when it is left out (or null); false with
+// `error` set when it is not one.
+bool populationArgument(const nlohmann::json& args, std::int32_t asOf, std::optional<PopulationChoice>& into,
+                        std::string& error) {
+  const auto it = args.find("population");
+  if (it == args.end() || it->is_null()) return true;
+  if (!it->is_object()) {
+    error = "population must be {measure, group, period?}";
+    return false;
+  }
+  const std::optional<std::string> measureName = textArgument(*it, "measure");
+  const std::optional<measures::MeasureId> measure =
+      measureName ? measures::measureFromName(*measureName) : std::nullopt;
+  if (!measure) {
+    error = "the population's measure must be one of breast, colorectal, cervical, lung";
+    return false;
+  }
+  const std::optional<std::string> groupName = textArgument(*it, "group");
+  const std::optional<PopulationGroup> group = groupName ? populationGroupFromName(*groupName) : std::nullopt;
+  if (!group) {
+    error = "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator";
+    return false;
+  }
+  const std::optional<measures::MeasurePeriod> period = periodArgument(*it, asOf, error);
+  if (!period) return false;
+  into = PopulationChoice{*measure, *group, *period};
+  return true;
 }
 
 }  // namespace
@@ -37,9 +76,21 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args) {
   }
   const std::optional<RowSort> sort = importedRowSort(sortText, chosen.error);
   if (!sort) return chosen;
+  std::optional<PopulationChoice> population;
+  if (!populationArgument(args, panel.asOf, population, chosen.error)) return chosen;
 
   const std::string needle = normalizeSearchText(q);
-  chosen.rows = imported::chosenRows(panel.record(), panel.rows, {needle, chosen.status, chosen.site}, &*panel.search);
+  imported::RowChoice choice{needle, chosen.status, chosen.site};
+  // Only the measure's own rows can be in its population.
+  if (population && chosen.site == "all") choice.site = imported::measureSiteCode(population->measure);
+  chosen.rows = imported::chosenRows(panel.record(), panel.rows, choice, &*panel.search);
+  if (population) {
+    const std::shared_ptr<const PopulationMembers> members =
+        panel.populationMembers(population->measure, population->period);
+    std::erase_if(chosen.rows, [&](const measures::GapRow* row) {
+      return row->measure != population->measure || !members->holds(row->patientIndex, population->group);
+    });
+  }
   sortImportedRows(chosen.rows, *sort, panel.record(), panel.nameRank);
   return chosen;
 }

@@ -18,10 +18,14 @@ struct ChosenRows {
   std::vector<const measures::GapRow*> rows;  // in the order shown
 };
 
-// {q?, status?, site?, sort?}: a search text (name either way round, MRN,
-// patient id), a status choice (all, actionable — the default — or a status),
-// a site choice (all — the default — or a site code) and a sort ("" for
-// priority order, or a column).
+// {q?, status?, site?, sort?, population?}: a search text (name either way
+// round, MRN, patient id), a status choice (all, actionable — the default —
+// or a status), a site choice (all — the default — or a site code), a sort
+// ("" for priority order, or a column) and a population {measure: breast,
+// colorectal, cervical or lung, group: initialPopulation, denominator,
+// denominatorExclusion or numerator, period?: as panel_measures takes it}:
+// that measure's rows of the patients in that group for the period, as
+// panel_measures counts them (the other choices still apply).
 ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args);
 
 }  // namespace tavrin::desktop
