@@ -50,9 +50,16 @@ std::string nested(std::size_t levels) {
   return text;
 }
 
+// The reply script, with the JSON text as a single-quoted script text (the
+// cases hold no line terminators).
 std::string settles(std::string_view id, bool ok, std::string_view json) {
-  return "window.__TAVRIN__ && window.__TAVRIN__.settle(" + std::string(id) + (ok ? ", true, " : ", false, ") +
-         std::string(json) + ");";
+  std::string quoted = "'";
+  for (char c : json) {
+    if (c == '\\' || c == '\'') quoted += '\\';
+    quoted += c;
+  }
+  return "window.__TAVRIN__ && window.__TAVRIN__.settle(" + std::string(id) + (ok ? ", true, " : ", false, ") + quoted +
+         "');";
 }
 
 class BridgeEndpointTest : public ::testing::Test {

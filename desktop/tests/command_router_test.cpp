@@ -360,7 +360,27 @@ TEST(BridgeScriptsTest, ScriptsCarryTheKeyAndSettleCalls) {
   EXPECT_NE(script.find("messageHandlers.tavrinBridge"), std::string::npos);
   EXPECT_NE(script.find("plugin:shell|open"), std::string::npos);
   EXPECT_EQ(bridgeReplyScript(7, false, "\"Command x not found\""),
-            "window.__TAVRIN__ && window.__TAVRIN__.settle(7, false, \"Command x not found\");");
+            "window.__TAVRIN__ && window.__TAVRIN__.settle(7, false, '\"Command x not found\"');");
+}
+
+// The value goes to the page as a quoted script text that JSON.parse reads
+// back: what would end the text or the line is escaped, nothing else changes.
+TEST(BridgeScriptsTest, ReplyTextsEscapeWhatWouldEndThem) {
+  struct Case {
+    std::string json, text;
+  };
+  const Case cases[] = {
+      {R"({"name":"O'Brien"})", R"('{"name":"O\'Brien"}')"},
+      {R"("a\\b\"c")", R"('"a\\\\b\\"c"')"},
+      {"\"line\xE2\x80\xA8"
+       "para\xE2\x80\xA9"
+       "end\"",
+       R"('"line\u2028para\u2029end"')"},
+      {"\"\xE2\x80\x94 \xC3\xA9\"", "'\"\xE2\x80\x94 \xC3\xA9\"'"},
+      {"[1,\n2]", R"('[1,\n2]')"},
+  };
+  const std::string opening = "window.__TAVRIN__ && window.__TAVRIN__.settle(3, true, ";
+  for (const Case& c : cases) EXPECT_EQ(bridgeReplyScript(3, true, c.json), opening + c.text + ");") << c.json;
 }
 
 }  // namespace

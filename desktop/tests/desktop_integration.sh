@@ -149,6 +149,7 @@ case "$case_name" in
     expect "$report" '"setTitle":{"error":"Command plugin:window|set_title not allowed by ACL"}'
     expect "$report" '"shellExecute":{"error":"Command plugin:shell|execute not allowed by ACL"}'
     expect "$report" '"appName":{"value":"Tavrin Health"}'
+    expect "$report" '"textIntact":true'
     # The title as it stands after the refused call.
     expect "$report" '"title":"Tavrin Health"'
     ;;

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
@@ -18,6 +18,7 @@ import {
   type PanelEntry,
 } from "./panels";
 import { QueueFilterBar } from "./QueueFilterBar";
+import type { ExtraColumn } from "./queueColumns";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import type { View } from "./Sidebar";
 import { statusLabel, statusOptions } from "./status";
@@ -25,6 +26,9 @@ import { TableHead } from "./TableHead";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
+// The queue's five columns; one array for every drawing, so that rows whose
+// texts did not change are not drawn again.
+const noExtraColumns: readonly ExtraColumn[] = [];
 const rosterMore = 200;
 
 // A row of the host's answer as the work queue draws it, with its latest
@@ -52,10 +56,11 @@ const shownRowOf = (row: ImportedRow, latest?: OutreachEvent): ShownRow => ({
 });
 
 // Asks the host each time the inputs change; an answer to an older question
-// is dropped.
+// is dropped. The question goes out as soon as the change is rendered, not
+// after the frame that shows it, so that the answer can be in the next frame.
 function useHostAnswer<T>(ask: () => Promise<T>, inputs: unknown[]): { answer: T | null; error: string } {
   const [state, setState] = useState<{ answer: T | null; error: string }>({ answer: null, error: "" });
-  useEffect(() => {
+  useLayoutEffect(() => {
     let live = true;
     ask().then(
       (answer) => live && setState({ answer, error: "" }),
@@ -262,7 +267,7 @@ export function ImportedWorkbench({
               onOpen={setSelectedId}
               sort={sort}
               onSort={choose(setSort)}
-              extraColumns={[]}
+              extraColumns={noExtraColumns}
               actions={
                 <ImportedExport save={() => exportQueueCsv(panel.id, { q, status, site, sort })} choice={choiceKey} />
               }

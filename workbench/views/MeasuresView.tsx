@@ -1,4 +1,4 @@
-import { useEffect, useState } from "preact/hooks";
+import { useLayoutEffect, useState } from "preact/hooks";
 import { formatCount } from "./format";
 import { hostErrorText } from "./outreach";
 import { exportMeasure, exportMeasuresSummary, panelMeasures, type MeasureSummary } from "./panels";
@@ -27,7 +27,8 @@ export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenG
     measures: MeasureSummary[];
   } | null>(null);
   const [said, setSaid] = useState("");
-  useEffect(() => {
+  // Asked as soon as the view is rendered, not after its first frame.
+  useLayoutEffect(() => {
     let live = true;
     performance.mark("measures-start");
     panelMeasures(panelId, year).then(

@@ -22,6 +22,7 @@ constexpr std::string_view bridgeTemplate = R"JS((() => {
   const mapSet = Map.prototype.set;
   const mapDelete = Map.prototype.delete;
   const freeze = Object.freeze;
+  const parse = JSON.parse;
   let nextId = 1;
   // A lone surrogate has no UTF-8 form: the host could not read the call.
   const wellFormed = (text) => apply(isWellFormed, text, []);
@@ -41,11 +42,14 @@ constexpr std::string_view bridgeTemplate = R"JS((() => {
       apply(mapSet, pending, [id, { resolve, reject }]);
       post(text);
     });
-  const settle = (id, ok, value) => {
+  // The host hands the value over as JSON text: the engine reads a text
+  // with JSON.parse many times faster than it compiles the same value as a
+  // literal of the script.
+  const settle = (id, ok, json) => {
     const call = apply(mapGet, pending, [id]);
     if (!call) return;
     apply(mapDelete, pending, [id]);
-    apply(ok ? call.resolve : call.reject, undefined, [value]);
+    apply(ok ? call.resolve : call.reject, undefined, [parse(json)]);
   };
   Object.defineProperty(window, "__TAVRIN__", {
     value: freeze({
@@ -81,6 +85,32 @@ void replaceAll(std::string& text, std::string_view what, std::string_view with)
     text.replace(at, what.size(), with);
 }
 
+// Appends `text` as a single-quoted script text: backslash, quote and the
+// line terminators escaped, every other character as it is (JSON text is
+// UTF-8 already).
+void appendScriptText(std::string& script, std::string_view text) {
+  script.reserve(script.size() + text.size() + text.size() / 16 + 2);
+  script += '\'';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' || c == '\'') {
+      script += '\\';
+      script += c;
+    } else if (c == '\n') {
+      script += "\\n";
+    } else if (c == '\r') {
+      script += "\\r";
+    } else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      script += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      script += c;
+    }
+  }
+  script += '\'';
+}
+
 }  // namespace
 
 std::string bridgeScript(std::string_view key) {
@@ -94,7 +124,7 @@ std::string bridgeReplyScript(std::uint64_t id, bool ok, std::string_view jsonVa
   std::string script = "window.__TAVRIN__ && window.__TAVRIN__.settle(";
   script += std::to_string(id);
   script += ok ? ", true, " : ", false, ";
-  script.append(jsonValue);
+  appendScriptText(script, jsonValue);
   script += ");";
   return script;
 }
