@@ -353,6 +353,17 @@ case "$case_name" in
     expect "$report" '"line":"Contacted"'
     expect "$report" '"chosen":"clinic · imported '
     expect "$report" '"searchKept":""'
+    # Every population count of Measures leads to exactly as many queue rows,
+    # all of the measure's site; "Show every patient" lifts the filter.
+    report=$(probe_report --today 2026-12-15 --script "$checks/panel_measures.js")
+    echo "$report"
+    node -e '
+      const r = JSON.parse(process.argv[1]).scriptResult;
+      const bad = r.followed.filter((f) => f.count !== f.rows || !f.oneSite || !/^[A-Z].* of .*, 2025: /.test(f.note));
+      if (r.followed.length !== 16 || bad.length > 0) throw new Error(`counts and rows differ: ${JSON.stringify(bad)}`);
+      if (r.followed.filter((f) => f.count > 0).length < 6) throw new Error("too few counts to follow");
+      if (r.everyPatient !== 60 || !r.noteGone) throw new Error("the filter was not lifted");
+    ' "$report" || fail "Measures counts and the queue differ"
     # Renamed, then removed after its question: the store and its outreach
     # log are gone and the synthetic panel shows again.
     report=$(probe_report --today 2026-12-15 --script "$checks/panel_manage.js")

@@ -3,7 +3,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/ho
 import type { ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
-import { MeasuresView } from "./MeasuresView";
+import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresView";
 import { hostErrorText, outreachForPanel, type OutreachEvent } from "./outreach";
 import {
   exportQueueCsv,
@@ -30,6 +30,8 @@ const rosterFirst = 300;
 // texts did not change are not drawn again.
 const noExtraColumns: readonly ExtraColumn[] = [];
 const rosterMore = 200;
+
+const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
 // A row of the host's answer as the work queue draws it, with its latest
 // outreach step; an age the record cannot tell is -1.
@@ -95,6 +97,10 @@ export function ImportedWorkbench({
   const [status, setStatus] = useState("actionable");
   const [site, setSite] = useState("all");
   const [sort, setSort] = useState("");
+  // The patients of one Measures count, when the queue was opened from it.
+  const [population, setPopulation] = useState<ShownPopulation | null>(null);
+  // The Measures view's year, kept while the panel is shown.
+  const [measuresYear, setMeasuresYear] = useState("");
   const [limit, setLimit] = useState(queueTableCap);
   const [rosterQ, setRosterQ] = useState("");
   const [rosterLimit, setRosterLimit] = useState(rosterFirst);
@@ -124,11 +130,11 @@ export function ImportedWorkbench({
     };
   }, [panel.id]);
 
-  const choiceKey = JSON.stringify([panel.id, q, status, site, sort]);
+  const choiceKey = JSON.stringify([panel.id, q, status, site, sort, population]);
   const rows = useHostAnswer<ImportedRows | null>(() => {
     if (!ready) return Promise.resolve(null);
     performance.mark("imported-rows-start");
-    return panelRows(panel.id, { q, status, site, sort, limit }).then((answer) => {
+    return panelRows(panel.id, { q, status, site, sort, population, limit }).then((answer) => {
       performance.measure("imported-rows", "imported-rows-start");
       return answer;
     });
@@ -214,10 +220,21 @@ export function ImportedWorkbench({
       ) : view === "measures" ? (
         <MeasuresView
           panelId={panel.id}
+          year={measuresYear}
+          setYear={setMeasuresYear}
           onOpenGaps={(code) => {
             setStatus("actionable");
             setSite(code);
             setQ("");
+            setPopulation(null);
+            setLimit(queueTableCap);
+            onViewChange("worklist");
+          }}
+          onShowPopulation={(chosen) => {
+            setStatus("all");
+            setSite(chosen.siteCode);
+            setQ("");
+            setPopulation(chosen);
             setLimit(queueTableCap);
             onViewChange("worklist");
           }}
@@ -247,6 +264,14 @@ export function ImportedWorkbench({
               {openError || rows.error}
             </p>
           )}
+          {population && (
+            <p class="population-note">
+              <span>{`${capitalized(populationWords(population.group))} of ${population.title}, ${population.period}: ${formatCount(population.count)} ${population.count === 1 ? "patient" : "patients"}`}</span>
+              <button type="button" class="export-button" onClick={() => choose(setPopulation)(null)}>
+                Show every patient
+              </button>
+            </p>
+          )}
           <QueueFilterBar
             q={q}
             setQ={choose(setQ)}
@@ -269,7 +294,10 @@ export function ImportedWorkbench({
               onSort={choose(setSort)}
               extraColumns={noExtraColumns}
               actions={
-                <ImportedExport save={() => exportQueueCsv(panel.id, { q, status, site, sort })} choice={choiceKey} />
+                <ImportedExport
+                  save={() => exportQueueCsv(panel.id, { q, status, site, sort, population })}
+                  choice={choiceKey}
+                />
               }
             />
           )}

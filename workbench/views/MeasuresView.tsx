@@ -1,7 +1,14 @@
 import { useLayoutEffect, useState } from "preact/hooks";
 import { formatCount } from "./format";
 import { hostErrorText } from "./outreach";
-import { exportMeasure, exportMeasuresSummary, panelMeasures, type MeasureSummary } from "./panels";
+import {
+  exportMeasure,
+  exportMeasuresSummary,
+  panelMeasures,
+  type MeasureSummary,
+  type Population,
+  type PopulationGroup,
+} from "./panels";
 import { TableHead } from "./TableHead";
 
 const columns = [
@@ -17,11 +24,41 @@ const columns = [
 
 const rateText = (rate: number | null) => (rate === null ? "—" : `${(rate * 100).toFixed(1)}%`);
 
+// The four counts that lead to their patients, in the table's order, with
+// the words the work queue uses for them.
+const groups: { group: PopulationGroup; words: string }[] = [
+  { group: "initialPopulation", words: "initial population" },
+  { group: "denominator", words: "denominator" },
+  { group: "denominatorExclusion", words: "denominator exclusions" },
+  { group: "numerator", words: "numerator" },
+];
+
+export const populationWords = (group: PopulationGroup) => groups.find((g) => g.group === group)?.words ?? group;
+
+// A population chosen from the view, with what the work queue says of it.
+export interface ShownPopulation extends Population {
+  title: string; // the measure's title
+  siteCode: string; // the measure's site in the work queue
+  count: number; // its patients, as the view counted them
+}
+
 // Each measure over an imported panel for a measurement period (the current
-// year unless another is chosen), with its counts and open gaps; a count of
-// open gaps leads to the work queue filtered to them.
-export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenGaps: (siteCode: string) => void }) {
-  const [year, setYear] = useState("");
+// year unless another is chosen), with its counts and open gaps. Each count
+// leads to the work queue: a population's count to the rows of its patients,
+// the open gaps to the measure's actionable rows.
+export function MeasuresView({
+  panelId,
+  year,
+  setYear,
+  onOpenGaps,
+  onShowPopulation,
+}: {
+  panelId: string;
+  year: string; // "" for the year of the host's day, until the answer says it
+  setYear: (year: string) => void;
+  onOpenGaps: (siteCode: string) => void;
+  onShowPopulation: (population: ShownPopulation) => void;
+}) {
   const [answer, setAnswer] = useState<{
     period: { start: string; end: string };
     measures: MeasureSummary[];
@@ -98,18 +135,27 @@ export function MeasuresView({ panelId, onOpenGaps }: { panelId: string; onOpenG
                     <div class="cell-label">{m.title}</div>
                     <div class="cell-detail">{m.siteCode}</div>
                   </td>
-                  <td role="cell" class="mono-cell">
-                    {formatCount(m.initialPopulation)}
-                  </td>
-                  <td role="cell" class="mono-cell">
-                    {formatCount(m.denominator)}
-                  </td>
-                  <td role="cell" class="mono-cell">
-                    {formatCount(m.denominatorExclusion)}
-                  </td>
-                  <td role="cell" class="mono-cell">
-                    {formatCount(m.numerator)}
-                  </td>
+                  {groups.map(({ group, words }) => (
+                    <td role="cell" class="mono-cell" key={group}>
+                      <button
+                        type="button"
+                        class="count-link"
+                        aria-label={`${formatCount(m[group])} ${m[group] === 1 ? "patient" : "patients"} in the ${words} of ${m.title}: show in the work queue`}
+                        onClick={() =>
+                          onShowPopulation({
+                            measure: m.measure,
+                            group,
+                            period: answer.period.start.slice(0, 4),
+                            title: m.title,
+                            siteCode: m.siteCode,
+                            count: m[group],
+                          })
+                        }
+                      >
+                        {formatCount(m[group])}
+                      </button>
+                    </td>
+                  ))}
                   <td role="cell" class="mono-cell">
                     {rateText(m.performanceRate)}
                   </td>

@@ -127,19 +127,36 @@ export interface ImportedRows {
   siteCounts: { siteCode: string; siteLabel: string; rows: number; actionable: number }[];
 }
 
-export async function panelRows(
-  panelId: string,
-  choice: { q: string; status: string; site: string; sort: string; limit: number },
-): Promise<ImportedRows> {
-  const args: Record<string, unknown> = {
-    panelId,
-    q: choice.q,
-    status: choice.status,
-    site: choice.site,
-    limit: choice.limit,
-  };
+// The patients behind one count of the Measures view: a measure's initial
+// population, denominator, exclusions or numerator for a period (a year).
+export type PopulationGroup = "initialPopulation" | "denominator" | "denominatorExclusion" | "numerator";
+export interface Population {
+  measure: string;
+  group: PopulationGroup;
+  period: string;
+}
+
+// A work-queue choice of an imported panel, optionally within a population.
+export interface ImportedChoice {
+  q: string;
+  status: string;
+  site: string;
+  sort: string;
+  population?: Population | null;
+}
+
+function choiceArgs(panelId: string, choice: ImportedChoice): Record<string, unknown> {
+  const args: Record<string, unknown> = { panelId, q: choice.q, status: choice.status, site: choice.site };
   if (choice.sort) args.sort = choice.sort;
-  return (await host()!.invoke("panel_rows", args)) as ImportedRows;
+  if (choice.population) {
+    const { measure, group, period } = choice.population;
+    args.population = { measure, group, period };
+  }
+  return args;
+}
+
+export async function panelRows(panelId: string, choice: ImportedChoice & { limit: number }): Promise<ImportedRows> {
+  return (await host()!.invoke("panel_rows", { ...choiceArgs(panelId, choice), limit: choice.limit })) as ImportedRows;
 }
 
 export interface ImportedPatient {
@@ -273,11 +290,9 @@ export async function exportMeasure(
 // Every row of a choice (not only those handed to the page) as CSV, through the save dialog.
 export async function exportQueueCsv(
   panelId: string,
-  choice: { q: string; status: string; site: string; sort: string },
+  choice: ImportedChoice,
 ): Promise<{ saved: boolean; path?: string }> {
-  const args: Record<string, unknown> = { panelId, q: choice.q, status: choice.status, site: choice.site };
-  if (choice.sort) args.sort = choice.sort;
-  return (await host()!.invoke("panel_export_csv", args)) as { saved: boolean; path?: string };
+  return (await host()!.invoke("panel_export_csv", choiceArgs(panelId, choice))) as { saved: boolean; path?: string };
 }
 
 // The Measures summary, one line per measure, as CSV through the save dialog.

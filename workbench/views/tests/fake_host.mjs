@@ -13,7 +13,9 @@
 // read one per panel_import_status (the last repeats), or {cancelled: true}
 // for a file chooser closed without a choice; importedPanels: panels already
 // imported (panel_list's entries), all answering panel_rows and panel_roster
-// from importedRows (rows as panel_rows gives them).
+// from importedRows (rows as panel_rows gives them); importedMeasures:
+// panel_measures' measures for any period; importedPopulations: the patient
+// ids of each "measure/group/period", which panel_rows' population takes.
 
 export function installFakeHost(page, options = {}) {
   return page.addInitScript(fakeHost, options);
@@ -49,6 +51,8 @@ function fakeHost({
   imports = [],
   importedPanels = [],
   importedRows = [],
+  importedMeasures = [],
+  importedPopulations = {},
 }) {
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
@@ -185,9 +189,25 @@ function fakeHost({
     panel_open() {
       return { state: "ready", asOf: hostToday };
     },
-    panel_rows({ q = "", status = "actionable", site = "all", limit = 200 }) {
+    panel_measures({ period }) {
+      const year = period ?? hostToday.slice(0, 4);
+      return {
+        asOf: hostToday,
+        period: { start: `${year}-01-01`, end: `${year}-12-31` },
+        measures: importedMeasures,
+      };
+    },
+    panel_rows({ q = "", status = "actionable", site = "all", limit = 200, population }) {
+      const measureSite = (measure) => importedMeasures.find((m) => m.measure === measure)?.siteCode;
+      const inPopulation = (r) =>
+        !population ||
+        (r.siteCode === measureSite(population.measure) &&
+          (importedPopulations[`${population.measure}/${population.group}/${population.period}`] ?? []).includes(
+            r.patientId,
+          ));
       const rows = importedRows.filter(
         (r) =>
+          inPopulation(r) &&
           searched(q, r.patientName, r.mrn) &&
           (site === "all" || r.siteCode === site) &&
           (status === "all" ||

@@ -204,4 +204,69 @@ describe("an imported panel in the page", () => {
       { host },
     );
   });
+
+  const measure = (name, siteCode, counts) => ({
+    measure: name,
+    title: `${name} measure`,
+    siteCode,
+    ...counts,
+    performanceRate: counts.denominator ? counts.numerator / counts.denominator : null,
+    openGaps: 1,
+  });
+  const withMeasures = {
+    ...host,
+    importedMeasures: [
+      measure("breast", "BREAST", { initialPopulation: 1, denominator: 1, denominatorExclusion: 0, numerator: 0 }),
+      measure("colorectal", "CRC", { initialPopulation: 1, denominator: 0, denominatorExclusion: 1, numerator: 0 }),
+    ],
+    importedPopulations: { "breast/denominator/2025": ["jane"], "colorectal/denominatorExclusion/2025": ["ana"] },
+  };
+
+  test("a Measures count opens its patients' rows in the queue until the filter is lifted; the view passes an audit", async () => {
+    const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("combobox", { name: "Panel" }).selectOption(panel.id);
+        await page.getByText("2 patients · 2 rows shown · as of 2026-12-15").waitFor();
+        await page.getByRole("button", { name: /^Measures/ }).click();
+        const year = page.getByRole("spinbutton", { name: "Year" });
+        await year.fill("2025");
+        await year.press("Enter");
+        await page.getByText("Measurement period 2025-01-01 – 2025-12-31").waitFor();
+        await page.evaluate(axeSource);
+        const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
+        assert.deepEqual(
+          violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`),
+          [],
+        );
+
+        await page
+          .getByRole("button", {
+            name: "1 patient in the denominator exclusions of colorectal measure: show in the work queue",
+          })
+          .click();
+        await page.getByText("Denominator exclusions of colorectal measure, 2025: 1 patient").waitFor();
+        await page.getByText("2 patients · 1 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(await page.locator("main tbody tr").getAttribute("data-row-id"), "ana-CRC");
+        const asked = (await hostCalls(page, "panel_rows")).at(-1).args;
+        assert.deepEqual(
+          [asked.status, asked.site, asked.population],
+          ["all", "CRC", { measure: "colorectal", group: "denominatorExclusion", period: "2025" }],
+        );
+
+        // Back in Measures the year chosen is kept.
+        await page.getByRole("button", { name: /^Measures/ }).click();
+        await page.getByText("Measurement period 2025-01-01 – 2025-12-31").waitFor();
+        await page.getByRole("button", { name: /^1 patient in the denominator of breast measure/ }).click();
+        await page.getByText("Denominator of breast measure, 2025: 1 patient").waitFor();
+        assert.equal(await page.locator("main tbody tr").getAttribute("data-row-id"), "jane-BREAST");
+
+        await page.getByRole("button", { name: "Show every patient" }).click();
+        await page.getByText("2 patients · 1 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(await page.locator(".population-note").count(), 0);
+        assert.equal((await hostCalls(page, "panel_rows")).at(-1).args.population, undefined);
+      },
+      { host: withMeasures },
+    );
+  });
 });
