@@ -4,8 +4,10 @@ import type { ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresView";
-import { hostErrorText, outreachForPanel, type OutreachEvent } from "./outreach";
+import { useMailingExport, type MailingSource } from "./MailingExport";
+import { hostErrorText, outreachForPanel, recordOutreachRows, type OutreachEvent } from "./outreach";
 import {
+  exportMailing,
   exportQueueCsv,
   openPanel,
   panelRoster,
@@ -14,21 +16,20 @@ import {
   type ImportedPatient,
   type ImportedRow,
   type ImportedRowDetails as Details,
+  type ImportedChoice,
   type ImportedRows,
   type PanelEntry,
 } from "./panels";
 import { QueueFilterBar } from "./QueueFilterBar";
-import type { ExtraColumn } from "./queueColumns";
+import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
+import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
 import type { View } from "./Sidebar";
-import { statusLabel, statusOptions } from "./status";
+import { countLabel, statusLabel, windowStatusChoices } from "./status";
 import { TableHead } from "./TableHead";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
-// The queue's five columns; one array for every drawing, so that rows whose
-// texts did not change are not drawn again.
-const noExtraColumns: readonly ExtraColumn[] = [];
 const rosterMore = 200;
 
 const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
@@ -53,8 +54,8 @@ const shownRowOf = (row: ImportedRow, latest?: OutreachEvent): ShownRow => ({
   department: row.department,
   latestStep: latest?.kind ?? "",
   latestStepDate: latest?.date ?? "",
-  handling: "",
-  handlingDate: "",
+  handling: row.handling ?? "",
+  handlingDate: row.handlingDate ?? "",
 });
 
 // Asks the host each time the inputs change; an answer to an older question
@@ -101,6 +102,12 @@ export function ImportedWorkbench({
   const [population, setPopulation] = useState<ShownPopulation | null>(null);
   // The Measures view's year, kept while the panel is shown.
   const [measuresYear, setMeasuresYear] = useState("");
+  // The queue's added columns and its open tool, kept while the panel is shown.
+  const [columnKeys, setColumnKeys] = useState<string[]>([]);
+  // One array for every drawing, so that rows whose texts did not change are not drawn again.
+  const extraColumns = useMemo(() => chosenExtraColumns(columnKeys), [columnKeys]);
+  const [tool, setTool] = useState<QueueTool | null>(null);
+  const toggleTool = (next: QueueTool) => setTool((open) => (open === next ? null : next));
   const [limit, setLimit] = useState(queueTableCap);
   const [rosterQ, setRosterQ] = useState("");
   const [rosterLimit, setRosterLimit] = useState(rosterFirst);
@@ -131,6 +138,9 @@ export function ImportedWorkbench({
   }, [panel.id]);
 
   const choiceKey = JSON.stringify([panel.id, q, status, site, sort, population]);
+  // Counts the changes to the panel's outreach log: the rows are asked again,
+  // as what handles their gaps may have changed.
+  const [outreachRead, setOutreachRead] = useState(0);
   const rows = useHostAnswer<ImportedRows | null>(() => {
     if (!ready) return Promise.resolve(null);
     performance.mark("imported-rows-start");
@@ -138,7 +148,7 @@ export function ImportedWorkbench({
       performance.measure("imported-rows", "imported-rows-start");
       return answer;
     });
-  }, [ready, choiceKey, limit]);
+  }, [ready, choiceKey, limit, outreachRead]);
   const roster = useHostAnswer(
     () => (ready && view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
     [ready, panel.id, view, rosterQ, rosterLimit],
@@ -149,13 +159,15 @@ export function ImportedWorkbench({
   );
 
   // Each row's latest outreach step, from the panel's own log.
-  const [outreachRead, setOutreachRead] = useState(0);
   const outreach = useHostAnswer(() => outreachForPanel(panel.id), [panel.id, outreachRead]);
   const shown = useMemo(
     () => (rows.answer ? rows.answer.rows.map((row) => shownRowOf(row, outreach.answer?.latest.get(row.id))) : []),
     [rows.answer, outreach.answer],
   );
   const stats = rows.answer?.statusCounts ?? [];
+  const mailing = useMailingExport(
+    importedMailingSource(panel.id, { q, status, site, sort, population }, () => setOutreachRead((n) => n + 1)),
+  );
   const siteOptions = useMemo(() => (rows.answer?.siteCounts ?? []).map((c) => c.siteCode), [rows.answer]);
   const choose =
     <T,>(set: (value: T) => void) =>
@@ -280,7 +292,7 @@ export function ImportedWorkbench({
             site={site}
             setSite={choose(setSite)}
             siteOptions={siteOptions}
-            statusChoices={statusOptions}
+            statusChoices={windowStatusChoices}
           />
           {rows.answer && (
             <QueueTable
@@ -292,12 +304,40 @@ export function ImportedWorkbench({
               onOpen={setSelectedId}
               sort={sort}
               onSort={choose(setSort)}
-              extraColumns={noExtraColumns}
+              extraColumns={extraColumns}
               actions={
-                <ImportedExport
-                  save={() => exportQueueCsv(panel.id, { q, status, site, sort, population })}
-                  choice={choiceKey}
-                />
+                <span class="export-action">
+                  <ToolButton tool="columns" label="Columns" open={tool === "columns"} onToggle={toggleTool} />
+                  <ToolButton tool="counts" label="Counts" open={tool === "counts"} onToggle={toggleTool} />
+                  {mailing.button}
+                  <ImportedExport
+                    save={() => exportQueueCsv(panel.id, { q, status, site, sort, population })}
+                    choice={choiceKey}
+                    total={rows.answer.total}
+                  />
+                </span>
+              }
+              below={
+                <>
+                  {mailing.panel}
+                  {tool === "columns" && (
+                    <ColumnsPanel
+                      columns={queueExtraColumns}
+                      chosen={columnKeys}
+                      onChange={setColumnKeys}
+                      onClose={() => setTool(null)}
+                    />
+                  )}
+                  {tool === "counts" && (
+                    <CountsPanel
+                      statusCounts={rows.answer.statusCounts}
+                      choiceCounts={rows.answer.choiceCounts ?? []}
+                      siteCounts={rows.answer.siteCounts}
+                      label={countLabel}
+                      onClose={() => setTool(null)}
+                    />
+                  )}
+                </>
               }
             />
           )}
@@ -307,15 +347,46 @@ export function ImportedWorkbench({
   );
 }
 
+// An imported panel's mailing: the host writes the file of the choice
+// through its save dialog and names the gap rows it lists; the letters go to
+// the panel's own log.
+function importedMailingSource(panelId: string, choice: ImportedChoice, onRecorded: () => void): MailingSource {
+  return {
+    choice: JSON.stringify([panelId, choice]),
+    exportFile: async () => {
+      const answer = await exportMailing(panelId, choice);
+      if (answer.patients === 0) return { kind: "empty" };
+      if (!answer.saved) return { kind: "cancelled" };
+      return {
+        kind: "saved",
+        patients: answer.patients,
+        rowIds: answer.rowIds,
+        where: answer.path ?? "the file chosen",
+      };
+    },
+    recordLetters: (rowIds) => recordOutreachRows({ logKey: panelId, rowIds, kind: "letter_sent" }),
+    onRecorded,
+  };
+}
+
 // "Export CSV" of an imported panel: the host writes every row of the choice
 // through its save dialog. What it says belongs to the choice it was said for.
-function ImportedExport({ save, choice }: { save: () => Promise<{ saved: boolean; path?: string }>; choice: string }) {
+function ImportedExport({
+  save,
+  choice,
+  total,
+}: {
+  save: () => Promise<{ saved: boolean; path?: string }>;
+  choice: string;
+  total: number;
+}) {
   const [said, setSaid] = useState({ choice, text: "" });
   const text = said.choice === choice ? said.text : "";
   const exportRows = async () => {
     try {
       const result = await save();
-      if (result.saved) setSaid({ choice, text: `Exported to ${result.path ?? "the file chosen"}.` });
+      const rows = `${formatCount(total)} ${total === 1 ? "row" : "rows"}`;
+      if (result.saved) setSaid({ choice, text: `Exported ${rows} to ${result.path ?? "the file chosen"}.` });
     } catch (error) {
       setSaid({ choice, text: `Export failed: ${hostErrorText(error)}` });
     }

@@ -27,6 +27,25 @@ type Stage =
   | { kind: "asking"; text: string; rowIds: string[]; patients: number }
   | { kind: "recording"; text: string; rowIds: string[]; patients: number };
 
+// How an export for mailing ended: no patient with a gap, the save dialog
+// closed, saved in the window (with the gap rows the file lists), or a
+// download in a browser.
+export type MailingOutcome =
+  | { kind: "empty" }
+  | { kind: "cancelled" }
+  | { kind: "saved"; patients: number; rowIds: string[]; where: string }
+  | { kind: "downloaded"; patients: number; name: string };
+
+// Where the mailing file of a choice comes from, and where its letters are
+// recorded: the engine and the seed's log, or the host and an imported
+// panel's log.
+export interface MailingSource {
+  choice: string; // what the messages said belong to
+  exportFile: () => Promise<MailingOutcome>;
+  recordLetters: ((rowIds: string[]) => Promise<number>) | null; // null when the log cannot take them
+  onRecorded: () => void; // the log changed
+}
+
 export interface MailingExportProps {
   panel: PanelHandle;
   q: string;
@@ -38,56 +57,86 @@ export interface MailingExportProps {
   onRecorded: () => void; // the log changed
 }
 
-// "Export for mailing": the mailing file of the current choice, through the
-// desktop's save dialog (a download in a browser). After an export in the
-// window, "Mark letter sent" records one "letter sent" step for every gap row
-// the file lists, once asked, all of them or none. What it says belongs to
-// the choice it was said for. Gives the footer's button and the panel below.
-export function useMailingExport({ panel, q, status, site, sort, today, canRecord, onRecorded }: MailingExportProps) {
-  const choice = JSON.stringify([panel.seed, q, status, site, sort]);
-  const [said, setSaid] = useState<{ choice: string; stage: Stage }>({ choice, stage: { kind: "none" } });
-  const stage: Stage = said.choice === choice ? said.stage : { kind: "none" };
-  const setStage = (next: Stage) => setSaid({ choice, stage: next });
-
-  const exportMailing = async () => {
+// A synthetic panel's mailing: the engine writes the file, saved through the
+// desktop's save dialog (a download in a browser), and the letters go to the
+// seed's log.
+export function seedMailingSource({
+  panel,
+  q,
+  status,
+  site,
+  sort,
+  today,
+  canRecord,
+  onRecorded,
+}: MailingExportProps): MailingSource {
+  const exportFile = async (): Promise<MailingOutcome> => {
     performance.mark("mailing-start");
     const csv = engine().mailingCsv(panel, q, status, site, sort);
     const rowIds = engine().mailingRowIds(panel, q, status, site);
     performance.measure("mailing", "mailing-start");
     const patients = recordCount(csv);
-    if (patients === 0) {
-      setStage({ kind: "said", text: "No patient in this choice has a gap to write about." });
-      return;
-    }
+    if (patients === 0) return { kind: "empty" };
     const name = engine().mailingFileName(status, site, today ?? localDate());
-    const who = plural(patients, "patient", "patients");
     if (outreachInHost()) {
-      setStage({ kind: "none" });
-      try {
-        const result = (await hostBridge()!.invoke("export_save_csv", { suggestedName: name, contents: csv })) as {
-          saved?: boolean;
-          path?: string;
-        };
-        if (!result?.saved) return;
-        const text = `Exported the mailing of ${who} to ${result.path ?? name}.`;
-        setStage(canRecord ? { kind: "exported", text, rowIds, patients } : { kind: "said", text });
-      } catch (error) {
-        setStage({ kind: "said", text: `Export failed: ${hostErrorText(error)}` });
-      }
-      return;
+      const result = (await hostBridge()!.invoke("export_save_csv", { suggestedName: name, contents: csv })) as {
+        saved?: boolean;
+        path?: string;
+      };
+      return result?.saved ? { kind: "saved", patients, rowIds, where: result.path ?? name } : { kind: "cancelled" };
     }
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([csv], { type: "text/csv;charset=utf-8" }));
     link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
-    setStage({ kind: "said", text: `Exported the mailing of ${who} as ${name}.` });
+    return { kind: "downloaded", patients, name };
+  };
+  return {
+    choice: JSON.stringify([panel.seed, q, status, site, sort]),
+    exportFile,
+    recordLetters:
+      outreachInHost() && canRecord
+        ? (rowIds) => recordOutreachRows({ logKey: panel.seed, rowIds, kind: "letter_sent" })
+        : null,
+    onRecorded,
+  };
+}
+
+// "Export for mailing": the mailing file of the current choice. After a file
+// saved in the window, "Mark letter sent" records one "letter sent" step for
+// every gap row the file lists, once asked, all of them or none. What it says
+// belongs to the choice it was said for. Gives the footer's button and the
+// panel below.
+export function useMailingExport({ choice, exportFile, recordLetters, onRecorded }: MailingSource) {
+  const [said, setSaid] = useState<{ choice: string; stage: Stage }>({ choice, stage: { kind: "none" } });
+  const stage: Stage = said.choice === choice ? said.stage : { kind: "none" };
+  const setStage = (next: Stage) => setSaid({ choice, stage: next });
+
+  const exportMailing = async () => {
+    setStage({ kind: "none" });
+    try {
+      const outcome = await exportFile();
+      if (outcome.kind === "empty") {
+        setStage({ kind: "said", text: "No patient in this choice has a gap to write about." });
+      } else if (outcome.kind === "saved") {
+        const text = `Exported the mailing of ${plural(outcome.patients, "patient", "patients")} to ${outcome.where}.`;
+        const { rowIds, patients } = outcome;
+        setStage(recordLetters ? { kind: "exported", text, rowIds, patients } : { kind: "said", text });
+      } else if (outcome.kind === "downloaded") {
+        const text = `Exported the mailing of ${plural(outcome.patients, "patient", "patients")} as ${outcome.name}.`;
+        setStage({ kind: "said", text });
+      }
+    } catch (error) {
+      setStage({ kind: "said", text: `Export failed: ${hostErrorText(error)}` });
+    }
   };
 
   const markSent = async (rowIds: string[], patients: number, text: string) => {
+    if (!recordLetters) return;
     setStage({ kind: "recording", text, rowIds, patients });
     try {
-      const recorded = await recordOutreachRows({ seed: panel.seed, rowIds, kind: "letter_sent" });
+      const recorded = await recordLetters(rowIds);
       setStage({
         kind: "said",
         text: `Recorded “Letter sent” for ${plural(recorded, "row", "rows")} of ${plural(patients, "patient", "patients")}.`,

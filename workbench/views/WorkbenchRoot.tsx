@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { engine, type OutreachStep } from "./engine";
-import { useMailingExport } from "./MailingExport";
+import { seedMailingSource, useMailingExport } from "./MailingExport";
 import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
 import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
 import type { ComponentChildren } from "preact";
@@ -17,7 +17,7 @@ import { QueueHeading } from "./QueueHeading";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
-import { statusLabel, statusOptions, stepChoiceOptions } from "./status";
+import { countLabel, statusLabel, statusOptions, windowStatusChoices } from "./status";
 import { localDay } from "./format";
 import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent, type OutreachLogKey } from "./outreach";
 import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState } from "./viewState";
@@ -27,16 +27,8 @@ import { WorkbenchFrame } from "./WorkbenchFrame";
 const panelSize = 1000;
 
 // The status select: in the desktop window also the choices that read the outreach log.
-const statusChoices = outreachInHost()
-  ? [...statusOptions.slice(0, 2), stepChoiceOptions[0], ...statusOptions.slice(2), ...stepChoiceOptions.slice(1)]
-  : statusOptions;
+const statusChoices = outreachInHost() ? windowStatusChoices : statusOptions;
 const isStatusChoice = (value: string) => statusChoices.some((option) => option.value === value);
-
-// Labels of the counts: the choices by their names, statuses by their chips.
-const countLabel = (choice: string) =>
-  choice === "actionable"
-    ? "Actionable"
-    : (stepChoiceOptions.find((option) => option.value === choice)?.label ?? statusLabel(choice));
 
 const isTextField = (element: Element | null) =>
   element instanceof HTMLInputElement ||
@@ -350,16 +342,18 @@ function SyntheticWorkbench({
     setSortState(next);
   };
   const toggleTool = (next: QueueTool) => setTool((open) => (open === next ? null : next));
-  const mailing = useMailingExport({
-    panel,
-    q,
-    status,
-    site: shownSite,
-    sort,
-    today: outreach?.today ?? null,
-    canRecord: outreachInHost() && outreach?.available === true,
-    onRecorded: () => loadOutreach(panel.seed),
-  });
+  const mailing = useMailingExport(
+    seedMailingSource({
+      panel,
+      q,
+      status,
+      site: shownSite,
+      sort,
+      today: outreach?.today ?? null,
+      canRecord: outreachInHost() && outreach?.available === true,
+      onRecorded: () => loadOutreach(panel.seed),
+    }),
+  );
   const counts = useMemo(
     () =>
       tool === "counts"

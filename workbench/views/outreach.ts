@@ -128,11 +128,12 @@ export async function hostToday(): Promise<string> {
 
 // Records one step for each row given, all of them or (with the host's reason) none.
 export async function recordOutreachRows(entry: {
-  seed: number;
+  logKey: OutreachLogKey;
   rowIds: readonly string[];
   kind: string;
 }): Promise<number> {
-  const answer = (await host()!.invoke("outreach_record_rows", { ...entry, rowIds: [...entry.rowIds] })) as {
+  const [command, log] = forLog("outreach_record_rows", entry.logKey);
+  const answer = (await host()!.invoke(command, { ...log, rowIds: [...entry.rowIds], kind: entry.kind })) as {
     recorded: number;
   };
   return answer.recorded;

@@ -117,6 +117,8 @@ export interface ImportedRow {
   daysOverdue: string | number;
   pcp: string;
   department: string;
+  handling?: string; // what handles the row's gap by its current outreach step; "" for nothing
+  handlingDate?: string;
 }
 
 export interface ImportedRows {
@@ -124,6 +126,7 @@ export interface ImportedRows {
   total: number;
   rows: ImportedRow[];
   statusCounts: { status: string; count: number }[];
+  choiceCounts?: { choice: string; count: number }[]; // actionable and each outreach choice
   siteCounts: { siteCode: string; siteLabel: string; rows: number; actionable: number }[];
 }
 
@@ -288,6 +291,20 @@ export async function exportMeasure(
 }
 
 // Every row of a choice (not only those handed to the page) as CSV, through the save dialog.
+// The mailing file of a choice through the host's save dialog (none opens
+// when no patient of the choice has a gap), with the gap rows it lists.
+export async function exportMailing(
+  panelId: string,
+  choice: ImportedChoice,
+): Promise<{ saved: boolean; path?: string; patients: number; rowIds: string[] }> {
+  return (await host()!.invoke("panel_mailing_export", choiceArgs(panelId, choice))) as {
+    saved: boolean;
+    path?: string;
+    patients: number;
+    rowIds: string[];
+  };
+}
+
 export async function exportQueueCsv(
   panelId: string,
   choice: ImportedChoice,

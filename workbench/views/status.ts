@@ -26,6 +26,21 @@ export const stepChoiceOptions: readonly StatusOption[] = [
   { value: "completed_elsewhere", label: "Completed elsewhere" },
 ];
 
+// The status select of the desktop window: the queue's choices with those
+// that read the outreach log.
+export const windowStatusChoices: readonly StatusOption[] = [
+  ...statusOptions.slice(0, 2),
+  stepChoiceOptions[0],
+  ...statusOptions.slice(2),
+  ...stepChoiceOptions.slice(1),
+];
+
+// Labels of the counts: the choices by their names, statuses by their chips.
+export const countLabel = (choice: string) =>
+  choice === "actionable"
+    ? "Actionable"
+    : (stepChoiceOptions.find((option) => option.value === choice)?.label ?? statusLabel(choice));
+
 // What handles a row's gap, and until when, under its status chip.
 export function handlingText(handling: string, date: string): string {
   switch (handling) {

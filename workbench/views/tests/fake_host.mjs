@@ -15,7 +15,10 @@
 // imported (panel_list's entries), all answering panel_rows and panel_roster
 // from importedRows (rows as panel_rows gives them); importedMeasures:
 // panel_measures' measures for any period; importedPopulations: the patient
-// ids of each "measure/group/period", which panel_rows' population takes.
+// ids of each "measure/group/period", which panel_rows' population takes;
+// importedChoiceCounts: panel_rows' choiceCounts; mailingAnswer: what
+// panel_mailing_export answers. An imported panel's log is kept in the same
+// log as the seeds', under its id.
 
 export function installFakeHost(page, options = {}) {
   return page.addInitScript(fakeHost, options);
@@ -53,6 +56,8 @@ function fakeHost({
   importedRows = [],
   importedMeasures = [],
   importedPopulations = {},
+  importedChoiceCounts = [],
+  mailingAnswer = { saved: false, patients: 0, rowIds: [] },
 }) {
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
@@ -219,6 +224,7 @@ function fakeHost({
         total: rows.length,
         rows: rows.slice(0, limit),
         statusCounts: [],
+        choiceCounts: importedChoiceCounts,
         siteCounts: [...new Set(importedRows.map((r) => r.siteCode))].map((siteCode) => ({
           siteCode,
           siteLabel: siteCode,
@@ -244,8 +250,14 @@ function fakeHost({
       }
       return { asOf: hostToday, offset: 0, total: seen.size, patients: [...seen.values()] };
     },
-    panel_outreach_for_panel() {
-      return { available: true, latest: [], current: [] };
+    panel_outreach_for_panel({ panelId }) {
+      return commands.outreach_for_panel({ seed: panelId });
+    },
+    panel_outreach_record_rows({ panelId, ...step }) {
+      return commands.outreach_record_rows({ seed: panelId, ...step });
+    },
+    panel_mailing_export() {
+      return copy(mailingAnswer);
     },
     panel_import_start({ mode }) {
       if (mode !== "files" && mode !== "folder") throw "mode must be files or folder";

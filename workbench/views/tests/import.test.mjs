@@ -205,6 +205,71 @@ describe("an imported panel in the page", () => {
     );
   });
 
+  test("the window's outreach choices, columns, counts and mailing work on its rows through the host", async () => {
+    const scheduled = { ...row("ana", "Díaz, Ana", "MRN-2", "CRC"), handling: "scheduled", handlingDate: "2027-01-10" };
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("combobox", { name: "Panel" }).selectOption(panel.id);
+        await page.getByText("2 patients · 2 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(
+          await page.locator('main tr[data-row-id="ana-CRC"] .outreach-line').textContent(),
+          "Scheduled 2027-01-10",
+        );
+        const status = page.getByRole("combobox", { name: "Status" });
+        await status.selectOption("needs_action");
+        await eventually(async () =>
+          assert.equal((await hostCalls(page, "panel_rows")).at(-1).args.status, "needs_action"),
+        );
+        await status.selectOption("actionable");
+
+        await page.getByRole("button", { name: "Columns" }).click();
+        await page.getByRole("checkbox", { name: "Due date" }).check();
+        assert.equal(await page.getByRole("columnheader", { name: /Due date/ }).count(), 1);
+        await page.getByRole("button", { name: "Counts" }).click();
+        const counts = page.getByRole("table", { name: "Rows by status" });
+        assert.equal(
+          await counts
+            .getByRole("row", { name: /Needs action/ })
+            .getByRole("cell")
+            .textContent(),
+          "1",
+        );
+
+        await page.getByRole("button", { name: "Export for mailing" }).click();
+        await page.getByText("Exported the mailing of 2 patients to /home/coordinator/mailing.csv.").waitFor();
+        const asked = (await hostCalls(page, "panel_mailing_export")).at(-1).args;
+        assert.deepEqual([asked.panelId, asked.status, asked.site], [panel.id, "actionable", "all"]);
+        const rowsAsked = (await hostCalls(page, "panel_rows")).length;
+        await page.getByRole("button", { name: "Mark letter sent for 2 patients…" }).click();
+        await page.getByRole("button", { name: "Record 2 letters sent" }).click();
+        await page.getByText("Recorded “Letter sent” for 2 rows of 2 patients.").waitFor();
+        const recorded = (await hostCalls(page, "panel_outreach_record_rows")).map((c) => c.args);
+        assert.deepEqual(recorded, [{ panelId: panel.id, rowIds: ["jane-BREAST", "ana-CRC"], kind: "letter_sent" }]);
+        // The rows are asked again: what handles their gaps may have changed.
+        await eventually(async () => assert.ok((await hostCalls(page, "panel_rows")).length > rowsAsked));
+      },
+      {
+        host: {
+          ...host,
+          importedRows: [host.importedRows[0], scheduled],
+          importedChoiceCounts: [
+            { choice: "actionable", count: 2 },
+            { choice: "needs_action", count: 1 },
+            { choice: "scheduled", count: 1 },
+            { choice: "deferred", count: 0 },
+            { choice: "completed_elsewhere", count: 0 },
+          ],
+          mailingAnswer: {
+            saved: true,
+            path: "/home/coordinator/mailing.csv",
+            patients: 2,
+            rowIds: ["jane-BREAST", "ana-CRC"],
+          },
+        },
+      },
+    );
+  });
+
   const measure = (name, siteCode, counts) => ({
     measure: name,
     title: `${name} measure`,
