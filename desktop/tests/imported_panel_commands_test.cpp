@@ -4,6 +4,7 @@
 // (2026-12-15), granted to the main window's private origin only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "fake_host_queries.h"
 #include "panel_fixture.h"
 #include "panels/panel_service.h"
+#include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/queue/queue_csv.h"
 
 namespace tavrin::desktop {
@@ -58,11 +60,16 @@ const char* const importedPanelCommands[] = {"panel_open",
                                              "panel_measure_export",
                                              "panel_export_csv",
                                              "panel_measures_export",
+                                             "panel_mailing_export",
                                              "panel_outreach_for_panel",
                                              "panel_outreach_for_row",
                                              "panel_outreach_record",
                                              "panel_outreach_record_rows",
                                              "panel_outreach_void"};
+
+const char* const statusChoices =
+    "status must be all, actionable, needs_action, scheduled, deferred, completed_elsewhere or one of satisfied, due, "
+    "overdue, unknown, ordered, na";
 
 std::vector<std::string> idsOf(const Json& list, const char* field) {
   std::vector<std::string> ids;
@@ -322,7 +329,9 @@ TEST_F(ImportedPanelCommandsTest, RowsChosenLikeTheSeedsQueueInPriorityOrder) {
                           {"lastEvidenceOn", "2023-03-02"},
                           {"daysOverdue", "713"},
                           {"pcp", "Dr. Ada Moss"},
-                          {"department", "Family Medicine"}}));
+                          {"department", "Family Medicine"},
+                          {"handling", ""},
+                          {"handlingDate", ""}}));
   const Json& ana = all["rows"][5];
   EXPECT_EQ(ana["patientId"], "ana");
   EXPECT_EQ(ana["age"], nullptr);
@@ -373,8 +382,7 @@ TEST_F(ImportedPanelCommandsTest, RowsSortedAndPagedOrRefused) {
     const char* refusal;
   };
   const Refused refused[] = {
-      {{{"status", "needs_action"}},
-       "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"},
+      {{{"status", "appointment_passed"}}, statusChoices},
       {{{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
       {{{"q", 3}}, "q must be a text"},
       {{{"limit", 1001}}, "limit must be a whole number from 0 to 1000"},
@@ -796,9 +804,9 @@ TEST_F(ImportedPanelCommandsTest, ExportsRefuseBadChoicesBeforeAnyDialog) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"panel_export_csv",
-       {{"status", "needs_action"}},
-       "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na"},
+      {"panel_export_csv", {{"status", "handled"}}, statusChoices},
+      {"panel_mailing_export", {{"status", "appointment_passed"}}, statusChoices},
+      {"panel_mailing_export", {{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
       {"panel_export_csv", {{"site", "SKIN"}}, "site must be all or one of BREAST, CRC, CERVICAL, LUNG"},
       {"panel_export_csv", {{"q", 3}}, "q must be a text"},
       {"panel_export_csv",
@@ -817,6 +825,196 @@ TEST_F(ImportedPanelCommandsTest, ExportsRefuseBadChoicesBeforeAnyDialog) {
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.command, c.args), c.refusal) << c.command << " " << c.args;
   EXPECT_TRUE(host.saveDialogs.empty());
+}
+
+// The ids of a list's items, sorted: the rows of a choice whatever their order.
+std::vector<std::string> sortedIds(const Json& list) {
+  std::vector<std::string> ids = idsOf(list, "id");
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+TEST_F(ImportedPanelCommandsTest, StepChoicesSplitTheGapsByThePanelsOwnLogOnTheHostsDay) {
+  // Recorded on 2026-12-15, read three days later.
+  const Json steps[] = {
+      {{"rowId", "jane-BREAST"}, {"kind", "scheduled"}, {"date", "2027-01-10"}},
+      {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-16"}},  // the appointment has passed
+      {{"rowId", "jane-CERVICAL"}, {"kind", "deferred"}, {"date", "2027-06-01"}},
+      {{"rowId", "ana-BREAST"}, {"kind", "completed_elsewhere"}, {"date", "2026-12-01"}},
+      {{"rowId", "ana-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-31"}},
+      {{"rowId", "ana-CRC"}, {"kind", "note"}, {"note", "asked for a morning"}},  // leaves the appointment standing
+      {{"rowId", "ana-CERVICAL"}, {"kind", "deferred"}, {"date", "2026-12-17"}},  // the deferral is over
+      {{"rowId", "ana-LUNG"}, {"kind", "letter_sent"}},
+      {{"rowId", "john-CRC"}, {"kind", "scheduled"}, {"date", "2027-01-05"}},  // satisfied: no gap to handle
+  };
+  std::map<std::string, std::int64_t> eventOf;
+  for (const Json& step : steps) eventOf[step["rowId"]] = answer("panel_outreach_record", step)["id"];
+  host.day = std::chrono::year{2026} / 12 / 18;
+
+  struct Case {
+    Json args;
+    std::vector<std::string> ids;  // sorted
+  };
+  const Case cases[] = {
+      {{{"status", "needs_action"}}, {"ana-CERVICAL", "ana-LUNG", "jane-CRC", "jane-LUNG", "john-LUNG"}},
+      {{{"status", "scheduled"}}, {"ana-CRC", "jane-BREAST"}},
+      {{{"status", "deferred"}}, {"jane-CERVICAL"}},
+      {{{"status", "completed_elsewhere"}}, {"ana-BREAST"}},
+      {{{"status", "scheduled"}, {"site", "BREAST"}}, {"jane-BREAST"}},
+      {{{"status", "needs_action"}, {"q", "doe"}, {"sort", "-patient"}}, {"jane-CRC", "jane-LUNG"}},
+  };
+  for (const Case& c : cases) {
+    const Json rows = answer("panel_rows", c.args);
+    EXPECT_EQ(sortedIds(rows["rows"]), c.ids) << c.args;
+    EXPECT_EQ(rows["total"], c.ids.size()) << c.args;
+  }
+
+  // Each row says what its current step does to its gap; a row that is no gap, nothing.
+  std::map<std::string, std::pair<std::string, std::string>> handling;
+  const Json all = answer("panel_rows", {{"status", "all"}});
+  for (const Json& row : all["rows"]) handling[row["id"]] = {row["handling"], row["handlingDate"]};
+  const std::map<std::string, std::pair<std::string, std::string>> expected{
+      {"jane-BREAST", {"scheduled", "2027-01-10"}},
+      {"jane-CRC", {"appointment_passed", "2026-12-16"}},
+      {"jane-CERVICAL", {"deferred", "2027-06-01"}},
+      {"jane-LUNG", {"", ""}},
+      {"ana-BREAST", {"completed_elsewhere", "2026-12-01"}},
+      {"ana-CRC", {"scheduled", "2026-12-31"}},
+      {"ana-CERVICAL", {"", ""}},
+      {"ana-LUNG", {"", ""}},
+      {"john-BREAST", {"", ""}},
+      {"john-CRC", {"", ""}},
+      {"john-CERVICAL", {"", ""}},
+      {"john-LUNG", {"", ""}},
+  };
+  EXPECT_EQ(handling, expected);
+
+  // The whole panel's counts whatever the choice; the choices by step add up
+  // to the actionable rows.
+  const Json counts = Json::parse(R"([{"choice":"actionable","count":9},{"choice":"needs_action","count":5},
+      {"choice":"scheduled","count":2},{"choice":"deferred","count":1},{"choice":"completed_elsewhere","count":1}])");
+  EXPECT_EQ(answer("panel_rows")["choiceCounts"], counts);
+  EXPECT_EQ(answer("panel_rows", {{"q", "john"}, {"status", "deferred"}})["choiceCounts"], counts);
+  int byStep = 0;
+  for (std::size_t i = 1; i < counts.size(); ++i) byStep += counts[i]["count"].get<int>();
+  EXPECT_EQ(byStep, counts[0]["count"]);
+
+  // The queue's file takes the same rows, and its name the choice.
+  ASSERT_TRUE(call("panel_export_csv", {{"panelId", panelId}, {"status", "scheduled"}, {"sort", "patient"}}).later);
+  EXPECT_EQ(host.saveDialogs.back(), "tavrin-queue-imported-scheduled-all-2026-12-18.csv");
+  host.decideSave((data / "scheduled.csv").string());
+  EXPECT_EQ(csvIds(fileText(data / "scheduled.csv")), (std::vector<std::string>{"ana-CRC", "jane-BREAST"}));
+
+  // A voided deferral no longer handles the gap.
+  answer("panel_outreach_void",
+         {{"rowId", "jane-CERVICAL"}, {"eventId", eventOf["jane-CERVICAL"]}, {"reason", "entered in error"}});
+  EXPECT_EQ(answer("panel_rows", {{"status", "deferred"}})["total"], 0);
+  EXPECT_EQ(answer("panel_rows")["choiceCounts"][1], Json({{"choice", "needs_action"}, {"count", 6}}));
+}
+
+TEST_F(ImportedPanelCommandsTest, StepChoicesWithoutALogOrWithOneThatCannotBeRead) {
+  // Nothing recorded: every gap needs action, and no log is made for asking.
+  EXPECT_EQ(answer("panel_rows", {{"status", "needs_action"}})["total"], 9);
+  EXPECT_EQ(answer("panel_rows", {{"status", "scheduled"}})["total"], 0);
+  EXPECT_EQ(answer("panel_rows")["choiceCounts"][1], Json({{"choice", "needs_action"}, {"count", 9}}));
+  ASSERT_TRUE(call("panel_mailing_export", {{"panelId", panelId}}).later);
+  host.decideSave(std::nullopt);
+  EXPECT_EQ(filesIn(data / "panels"), std::vector<std::string>{panelId + ".tvpa"});
+
+  // A log that cannot be read leaves the steps unknown: the choices by step
+  // and the mailing are refused, the other choices answer without their counts.
+  writeText(data / "panels" / (panelId + ".outreach.sqlite"), "not a database, only text\n");
+  const std::string reason = answer("panel_outreach_for_panel")["reason"];
+  const std::string unavailable = "the outreach log is unavailable: " + reason;
+  EXPECT_EQ(refusal("panel_rows", {{"status", "needs_action"}}), unavailable);
+  EXPECT_EQ(refusal("panel_export_csv", {{"status", "deferred"}}), unavailable);
+  EXPECT_EQ(refusal("panel_mailing_export", Json::object()), unavailable);
+  const Json rows = answer("panel_rows");
+  EXPECT_EQ(rows["total"], 9);
+  EXPECT_EQ(rows["choiceCounts"], Json::parse(R"([{"choice":"actionable","count":9}])"));
+  EXPECT_EQ(host.saveDialogs.size(), 1u);
+}
+
+TEST_F(ImportedPanelCommandsTest, MailingFileOfTheChoicesGapsWithTheRowsItLists) {
+  answer("panel_outreach_record", {{"rowId", "jane-BREAST"}, {"kind", "letter_sent"}});
+  answer("panel_outreach_record", {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2027-01-10"}});
+  answer("panel_outreach_record", {{"rowId", "ana-CRC"}, {"kind", "completed_elsewhere"}, {"date", "2026-12-01"}});
+  const Json note =
+      answer("panel_outreach_record", {{"rowId", "ana-CRC"}, {"kind", "note"}, {"note", "report on its way"}});
+  const Json letter = answer("panel_outreach_record", {{"rowId", "john-LUNG"}, {"kind", "letter_sent"}});
+  answer("panel_outreach_record", {{"rowId", "john-CRC"}, {"kind", "contacted"}});  // satisfied: not listed
+  // A step without a date of its own is dated by the day it was recorded.
+  const auto recordedDay = [](const Json& event) {
+    return outreach::writeDate(*outreach::localDayOf(event["recordedAt"].get<std::string>()));
+  };
+
+  ASSERT_TRUE(call("panel_mailing_export", {{"panelId", panelId}}).later);
+  EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-mailing-imported-actionable-all-2026-12-15.csv"});
+  host.decideSave((data / "mailing.csv").string());
+  ASSERT_EQ(lateReplies.size(), 1u);
+  const Json rows = answer("panel_rows");
+  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true},
+                                        {"path", (data / "mailing.csv").string()},
+                                        {"patients", 3},
+                                        {"rowIds", idsOf(rows["rows"], "id")}}));
+  // One record per patient in the order of the rows, the gaps joined (Jane's
+  // earliest due day is her cervical row's), the latest step of the
+  // patient's gaps; what the record lacks stays empty.
+  EXPECT_EQ(fileText(data / "mailing.csv"),
+            "\xEF\xBB\xBF"
+            "Family name,Given name,MRN,Age,Sex,Clinician,Department,Open gaps,Earliest due date,Days overdue,"
+            "Latest outreach step,Latest outreach date\r\n"
+            "Doe,Jane,MRN-1,56,F,Dr. Ada Moss,Family Medicine,"
+            "Cervical cancer screening; Colorectal cancer screening; Breast cancer screening; Lung cancer screening,"
+            "1994-01-01,12036,scheduled,2027-01-10\r\n"
+            "Roe,John,MRN-2,65,M,,,Lung cancer screening,,0,letter_sent," +
+                recordedDay(letter) +
+                "\r\n"
+                "Díaz,Ana,,,F,,,"
+                "Breast cancer screening; Colorectal cancer screening; Cervical cancer screening; Lung cancer "
+                "screening,,0,note," +
+                recordedDay(note) + "\r\n");
+  EXPECT_EQ(modeOf(data / "mailing.csv"), 0600u);
+
+  // The gap rows of each choice, in its order; the name holds the choice, never the search text.
+  struct Case {
+    Json args;
+    std::vector<std::string> rowIds;
+    int patients;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{{"status", "all"}, {"site", "CRC"}},
+       {"jane-CRC", "ana-CRC"},
+       2,
+       "tavrin-mailing-imported-all-CRC-2026-12-15.csv"},
+      {{{"q", "Jane Doe"}, {"sort", "-patient"}, {"site", "LUNG"}},
+       {"jane-LUNG"},
+       1,
+       "tavrin-mailing-imported-actionable-LUNG-2026-12-15.csv"},
+      {{{"status", "scheduled"}}, {"jane-CRC"}, 1, "tavrin-mailing-imported-scheduled-all-2026-12-15.csv"},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    args["panelId"] = panelId;
+    ASSERT_TRUE(call("panel_mailing_export", args).later) << c.args;
+    EXPECT_EQ(host.saveDialogs.back(), c.name);
+    host.decideSave(std::nullopt);
+    EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}, {"patients", c.patients}, {"rowIds", c.rowIds}}))
+        << c.args;
+  }
+
+  // "Mark letter sent" records one step for each row the file lists.
+  EXPECT_EQ(answer("panel_outreach_record_rows", {{"rowIds", lateReplies[0].value["rowIds"]}, {"kind", "letter_sent"}}),
+            Json({{"recorded", 9}}));
+
+  // No patient with a gap: no dialog.
+  const std::size_t dialogs = host.saveDialogs.size();
+  for (const Json& args : {Json{{"status", "satisfied"}}, Json{{"q", "nobody"}}})
+    EXPECT_EQ(answer("panel_mailing_export", args),
+              Json({{"saved", false}, {"patients", 0}, {"rowIds", Json::array()}}))
+        << args;
+  EXPECT_EQ(host.saveDialogs.size(), dialogs);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "tavrin/queue/mailing_csv.h"
 
-#include <algorithm>
 #include <array>
-#include <cassert>
+#include <unordered_map>
 #include <vector>
 
 #include "tavrin/patients/patient.h"
@@ -24,40 +23,33 @@ constexpr std::array<std::string_view, 12> mailingColumns{"Family name",
                                                           "Latest outreach step",
                                                           "Latest outreach date"};
 
-struct PatientGaps {
-  std::vector<const QueueRow*> rows;  // the patient's actionable rows, in queue order
-};
+// A patient's gap rows, in queue order.
+using PatientGaps = std::vector<const MailingRow*>;
 
-void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const LatestOutreachLookup& latestOutreach,
-                  std::string& out) {
-  const QueueRow& first = *gaps.rows.front();
-  const Patient patient = synthesizePatientWithoutChart(first.patientIndex, first.seed);
-
+void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, std::string& out) {
+  const MailingRow& first = *gaps.front();
   std::string labels;
   std::optional<std::string_view> earliestDue;
-  std::optional<OutreachStep> latest;
-  for (const QueueRow* row : gaps.rows) {
+  const OutreachStep* latest = nullptr;
+  for (const MailingRow* row : gaps) {
     if (!labels.empty()) labels += "; ";
-    labels += row->siteLabel();
-    if (const auto due = row->dueBy.text(); due && (!earliestDue || *due < *earliestDue)) earliestDue = due;
-    if (latestOutreach)
-      if (auto step = latestOutreach(row->id); step && (!latest || step->eventId > latest->eventId))
-        latest = std::move(step);
+    labels += row->siteLabel;
+    if (!row->dueBy.empty() && (!earliestDue || row->dueBy < *earliestDue)) earliestDue = row->dueBy;
+    if (const auto& step = row->latestStep; step && (!latest || step->eventId > latest->eventId)) latest = &*step;
   }
-  const std::string age = std::to_string(first.age);
   const std::string overdue = std::to_string(earliestDue ? daysOverdue(*earliestDue, asOf).value_or(0) : 0);
 
   // A step's own date (an appointment, a deferral, a completion), else the day it was recorded.
   const std::string_view latestDate = !latest                 ? std::string_view{}
                                       : !latest->date.empty() ? std::string_view(latest->date)
                                                               : latest->recordedOn;
-  const std::string_view fields[] = {patient.familyName,
-                                     patient.givenName,
-                                     first.mrn(),
-                                     age,
-                                     sexText(first.sex),
-                                     first.pcpName(),
-                                     first.department(),
+  const std::string_view fields[] = {first.familyName,
+                                     first.givenName,
+                                     first.mrn,
+                                     first.age,
+                                     first.sex,
+                                     first.clinician,
+                                     first.department,
                                      labels,
                                      earliestDue.value_or(""),
                                      overdue,
@@ -72,19 +64,14 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, const Lat
 
 }  // namespace
 
-void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_month_day asOf,
-                     const LatestOutreachLookup& latestOutreach, std::string& out) {
-  std::vector<int> slotOf(panelSize, -1);
+std::size_t writeMailingCsv(std::span<const MailingRow> rows, std::chrono::year_month_day asOf, std::string& out) {
+  std::unordered_map<std::uint32_t, std::size_t> slotOf;
   std::vector<PatientGaps> patients;
-  for (const QueueRow* row : rows) {
-    if (!isActionable(row->status)) continue;
-    assert(row->patientIndex >= 0 && row->patientIndex < panelSize);
-    int& slot = slotOf[static_cast<std::size_t>(row->patientIndex)];
-    if (slot < 0) {
-      slot = static_cast<int>(patients.size());
-      patients.emplace_back();
-    }
-    patients[static_cast<std::size_t>(slot)].rows.push_back(row);
+  for (const MailingRow& row : rows) {
+    if (!row.actionable) continue;
+    const auto [at, added] = slotOf.try_emplace(row.patient, patients.size());
+    if (added) patients.emplace_back();
+    patients[at->second].push_back(&row);
   }
 
   out += "\xEF\xBB\xBF";
@@ -94,7 +81,37 @@ void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_mo
   }
   out += "\r\n";
   const std::chrono::sys_days asOfDay{asOf};
-  for (const PatientGaps& gaps : patients) writePatient(gaps, asOfDay, latestOutreach, out);
+  for (const PatientGaps& gaps : patients) writePatient(gaps, asOfDay, out);
+  return patients.size();
+}
+
+void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_month_day asOf,
+                     const LatestOutreachLookup& latestOutreach, std::string& out) {
+  std::vector<MailingRow> mailing;
+  // The names of a patient, synthesised once for all their rows.
+  std::unordered_map<std::int16_t, Patient> named;
+  for (const QueueRow* row : rows) {
+    // The other rows are no gaps and make no record.
+    if (!isActionable(row->status)) continue;
+    auto found = named.find(row->patientIndex);
+    if (found == named.end())
+      found = named.emplace(row->patientIndex, synthesizePatientWithoutChart(row->patientIndex, row->seed)).first;
+    const Patient& patient = found->second;
+    MailingRow& m = mailing.emplace_back();
+    m.patient = static_cast<std::uint32_t>(row->patientIndex);
+    m.familyName = patient.familyName;
+    m.givenName = patient.givenName;
+    m.mrn = row->mrn();
+    m.age = std::to_string(row->age);
+    m.sex = std::string(sexText(row->sex));
+    m.clinician = row->pcpName();
+    m.department = row->department();
+    m.siteLabel = row->siteLabel();
+    m.actionable = true;
+    m.dueBy = row->dueBy.text().value_or("");
+    if (latestOutreach) m.latestStep = latestOutreach(row->id);
+  }
+  writeMailingCsv(mailing, asOf, out);
 }
 
 std::string mailingFileName(std::string_view status, std::string_view site, std::string_view isoDate) {

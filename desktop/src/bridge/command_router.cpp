@@ -111,33 +111,40 @@ BridgeReply panelImportStart(const Call& c) {
 }
 
 // Writes bytes to the path the user chose in the save dialog, or settles the
-// call as not saved when the user cancels. Nothing is written in the folder
-// of the window's outreach log.
-BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std::string bytes) {
+// call as not saved when the user cancels, either answer with the fields of
+// `said` besides. Nothing is written in the folder of the window's outreach
+// log.
+BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std::string bytes,
+                              Json said = Json::object()) {
   if (!c.lateReply) return fail("the save dialog cannot answer here");
   OutreachService* log = c.host.outreach();
   std::optional<std::filesystem::path> logFile;
   if (log) logFile = log->file();
-  const bool shown = c.host.chooseSavePath(
-      suggestedName, [bytes = std::move(bytes), logFile, settle = c.lateReply](std::optional<std::string> path) {
-        BridgeReply reply;
-        try {
-          std::optional<std::string> refused;
-          if (path && logFile) refused = saveDestinationProblem(*path, *logFile);
-          if (!path) {
-            reply = ok({{"saved", false}});
-          } else if (refused) {
-            reply = fail(std::move(*refused));
-          } else if (auto error = writeFileAtomically(*path, bytes)) {
-            reply = fail(std::move(*error));
-          } else {
-            reply = ok({{"saved", true}, {"path", *path}});
-          }
-        } catch (const std::exception& e) {
-          reply = fail(e.what());  // settled as an error, as a handler's failure is
-        }
-        settle(std::move(reply));
-      });
+  const bool shown = c.host.chooseSavePath(suggestedName, [bytes = std::move(bytes), logFile, said = std::move(said),
+                                                           settle = c.lateReply](std::optional<std::string> path) {
+    BridgeReply reply;
+    try {
+      std::optional<std::string> refused;
+      if (path && logFile) refused = saveDestinationProblem(*path, *logFile);
+      if (!path) {
+        Json answer = said;
+        answer["saved"] = false;
+        reply = ok(std::move(answer));
+      } else if (refused) {
+        reply = fail(std::move(*refused));
+      } else if (auto error = writeFileAtomically(*path, bytes)) {
+        reply = fail(std::move(*error));
+      } else {
+        Json answer = said;
+        answer["saved"] = true;
+        answer["path"] = *path;
+        reply = ok(std::move(answer));
+      }
+    } catch (const std::exception& e) {
+      reply = fail(e.what());  // settled as an error, as a handler's failure is
+    }
+    settle(std::move(reply));
+  });
   if (!shown) return fail("a save dialog is already open");
   return later();
 }
@@ -154,6 +161,26 @@ BridgeReply panelFileExport(const Call& c, PanelFile (PanelService::*make)(const
   PanelFile made = (panels->*make)(c.args, c.host.today());
   if (!made.error.empty()) return fail(std::move(made.error));
   return saveThroughDialog(c, made.suggestedName, std::move(made.bytes));
+}
+
+// panel_mailing_export {panelId, q?, status?, site?, sort?, population?}
+// (see panelMailingCsv): the mailing file of the work queue's choice through
+// the save dialog, as of the host's day → {saved, path?, patients, rowIds}:
+// the file's records and the gap rows it lists (what a letter sent for each
+// is recorded against). When no patient of the choice has a gap no dialog is
+// shown: {saved: false, patients: 0, rowIds: []}.
+BridgeReply panelMailingExport(const Call& c) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  PanelMailing made = panels->mailing(c.args, c.host.today());
+  if (!made.file.error.empty()) return fail(std::move(made.file.error));
+  Json said{{"patients", made.patients}, {"rowIds", std::move(made.rowIds)}};
+  if (made.patients == 0) {
+    said["saved"] = false;
+    return ok(std::move(said));
+  }
+  return saveThroughDialog(c, made.file.suggestedName, std::move(made.file.bytes), std::move(said));
 }
 
 // outreach_export {}: the whole log as CSV through the save dialog.
@@ -368,6 +395,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"panel_measure_export", [](const Call& c) { return panelFileExport(c, &PanelService::measureExport); }},
       {"panel_export_csv", [](const Call& c) { return panelFileExport(c, &PanelService::queueCsv); }},
       {"panel_measures_export", [](const Call& c) { return panelFileExport(c, &PanelService::measuresCsv); }},
+      {"panel_mailing_export", panelMailingExport},
       {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }},
       {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }},
       {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }},

@@ -102,7 +102,7 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 27> grantedApplicationCommands{{
+const std::array<std::string_view, 28> grantedApplicationCommands{{
     "export_save_csv",
     "host_today",
     "outreach_record",
@@ -125,6 +125,7 @@ const std::array<std::string_view, 27> grantedApplicationCommands{{
     "panel_measure_export",
     "panel_export_csv",
     "panel_measures_export",
+    "panel_mailing_export",
     "panel_outreach_for_panel",
     "panel_outreach_for_row",
     "panel_outreach_record",

@@ -37,6 +37,10 @@ struct LoadedPanel {
 
   const record::RecordPanel& record() const { return imported.panel; }
   const measures::GapRow* row(std::string_view id) const;
+  // The id of one of `rows`.
+  const std::string& rowId(const measures::GapRow& row) const {
+    return rowIds[static_cast<std::size_t>(&row - rows.data())];
+  }
   // Who is in each population of the measure for the period, run once.
   std::shared_ptr<const PopulationMembers> populationMembers(measures::MeasureId measure,
                                                              const measures::MeasurePeriod& period) const;

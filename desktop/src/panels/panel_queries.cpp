@@ -9,6 +9,7 @@
 #include "tavrin/imported/row_fields.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/queue/step_choices.h"
 #include "tavrin/record/fhir_date.h"
 
 namespace tavrin::desktop {
@@ -22,9 +23,10 @@ Json ageJson(const record::PatientRecord& p, std::int32_t asOf) {
   return age ? Json(*age) : Json(nullptr);
 }
 
-Json rowJson(const LoadedPanel& panel, const GapRow& row) {
+Json rowJson(const LoadedPanel& panel, const GapRow& row, const OutreachSteps& steps) {
   const record::PatientRecord& p = panel.record().patients[row.patientIndex];
   imported::RowFields f = imported::rowFields(panel.record(), row);
+  const GapHandling handling = panelRowHandling(panel, row, steps);
   return {{"id", std::move(f.id)},
           {"patientId", std::move(f.patientId)},
           {"patientName", std::move(f.name)},
@@ -40,7 +42,9 @@ Json rowJson(const LoadedPanel& panel, const GapRow& row) {
           {"lastEvidenceOn", std::move(f.lastCompleted)},
           {"daysOverdue", row.nextDueDay ? std::to_string(f.daysOverdue) : std::string()},
           {"pcp", std::move(f.pcp)},
-          {"department", std::move(f.department)}};
+          {"department", std::move(f.department)},
+          {"handling", std::string(handlingText(handling.handling))},
+          {"handlingDate", std::string(handling.date)}};
 }
 
 Json statusCounts(const std::vector<GapRow>& rows) {
@@ -79,27 +83,46 @@ Json siteCounts(const std::vector<GapRow>& rows) {
   return list;
 }
 
+// The actionable rows, then those of each choice by step when the steps are known.
+Json choiceCounts(const LoadedPanel& panel, const PanelSteps& steps) {
+  int actionable = 0;
+  std::array<int, stepChoices.size()> counts{};
+  for (const GapRow& row : panel.rows) {
+    if (!isActionable(row.status)) continue;
+    ++actionable;
+    const Handling handling = panelRowHandling(panel, row, steps.steps).handling;
+    for (std::size_t i = 0; i < stepChoices.size(); ++i)
+      if (inStepChoice(stepChoices[i], handling)) ++counts[i];
+  }
+  Json list = Json::array({{{"choice", "actionable"}, {"count", actionable}}});
+  if (steps.unreadable.empty())
+    for (std::size_t i = 0; i < stepChoices.size(); ++i)
+      list.push_back({{"choice", stepChoices[i]}, {"count", counts[i]}});
+  return list;
+}
+
 }  // namespace
 
-PanelReply panelRows(const LoadedPanel& panel, const Json& args) {
+PanelReply panelRows(const LoadedPanel& panel, const Json& args, const PanelSteps& steps) {
   std::string error;
   std::int64_t limit = 0, offset = 0;
   if (!optionalCount(args, "limit", 0, panelPageLimit, 200, limit, error) ||
       !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
     return {false, std::move(error)};
-  const ChosenRows chosen = chooseRows(panel, args);
+  const ChosenRows chosen = chooseRows(panel, args, steps);
   if (!chosen.error.empty()) return {false, chosen.error};
   Json rows = Json::array();
   const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.rows.size());
   const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.rows.size());
-  for (std::size_t i = from; i < to; ++i) rows.push_back(rowJson(panel, *chosen.rows[i]));
+  for (std::size_t i = from; i < to; ++i) rows.push_back(rowJson(panel, *chosen.rows[i], steps.steps));
   return {true,
           {{"asOf", record::dayText(panel.asOf)},
            {"total", chosen.rows.size()},
            {"offset", from},
            {"rows", std::move(rows)},
            {"statusCounts", statusCounts(panel.rows)},
-           {"siteCounts", siteCounts(panel.rows)}}};
+           {"siteCounts", siteCounts(panel.rows)},
+           {"choiceCounts", choiceCounts(panel, steps)}}};
 }
 
 PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {

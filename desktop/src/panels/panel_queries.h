@@ -7,6 +7,7 @@
 
 #include "panels/loaded_panel.h"
 #include "panels/panel_arguments.h"
+#include "panels/panel_steps.h"
 
 namespace tavrin::desktop {
 
@@ -15,17 +16,24 @@ inline constexpr std::size_t panelPageLimit = 1000;
 
 // panel_rows {q?, status?, site?, sort?, population?, limit?, offset?} →
 // {asOf, total, offset, rows: [row…], statusCounts: [{status, count}],
-//  siteCounts: [{siteCode, siteLabel, rows, actionable}]}:
+//  siteCounts: [{siteCode, siteLabel, rows, actionable}],
+//  choiceCounts: [{choice, count}]}:
 // the rows a search text (name either way round, MRN, patient id), a status
-// choice (all, actionable — the default — or a status), a site choice
-// (all or a site code) and a measure's population {measure, group, period?}
-// take (see chooseRows), in priority order or sorted by a column, from
-// `offset` (0) at most `limit` (200) of them; `total` counts the rows taken,
-// the other counts are the whole panel's. A row: {id, patientId, patientName, mrn, age, sex, siteCode,
-// siteLabel, status, riskContext, priorityScore, dueBy, lastEvidenceOn,
-// daysOverdue, pcp, department}, texts "" where the row has none, age null
-// where the birth date cannot tell it.
-PanelReply panelRows(const LoadedPanel& panel, const nlohmann::json& args);
+// choice (all, actionable — the default —, a status or a choice by outreach
+// step), a site choice (all or a site code) and a measure's population
+// {measure, group, period?} take (see chooseRows), in priority order or
+// sorted by a column, from `offset` (0) at most `limit` (200) of them;
+// `total` counts the rows taken, the other counts are the whole panel's:
+// choiceCounts holds "actionable" and then each choice by step
+// (needs_action, scheduled, deferred, completed_elsewhere), those only when
+// the panel's outreach log could be read. A row: {id, patientId, patientName,
+// mrn, age, sex, siteCode, siteLabel, status, riskContext, priorityScore,
+// dueBy, lastEvidenceOn, daysOverdue, pcp, department, handling,
+// handlingDate}, texts "" where the row has none, age null where the birth
+// date cannot tell it; handling is what the row's current step does to its
+// gap on the host's day (scheduled, deferred, completed_elsewhere,
+// appointment_passed; "" for none) and handlingDate that step's date.
+PanelReply panelRows(const LoadedPanel& panel, const nlohmann::json& args, const PanelSteps& steps);
 
 // panel_roster {q?, limit?, offset?} → {asOf, total, offset, patients:
 // [{patientId, name, mrn, age, sex, dept, pcp}…]}: the patients a search text

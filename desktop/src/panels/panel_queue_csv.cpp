@@ -49,9 +49,9 @@ CsvRow csvRow(const LoadedPanel& panel, const measures::GapRow& row) {
 
 }  // namespace
 
-PanelFile panelQueueCsv(const LoadedPanel& panel, const nlohmann::json& args) {
+PanelFile panelQueueCsv(const LoadedPanel& panel, const nlohmann::json& args, const PanelSteps& steps) {
   PanelFile made;
-  const ChosenRows chosen = chooseRows(panel, args);
+  const ChosenRows chosen = chooseRows(panel, args, steps);
   if (!chosen.error.empty()) {
     made.error = chosen.error;
     return made;

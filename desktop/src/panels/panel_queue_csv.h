@@ -5,6 +5,7 @@
 
 #include "panels/loaded_panel.h"
 #include "panels/panel_file.h"
+#include "panels/panel_steps.h"
 
 namespace tavrin::desktop {
 
@@ -17,6 +18,6 @@ namespace tavrin::desktop {
 // suggested name, "tavrin-queue-imported-<status>-<site>-<YYYY-MM-DD>.csv",
 // holds the choice and the worklist's day (the host's), never a name or the
 // search text.
-PanelFile panelQueueCsv(const LoadedPanel& panel, const nlohmann::json& args);
+PanelFile panelQueueCsv(const LoadedPanel& panel, const nlohmann::json& args, const PanelSteps& steps);
 
 }  // namespace tavrin::desktop

@@ -12,13 +12,14 @@
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/queue/step_choices.h"
 #include "tavrin/registry/screening_status.h"
 
 namespace tavrin::desktop {
 namespace {
 
 bool knownStatusChoice(std::string_view status) {
-  return status == "all" || status == "actionable" || statusFromText(status).has_value();
+  return status == "all" || status == "actionable" || isStepChoice(status) || statusFromText(status).has_value();
 }
 
 struct PopulationChoice {
@@ -58,7 +59,7 @@ bool populationArgument(const nlohmann::json& args, std::int32_t asOf, std::opti
 
 }  // namespace
 
-ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args) {
+ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args, const PanelSteps& steps) {
   ChosenRows chosen;
   std::string q, sortText;
   if (!optionalText(args, "q", "", q, chosen.error) ||
@@ -67,7 +68,14 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args) {
       !optionalText(args, "sort", "", sortText, chosen.error))
     return chosen;
   if (!knownStatusChoice(chosen.status)) {
-    chosen.error = "status must be all, actionable or one of satisfied, due, overdue, unknown, ordered, na";
+    chosen.error =
+        "status must be all, actionable, needs_action, scheduled, deferred, completed_elsewhere or one of satisfied, "
+        "due, overdue, unknown, ordered, na";
+    return chosen;
+  }
+  const bool byStep = isStepChoice(chosen.status);
+  if (byStep && !steps.unreadable.empty()) {
+    chosen.error = "the outreach log is unavailable: " + steps.unreadable;
     return chosen;
   }
   if (chosen.site != "all" && !imported::measureOfSiteCode(chosen.site)) {
@@ -80,10 +88,16 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args) {
   if (!populationArgument(args, panel.asOf, population, chosen.error)) return chosen;
 
   const std::string needle = normalizeSearchText(q);
-  imported::RowChoice choice{needle, chosen.status, chosen.site};
+  // A choice by step takes the actionable rows its steps handle that way.
+  const std::string_view baseStatus = byStep ? std::string_view("actionable") : std::string_view(chosen.status);
+  imported::RowChoice choice{needle, baseStatus, chosen.site};
   // Only the measure's own rows can be in its population.
   if (population && chosen.site == "all") choice.site = imported::measureSiteCode(population->measure);
   chosen.rows = imported::chosenRows(panel.record(), panel.rows, choice, &*panel.search);
+  if (byStep)
+    std::erase_if(chosen.rows, [&](const measures::GapRow* row) {
+      return !inStepChoice(chosen.status, panelRowHandling(panel, *row, steps.steps).handling);
+    });
   if (population) {
     const std::shared_ptr<const PopulationMembers> members =
         panel.populationMembers(population->measure, population->period);

@@ -59,6 +59,7 @@ PanelService::Reply PanelService::remove(const Json& args) {
   // Nothing of the panel stays open while its files go.
   loaded_.drop(*id);
   outreach_.close(*id);
+  heldSteps_ = {};
   PanelLibrary::Removed removed = library_.remove(*id);
   if (!removed.removed) return {false, std::move(removed.error)};
   return {true, {{"removed", true}, {"outreachLog", removed.outreachLog}}};
@@ -80,6 +81,7 @@ PanelService::Reply PanelService::startImport(std::vector<std::string> inputs) {
   importId_ = *importId;
   loaded_.drop(*panelId);
   outreach_.close(*panelId);
+  heldSteps_ = {};
   job_ = std::make_unique<PanelImportJob>(library_, *panelId, std::move(inputs));
   return {true, {{"started", true}, {"importId", importId_}}};
 }
@@ -145,7 +147,10 @@ PanelService::Reply PanelService::open(const Json& args, Day today) {
            {"rows", status.panel->rows.size()}}};
 }
 
-PanelService::Reply PanelService::rows(const Json& args, Day today) { return query(args, today, panelRows); }
+PanelService::Reply PanelService::rows(const Json& args, Day today) {
+  return query(args, today,
+               [&](const LoadedPanel& panel, const Json& a) { return panelRows(panel, a, *steps(panel.id, today)); });
+}
 PanelService::Reply PanelService::roster(const Json& args, Day today) { return query(args, today, panelRoster); }
 PanelService::Reply PanelService::row(const Json& args, Day today) { return query(args, today, panelRow); }
 PanelService::Reply PanelService::measures(const Json& args, Day today) { return query(args, today, panelMeasures); }
@@ -158,8 +163,18 @@ PanelFile PanelService::file(const Json& args, Day today, Make make) {
 }
 
 PanelFile PanelService::measureExport(const Json& args, Day today) { return file(args, today, panelMeasureExport); }
-PanelFile PanelService::queueCsv(const Json& args, Day today) { return file(args, today, panelQueueCsv); }
+PanelFile PanelService::queueCsv(const Json& args, Day today) {
+  return file(args, today, [&](const LoadedPanel& panel, const Json& a) {
+    return panelQueueCsv(panel, a, *steps(panel.id, today));
+  });
+}
 PanelFile PanelService::measuresCsv(const Json& args, Day today) { return file(args, today, panelMeasuresCsv); }
+
+PanelMailing PanelService::mailing(const Json& args, Day today) {
+  PanelLoad load = loaded(args, today);
+  if (!load.panel) return {{std::move(load.error), {}, {}}, 0, {}};
+  return panelMailingCsv(*load.panel, args, *steps(load.panel->id, today));
+}
 
 // The panel's rows as of the day of the call being answered; none when the
 // panel cannot be read, so that every row is refused.
@@ -167,6 +182,32 @@ std::shared_ptr<const OutreachService::RowIds> PanelService::outreachRows(const 
   const PanelLoad load = loaded_.get(id, dayNumberOf(outreachDay_));
   if (!load.panel) return std::make_shared<const OutreachService::RowIds>();
   return {load.panel, &load.panel->outreachRows};
+}
+
+OutreachService& PanelService::outreachLog(const std::string& id, Day today) {
+  outreachDay_ = today;
+  return outreach_.of(
+      id, [this] { return outreachDay_; },
+      [this, id](std::uint32_t seed) {
+        return seed == 0 ? outreachRows(id) : std::make_shared<const OutreachService::RowIds>();
+      });
+}
+
+std::shared_ptr<const PanelSteps> PanelService::steps(const std::string& id, Day today) {
+  const std::filesystem::path file = library_.outreachLogPath(id);
+  const std::array<FileStamp, 2> log{fileStamp(file), fileStamp(file.string() + "-wal")};
+  const HeldSteps& held = heldSteps_;
+  if (held.steps && held.id == id && held.day == today && held.log == log) return held.steps;
+  auto read = std::make_shared<PanelSteps>();
+  if (log[0].missing) {
+    // A panel nobody has recorded a step for has no log, and none is made here.
+    read->steps.today = std::chrono::sys_days{today};
+  } else {
+    *read = panelStepsOf(outreachLog(id, today).forPanel({{"seed", 0}}).value, today);
+  }
+  // A log that could not be read is tried again on the next call.
+  heldSteps_ = read->unreadable.empty() ? HeldSteps{id, today, log, read} : HeldSteps{};
+  return read;
 }
 
 PanelService::Reply PanelService::outreach(const Json& args, Day today, OutreachCommand command) {
@@ -179,12 +220,8 @@ PanelService::Reply PanelService::outreach(const Json& args, Day today, Outreach
   PanelLoad load = loaded_.get(*id, dayNumberOf(today));
   if (!load.panel) return {false, std::move(load.error)};
 
-  outreachDay_ = today;
-  OutreachService& log = outreach_.of(
-      *id, [this] { return outreachDay_; },
-      [this, id = *id](std::uint32_t seed) {
-        return seed == 0 ? outreachRows(id) : std::make_shared<const OutreachService::RowIds>();
-      });
+  OutreachService& log = outreachLog(*id, today);
+  heldSteps_ = {};  // the command may change the log
   Json forwarded = args;
   forwarded.erase("panelId");
   forwarded["seed"] = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,13 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "outreach/outreach_service.h"
+#include "panels/file_stamp.h"
 #include "panels/loaded_panels.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_file.h"
 #include "panels/panel_import_job.h"
 #include "panels/panel_library.h"
+#include "panels/panel_mailing_csv.h"
 #include "panels/panel_measures_json.h"
 #include "panels/panel_outreach_logs.h"
+#include "panels/panel_steps.h"
 
 namespace tavrin::desktop {
 
@@ -66,6 +70,7 @@ class PanelService {
   PanelFile measureExport(const nlohmann::json& args, Day today);  // see panelMeasureExport
   PanelFile queueCsv(const nlohmann::json& args, Day today);       // see panelQueueCsv
   PanelFile measuresCsv(const nlohmann::json& args, Day today);    // see panelMeasuresCsv
+  PanelMailing mailing(const nlohmann::json& args, Day today);     // see panelMailingCsv
   // An outreach command of the seed's log on the panel's own log: the
   // arguments with panelId in place of the seed, answered as the seed's are;
   // rows checked against the panel's worklist.
@@ -84,6 +89,11 @@ class PanelService {
   template <class Make>
   PanelFile file(const nlohmann::json& args, Day today, Make make);
   std::shared_ptr<const OutreachService::RowIds> outreachRows(const std::string& id);
+  // The service of the panel's log, its day the one of the call being answered.
+  OutreachService& outreachLog(const std::string& id, Day today);
+  // The steps of the panel's log read on the day; none when it has no log
+  // yet. Read again only when the day or the log's files have changed.
+  std::shared_ptr<const PanelSteps> steps(const std::string& id, Day today);
 
   PanelLibrary library_;
   bool prepared_ = false;
@@ -92,6 +102,14 @@ class PanelService {
   LoadedPanels loaded_{library_};
   PanelOutreachLogs outreach_{library_};
   Day outreachDay_;  // the day of the outreach call being answered
+  // The steps read last: a search asks for the same panel's rows at every keystroke.
+  struct HeldSteps {
+    std::string id;
+    Day day;
+    std::array<FileStamp, 2> log;  // the log's file and its write-ahead log when they were read
+    std::shared_ptr<const PanelSteps> steps;
+  };
+  HeldSteps heldSteps_;
 };
 
 }  // namespace tavrin::desktop

@@ -1,0 +1,31 @@
+#include "panels/panel_steps.h"
+
+#include "tavrin/outreach/outreach_dates.h"
+
+namespace tavrin::desktop {
+
+PanelSteps panelStepsOf(const nlohmann::json& forPanel, std::chrono::year_month_day today) {
+  PanelSteps read;
+  read.steps.today = std::chrono::sys_days{today};
+  if (!forPanel.value("available", false)) {
+    read.unreadable = forPanel.value("reason", "the log cannot be read");
+    return read;
+  }
+  for (const char* list : {"latest", "current"})
+    for (const nlohmann::json& event : forPanel.at(list)) {
+      const nlohmann::json& date = event.at("date");
+      const auto recorded = outreach::localDayOf(event.at("recordedAt").get_ref<const std::string&>());
+      read.steps.add(event.at("rowId").get_ref<const std::string&>(),
+                     {event.at("kind").get<std::string>(), date.is_string() ? date.get<std::string>() : "",
+                      event.at("id").get<std::int64_t>(), recorded ? outreach::writeDate(*recorded) : ""});
+    }
+  return read;
+}
+
+GapHandling panelRowHandling(const LoadedPanel& panel, const measures::GapRow& row, const OutreachSteps& steps) {
+  if (!steps.today || !isActionable(row.status)) return {};
+  const RowSteps* found = steps.find(panel.rowId(row));
+  return found && found->current ? stepHandling(&*found->current, steps.today) : GapHandling{};
+}
+
+}  // namespace tavrin::desktop

@@ -1,0 +1,29 @@
+#pragma once
+// The outreach steps of an imported panel's rows, read from the panel's own
+// log on the host's day, and what they do to the rows' gaps.
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "panels/loaded_panel.h"
+#include "tavrin/queue/outreach_steps.h"
+#include "tavrin/queue/step_handling.h"
+
+namespace tavrin::desktop {
+
+struct PanelSteps {
+  OutreachSteps steps;     // each row's latest and current step, read on the host's day
+  std::string unreadable;  // why the log could not be read; then no step is known
+};
+
+// The steps of the log's answer for the panel (OutreachService::forPanel's
+// {available, reason?, latest, current}) read on `today`, each with the
+// local day it was recorded.
+PanelSteps panelStepsOf(const nlohmann::json& forPanel, std::chrono::year_month_day today);
+
+// What the row's current step does to its gap (see stepHandling); none for a
+// row that is no gap.
+GapHandling panelRowHandling(const LoadedPanel& panel, const measures::GapRow& row, const OutreachSteps& steps);
+
+}  // namespace tavrin::desktop
