@@ -345,14 +345,22 @@ case "$case_name" in
     expect "$report" '"line":"Contacted"'
     expect "$report" '"clinic · imported '
     expect "$report" '"storageHasPatient":false'
-    expect "$report" '"exported":"Exported to '
+    expect "$report" '"exported":"Exported '
     grep -q '^p-0040-BREAST,"Jensen, Reese",300040,' "$scratch/queue.csv" || fail "the export lacks the row"
     [ "$(stat -c %a "$scratch/queue.csv")" = 600 ] || fail "the export is not owner-only"
-    report=$(probe_report --today 2026-12-15 --script "$checks/panel_work_after.js")
+    report=$(probe_report --today 2026-12-15 --save-answer "$scratch/mailing.csv" \
+      --script "$checks/panel_work_after.js")
     echo "$report"
     expect "$report" '"line":"Contacted"'
     expect "$report" '"chosen":"clinic · imported '
     expect "$report" '"searchKept":""'
+    expect "$report" '"mailed":"Exported the mailing of 1 patient to '
+    expect "$report" '"saveDialogs":["tavrin-mailing-imported-needs_action-all-2026-12-15.csv"]'
+    expect "$report" '"marked":"Recorded “Letter sent” for '
+    expect "$report" '"lineAfter":"Letter sent'
+    grep -q '"Jensen","Reese",300040,' "$scratch/mailing.csv" || grep -q 'Jensen,Reese,300040,' "$scratch/mailing.csv" ||
+      fail "the mailing file lacks the patient"
+    [ "$(stat -c %a "$scratch/mailing.csv")" = 600 ] || fail "the mailing file is not owner-only"
     # Every population count of Measures leads to exactly as many queue rows,
     # all of the measure's site; "Show every patient" lifts the filter.
     report=$(probe_report --today 2026-12-15 --script "$checks/panel_measures.js")

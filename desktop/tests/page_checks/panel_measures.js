@@ -40,7 +40,7 @@ for (let m = 0; m < 4; m++) {
     link.click();
     const rows = await shownRows(answered);
     const note = await until(() => document.querySelector('.population-note span')?.textContent, 'population note');
-    const siteChoice = document.querySelectorAll('.filter-bar select')[1].value;
+    const siteChoice = document.querySelector('select[aria-label="Cancer site"]').value;
     const rowSites = [...document.querySelectorAll('main tbody tr td:nth-child(2) .cell-detail')].map((c) => c.textContent);
     followed.push({ count, rows, note, siteChoice, oneSite: rowSites.every((s) => s === siteChoice) });
   }

@@ -19,7 +19,7 @@ await until(() => / as of /.test(document.querySelector('.count-line')?.textCont
 const search = document.querySelector('input[type="search"]');
 search.value = '300040';
 search.dispatchEvent(new Event('input', { bubbles: true }));
-const site = document.querySelectorAll('.filter-bar select')[1];
+const site = document.querySelector('select[aria-label="Cancer site"]');
 site.value = 'BREAST';
 site.dispatchEvent(new Event('change', { bubbles: true }));
 const row = await until(() => document.querySelector('main tr[data-row-id="p-0040-BREAST"]'), 'the row');

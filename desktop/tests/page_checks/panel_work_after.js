@@ -1,6 +1,6 @@
 // Run in the page of a second start on the same profile: the imported panel
 // is still the one shown, and MRN 300040's breast-screening row still shows
-// the step recorded before.
+// the step recorded before; its mailing is exported and its letter marked sent.
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const until = async (find, what) => {
   for (let i = 0; i < 400; i++) {
@@ -20,4 +20,31 @@ const line = await until(
   'queue line',
 );
 const choice = document.querySelector('select[aria-label="Panel"]');
-return { line, chosen: choice.options[choice.selectedIndex].textContent, searchKept };
+const chosen = choice.options[choice.selectedIndex].textContent;
+// The row still needs action ("Contacted" handles nothing): its mailing is
+// saved, and "Mark letter sent" records the letter for its gap rows.
+const status = document.querySelector('select[aria-label="Status"]');
+status.value = 'needs_action';
+status.dispatchEvent(new Event('change', { bubbles: true }));
+await until(() => document.querySelector('main tr[data-row-id="p-0040-BREAST"]') && status.value === 'needs_action', 'needs action');
+const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent === text);
+button('Export for mailing').click();
+const mailed = await until(
+  () => document.querySelector('.mailing-status [role="status"]')?.textContent || null,
+  'the mailing export',
+);
+(await until(() => [...document.querySelectorAll('button')].find((b) => b.textContent.startsWith('Mark letter sent')), 'mark')).click();
+(await until(() => [...document.querySelectorAll('button')].find((b) => /^Record \d+ letters? sent$/.test(b.textContent)), 'record')).click();
+const marked = await until(
+  () => /^Recorded/.test(document.querySelector('.mailing-status [role="status"]')?.textContent ?? '') &&
+    document.querySelector('.mailing-status [role="status"]').textContent,
+  'letters recorded',
+);
+const lineAfter = await until(
+  () => {
+    const text = document.querySelector('main tr[data-row-id="p-0040-BREAST"] .outreach-line')?.textContent;
+    return text && text !== 'Contacted' && text;
+  },
+  'queue line after the letters',
+);
+return { line, chosen, searchKept, mailed, marked, lineAfter };
