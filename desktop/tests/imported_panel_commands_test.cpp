@@ -390,7 +390,7 @@ TEST_F(ImportedPanelCommandsTest, RowsSortedAndPagedOrRefused) {
       {{{"offset", -1}}, "offset must be a whole number from 0 to 1099511627776"},
   };
   for (const Refused& r : refused) EXPECT_EQ(refusal("panel_rows", r.args), r.refusal) << r.args;
-  for (const char* sort : {"latestStep", "-risk ", "name"})
+  for (const char* sort : {"-latest", "-risk ", "name"})
     EXPECT_TRUE(refusal("panel_rows", {{"sort", sort}}).starts_with("sort must be empty or one of")) << sort;
 }
 
@@ -813,9 +813,9 @@ TEST_F(ImportedPanelCommandsTest, ExportsRefuseBadChoicesBeforeAnyDialog) {
        {{"population", {{"measure", "breast"}, {"group", "gap"}}}},
        "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator"},
       {"panel_export_csv",
-       {{"sort", "latestStep"}},
-       "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, daysOverdue, pcp, "
-       "department, with a '-' before it for the reverse"},
+       {{"sort", "step"}},
+       "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, daysOverdue, "
+       "latestStep, pcp, department, with a '-' before it for the reverse"},
       {"panel_measures_export",
        {{"period", 2026}},
        "period must be a year as \"YYYY\" or {start, end} with days as YYYY-MM-DD"},
@@ -898,6 +898,21 @@ TEST_F(ImportedPanelCommandsTest, StepChoicesSplitTheGapsByThePanelsOwnLogOnTheH
   int byStep = 0;
   for (std::size_t i = 1; i < counts.size(); ++i) byStep += counts[i]["count"].get<int>();
   EXPECT_EQ(byStep, counts[0]["count"]);
+
+  // Sorted by the latest step as the seed queue sorts it: by its kind, then
+  // its date (a kind without one first); rows without a step last either way.
+  std::vector<std::string> byLatest{"ana-BREAST", "ana-CERVICAL", "jane-CERVICAL", "ana-LUNG",
+                                    "ana-CRC",    "jane-CRC",     "john-CRC",      "jane-BREAST"};
+  for (const char* sort : {"latestStep", "-latestStep"}) {
+    const Json rows = answer("panel_rows", {{"status", "all"}, {"sort", sort}})["rows"];
+    ASSERT_EQ(rows.size(), 12u);
+    std::vector<std::string> stepped, rest;
+    for (std::size_t i = 0; i < rows.size(); ++i) (i < byLatest.size() ? stepped : rest).push_back(rows[i]["id"]);
+    EXPECT_EQ(stepped, byLatest) << sort;
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<std::string>{"jane-LUNG", "john-BREAST", "john-CERVICAL", "john-LUNG"})) << sort;
+    std::reverse(byLatest.begin(), byLatest.end());
+  }
 
   // The queue's file takes the same rows, and its name the choice.
   ASSERT_TRUE(call("panel_export_csv", {{"panelId", panelId}, {"status", "scheduled"}, {"sort", "patient"}}).later);

@@ -59,19 +59,11 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
     }
     case SortKey::latestStep: {
       std::vector<const OutreachStep*> latest(rows.size(), nullptr);
-      std::vector<std::string_view> kinds(rows.size());
       for (std::size_t i = 0; i < rows.size(); ++i)
-        if (const RowSteps* found = steps.find(rows[i]->id); found && found->latest) {
-          latest[i] = &*found->latest;
-          kinds[i] = found->latest->kind;
-        }
-      const std::vector<std::int64_t> ranks = sortTextRanks(kinds);
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!latest[i]) continue;
-        // A kind that takes no date sorts before the same kind with one.
-        const auto day = readIsoDay(latest[i]->date);
-        values[i] = {false, ranks[i], day ? day->time_since_epoch().count() + 1 : 0};
-      }
+        if (const RowSteps* found = steps.find(rows[i]->id); found && found->latest) latest[i] = &*found->latest;
+      const std::vector<StepSortPlace> places = latestStepPlaces(latest);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!places[i].empty) values[i] = {false, places[i].kindRank, places[i].day};
       break;
     }
     default: {  // the text keys
@@ -89,6 +81,21 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
 static_assert(static_cast<std::size_t>(SortKey::department) == sortKeyNames.size(), "a name for each key, in order");
 
 }  // namespace
+
+std::vector<StepSortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest) {
+  std::vector<std::string_view> kinds(latest.size());
+  for (std::size_t i = 0; i < latest.size(); ++i)
+    if (latest[i]) kinds[i] = latest[i]->kind;
+  const std::vector<std::int64_t> ranks = sortTextRanks(kinds);
+  std::vector<StepSortPlace> places(latest.size());
+  for (std::size_t i = 0; i < latest.size(); ++i) {
+    if (!latest[i]) continue;
+    // A kind that takes no date sorts before the same kind with one.
+    const auto day = readIsoDay(latest[i]->date);
+    places[i] = {false, ranks[i], day ? day->time_since_epoch().count() + 1 : 0};
+  }
+  return places;
+}
 
 std::optional<RowSort> readRowSort(std::string_view text) {
   if (text.empty()) return RowSort{};

@@ -12,20 +12,20 @@ namespace {
 
 using measures::GapRow;
 
-// A row's place under the sort: rows without a value last, then by value.
+// A row's place under the sort: rows without a value last, then by the two values.
 struct SortValue {
   bool empty = true;
-  std::int64_t value = 0;
+  std::int64_t value = 0, second = 0;
 };
 
-SortValue dayValue(const std::optional<std::int32_t>& day) { return day ? SortValue{false, *day} : SortValue{}; }
+SortValue dayValue(const std::optional<std::int32_t>& day) { return day ? SortValue{false, *day, 0} : SortValue{}; }
 
 // Each text's rank in the sort's order of texts; an empty text has none.
 std::vector<SortValue> textValues(const std::vector<std::string_view>& texts) {
   const std::vector<std::int64_t> ranks = sortTextRanks(texts);
   std::vector<SortValue> values(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i)
-    if (!texts[i].empty()) values[i] = {false, ranks[i]};
+    if (!texts[i].empty()) values[i] = {false, ranks[i], 0};
   return values;
 }
 
@@ -40,19 +40,29 @@ std::string_view rowText(SortKey key, const GapRow& row, const record::RecordPan
   }
 }
 
-std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKey key, const record::RecordPanel& panel,
-                                  std::span<const std::uint32_t> nameRank) {
+std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKey key, const LoadedPanel& panel,
+                                  const OutreachSteps& steps) {
   std::vector<SortValue> values(rows.size());
   switch (key) {
     case SortKey::patient:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, nameRank[rows[i]->patientIndex]};
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, panel.nameRank[rows[i]->patientIndex], 0};
       break;
     case SortKey::status:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusSortRank(rows[i]->status)};
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, statusSortRank(rows[i]->status), 0};
       break;
     case SortKey::priority:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priority};
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priority, 0};
       break;
+    case SortKey::latestStep: {
+      std::vector<const OutreachStep*> latest(rows.size(), nullptr);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (const RowSteps* found = steps.find(panel.rowId(*rows[i])); found && found->latest)
+          latest[i] = &*found->latest;
+      const std::vector<StepSortPlace> places = latestStepPlaces(latest);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!places[i].empty) values[i] = {false, places[i].kindRank, places[i].day};
+      break;
+    }
     case SortKey::dueBy:
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->nextDueDay);
       break;
@@ -62,12 +72,12 @@ std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKe
     case SortKey::daysOverdue:
       // Days past a due date the row has; none without one.
       for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i]->nextDueDay) values[i] = {false, rows[i]->daysOverdue};
+        if (rows[i]->nextDueDay) values[i] = {false, rows[i]->daysOverdue, 0};
       break;
     default: {
       std::vector<std::string_view> texts;
       texts.reserve(rows.size());
-      for (const GapRow* row : rows) texts.push_back(rowText(key, *row, panel));
+      for (const GapRow* row : rows) texts.push_back(rowText(key, *row, panel.record()));
       values = textValues(texts);
       break;
     }
@@ -79,21 +89,24 @@ std::vector<SortValue> sortValues(const std::vector<const GapRow*>& rows, SortKe
 
 std::optional<RowSort> importedRowSort(std::string_view text, std::string& error) {
   const std::optional<RowSort> sort = readRowSort(text);
-  if (!sort || sort->key == SortKey::latestStep) {
+  if (!sort) {
     error =
         "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, "
-        "daysOverdue, pcp, department, with a '-' before it for the reverse";
+        "daysOverdue, latestStep, pcp, department, with a '-' before it for the reverse";
     return std::nullopt;
   }
   return sort;
 }
 
-void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const record::RecordPanel& panel,
-                      std::span<const std::uint32_t> nameRank) {
+void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const LoadedPanel& panel,
+                      const OutreachSteps& steps) {
   if (sort.key == SortKey::queue || rows.size() < 2) return;
-  std::vector<SortValue> values = sortValues(rows, sort.key, panel, nameRank);
+  std::vector<SortValue> values = sortValues(rows, sort.key, panel, steps);
   if (sort.descending)
-    for (SortValue& v : values) v.value = -v.value;
+    for (SortValue& v : values) {
+      v.value = -v.value;
+      v.second = -v.second;
+    }
   std::vector<std::uint32_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0u);
   // The position breaks ties, which keeps the sort stable.
@@ -101,6 +114,7 @@ void sortImportedRows(std::vector<const GapRow*>& rows, RowSort sort, const reco
     const SortValue &x = values[a], &y = values[b];
     if (x.empty != y.empty) return y.empty;
     if (x.value != y.value) return x.value < y.value;
+    if (x.second != y.second) return x.second < y.second;
     return a < b;
   });
   std::vector<const GapRow*> sorted;

@@ -8,20 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "panels/loaded_panel.h"
 #include "tavrin/measures/gap_row.h"
+#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/row_sort.h"
-#include "tavrin/record/patient_record.h"
 
 namespace tavrin::desktop {
 
-// The sort a text names ("", KEY or -KEY, KEY one of the queue's sort keys
-// but latestStep, which reads outreach steps); otherwise the complaint.
+// The sort a text names ("", KEY or -KEY, KEY one of the queue's sort keys);
+// otherwise the complaint.
 std::optional<RowSort> importedRowSort(std::string_view text, std::string& error);
 
-// Sorts rows given in queue order: texts as sortTextLess orders them, days and
-// numbers by value, statuses overdue, due, unknown, ordered, satisfied, na.
-// `nameRank` holds each patient's place in that order of their names.
-void sortImportedRows(std::vector<const measures::GapRow*>& rows, RowSort sort, const record::RecordPanel& panel,
-                      std::span<const std::uint32_t> nameRank);
+// Sorts rows of the panel given in queue order: texts as sortTextLess orders
+// them (names by the panel's nameRank), days and numbers by value, statuses
+// overdue, due, unknown, ordered, satisfied, na, and the latest outreach
+// steps of `steps` as the seed queue sorts them.
+void sortImportedRows(std::vector<const measures::GapRow*>& rows, RowSort sort, const LoadedPanel& panel,
+                      const OutreachSteps& steps);
 
 }  // namespace tavrin::desktop

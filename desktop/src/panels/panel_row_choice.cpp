@@ -105,7 +105,7 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args, cons
       return row->measure != population->measure || !members->holds(row->patientIndex, population->group);
     });
   }
-  sortImportedRows(chosen.rows, *sort, panel.record(), panel.nameRank);
+  sortImportedRows(chosen.rows, *sort, panel, steps.steps);
   return chosen;
 }
 

@@ -2,7 +2,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/queue_filter.h"
@@ -36,6 +38,16 @@ struct RowSort {
   SortKey key = SortKey::queue;
   bool descending = false;
 };
+
+// Where each row's latest step puts it under the latestStep key: its kind's
+// rank among the kinds given (as sortTextLess orders them), then its date,
+// a kind that takes no date before the same kind with one. A row without a
+// step (null) has no place and goes last.
+struct StepSortPlace {
+  bool empty = true;
+  std::int64_t kindRank = 0, day = 0;
+};
+std::vector<StepSortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest);
 
 // "" for the queue's order, a key's name for ascending, "-" and a key's name
 // for descending; nothing for any other text.
