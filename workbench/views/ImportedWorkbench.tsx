@@ -1,15 +1,18 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { ShownRow } from "./engine";
+import type { Patient, ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresView";
+import { PatientView } from "./PatientView";
+import { RosterTable } from "./RosterTable";
 import { useMailingExport, type MailingSource } from "./MailingExport";
 import { hostErrorText, outreachForPanel, recordOutreachRows, type OutreachEvent } from "./outreach";
 import {
   exportMailing,
   exportQueueCsv,
   openPanel,
+  panelPatient,
   panelRoster,
   panelRow,
   panelRows,
@@ -26,7 +29,6 @@ import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
 import type { View } from "./Sidebar";
 import { countLabel, statusLabel, windowStatusChoices } from "./status";
-import { TableHead } from "./TableHead";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
@@ -112,6 +114,8 @@ export function ImportedWorkbench({
   const [rosterQ, setRosterQ] = useState("");
   const [rosterLimit, setRosterLimit] = useState(rosterFirst);
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  // The patient whose view is open, over the view it was opened from.
+  const [patientId, setPatientId] = useState<string | null>(null);
   const main = useRef<HTMLElement>(null);
 
   // The host reads the panel on a thread of its own; the page asks until it
@@ -153,6 +157,10 @@ export function ImportedWorkbench({
     () => (ready && view === "roster" ? panelRoster(panel.id, rosterQ, rosterLimit) : Promise.resolve(null)),
     [ready, panel.id, view, rosterQ, rosterLimit],
   );
+  const patient = useHostAnswer(
+    () => (!ready || patientId === null ? Promise.resolve(null) : panelPatient(panel.id, patientId)),
+    [ready, panel.id, patientId, outreachRead],
+  );
   const details = useHostAnswer<Details | null>(
     () => (!ready || selectedId === null ? Promise.resolve(null) : panelRow(panel.id, selectedId)),
     [ready, panel.id, selectedId],
@@ -169,6 +177,49 @@ export function ImportedWorkbench({
     importedMailingSource(panel.id, { q, status, site, sort, population }, () => setOutreachRead((n) => n + 1)),
   );
   const siteOptions = useMemo(() => (rows.answer?.siteCounts ?? []).map((c) => c.siteCode), [rows.answer]);
+
+  // The open patient as the patient view draws it, each row with its latest step.
+  const patientShown = useMemo((): Patient | null => {
+    const found = patient.answer;
+    if (!found || found.patientId !== patientId) return null;
+    return {
+      patientId: found.patientId,
+      name: found.name,
+      mrn: found.mrn,
+      age: found.age ?? -1,
+      sex: found.sex,
+      dept: found.dept,
+      pcp: found.pcp,
+      rows: found.rows.map((row) => {
+        const latest = outreach.answer?.latest.get(row.id);
+        return {
+          id: row.id,
+          siteCode: row.siteCode,
+          siteLabel: row.siteLabel,
+          status: row.status,
+          dueBy: row.dueBy || null,
+          lastEvidenceOn: row.lastEvidenceOn || null,
+          latestStep: latest?.kind ?? "",
+          latestStepDate: latest?.date ?? "",
+          handling: row.handling ?? "",
+          handlingDate: row.handlingDate ?? "",
+        };
+      }),
+    };
+  }, [patient.answer, patientId, outreach.answer]);
+  // Where the focus goes back to when the patient view closes.
+  const patientOpener = useRef("");
+  const openPatient = (id: string, opener: string) => {
+    patientOpener.current = opener;
+    setSelectedId(null);
+    setPatientId(id);
+  };
+  const closePatient = () => {
+    setSelectedId(null);
+    setPatientId(null);
+    const opener = patientOpener.current;
+    requestAnimationFrame(() => main.current?.querySelector<HTMLElement>(opener)?.focus());
+  };
   const choose =
     <T,>(set: (value: T) => void) =>
     (value: T) => {
@@ -177,7 +228,7 @@ export function ImportedWorkbench({
       set(value);
     };
 
-  // Escape closes the details; "/" goes to the search field.
+  // Escape closes the details, then the patient view; "/" goes to the search field.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
@@ -188,6 +239,9 @@ export function ImportedWorkbench({
         const id = selectedId;
         setSelectedId(null);
         main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`)?.focus();
+      } else if (event.key === "Escape" && patientId !== null) {
+        event.preventDefault();
+        closePatient();
       } else if (event.key === "/" && !typing) {
         const search = document.querySelector<HTMLInputElement>('input[type="search"]');
         if (!search) return;
@@ -197,10 +251,10 @@ export function ImportedWorkbench({
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [selectedId]);
+  }, [selectedId, patientId]);
 
   const aside =
-    view === "worklist" && selectedId !== null && details.answer ? (
+    (view === "worklist" || patientId !== null) && selectedId !== null && details.answer ? (
       <ImportedRowDetails
         details={details.answer}
         onClose={() => setSelectedId(null)}
@@ -214,6 +268,7 @@ export function ImportedWorkbench({
       view={view}
       onViewChange={(next) => {
         setSelectedId(null);
+        setPatientId(null);
         onViewChange(next);
       }}
       stats={stats}
@@ -227,7 +282,20 @@ export function ImportedWorkbench({
       measures
       onManage={onManage}
     >
-      {view === "measures" && !ready ? (
+      {patientId !== null ? (
+        patientShown ? (
+          <PatientView
+            patient={patientShown}
+            backLabel={view === "roster" ? "Back to roster" : "Back to work queue"}
+            onClose={closePatient}
+            onOpen={setSelectedId}
+            selectedId={selectedId}
+            statusLabel={statusLabel}
+          />
+        ) : (
+          <p class="count-line">{patient.error || "Reading the patient…"}</p>
+        )
+      ) : view === "measures" && !ready ? (
         <p class="count-line">Reading the panel…</p>
       ) : view === "measures" ? (
         <MeasuresView
@@ -253,6 +321,8 @@ export function ImportedWorkbench({
         />
       ) : view === "roster" ? (
         <ImportedRoster
+          patients={panel.patients ?? 0}
+          onOpen={(id) => openPatient(id, `tr[data-patient-id="${CSS.escape(id)}"]`)}
           q={rosterQ}
           setQ={(text) => {
             setRosterQ(text);
@@ -302,6 +372,10 @@ export function ImportedWorkbench({
               statusLabel={statusLabel}
               selectedId={selectedId}
               onOpen={setSelectedId}
+              onOpenPatient={(rowId) => {
+                const row = rows.answer?.rows.find((r) => r.id === rowId);
+                if (row) openPatient(row.patientId, `tr[data-row-id="${CSS.escape(rowId)}"]`);
+              }}
               sort={sort}
               onSort={choose(setSort)}
               extraColumns={extraColumns}
@@ -403,71 +477,50 @@ function ImportedExport({
   );
 }
 
-const rosterColumns = ["Name", "MRN", "Age", "Department", "PCP"];
-
+// The imported panel's roster: the host finds the patients, in name order.
 function ImportedRoster({
+  patients,
   q,
   setQ,
   answer,
   onMore,
+  onOpen,
 }: {
+  patients: number; // on the panel
   q: string;
   setQ: (q: string) => void;
   answer: { total: number; patients: ImportedPatient[] } | null;
   onMore: () => void;
+  onOpen: (patientId: string) => void;
 }) {
+  const lines = useMemo(
+    () =>
+      (answer?.patients ?? []).map((p) => ({
+        patientId: p.patientId,
+        name: p.name,
+        mrn: p.mrn,
+        age: p.age === null ? "—" : `${p.age}${p.sex}`,
+        dept: p.dept,
+        pcp: p.pcp,
+      })),
+    [answer],
+  );
+  if (!answer) return <p class="count-line">Reading the panel…</p>;
   return (
-    <>
-      <div class="queue-heading">
-        <h1 class="view-title">Panel roster</h1>
-        <p class="count-line" aria-live="polite">
-          {answer
-            ? `${formatCount(answer.total)} ${answer.total === 1 ? "patient" : "patients"}`
-            : "Reading the panel…"}
-        </p>
-      </div>
-      <div class="filter-bar">
-        <input
-          type="search"
-          class="filter-control search-field"
-          placeholder="Search name or MRN…"
-          aria-label="Search patients by name or MRN"
-          value={q}
-          onInput={(event) => setQ(event.currentTarget.value)}
-        />
-      </div>
-      {answer && (
-        <div class="card">
-          <table class="table roster-table" role="table" aria-label="Panel roster">
-            <TableHead columns={rosterColumns} />
-            <tbody role="rowgroup">
-              {answer.patients.map((p) => (
-                <tr role="row" key={p.patientId}>
-                  <td role="cell" class="cell-strong">
-                    {p.name}
-                  </td>
-                  <td role="cell" class="mono-cell">
-                    {p.mrn}
-                  </td>
-                  <td role="cell">{p.age === null ? "—" : `${p.age}${p.sex}`}</td>
-                  <td role="cell">{p.dept}</td>
-                  <td role="cell">{p.pcp}</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-          {answer.total > answer.patients.length && (
-            <div class="table-footer">
-              <div class="footer-count">
-                <p>{`Showing first ${formatCount(answer.patients.length)} of ${formatCount(answer.total)} patients`}</p>
-                <button type="button" class="export-button" onClick={onMore}>
-                  {`Show ${formatCount(Math.min(rosterMore, answer.total - answer.patients.length))} more`}
-                </button>
-              </div>
-            </div>
-          )}
-        </div>
-      )}
-    </>
+    <RosterTable
+      countLine={
+        `${formatCount(patients)} ${patients === 1 ? "patient" : "patients"} in the imported panel` +
+        (q.trim() !== ""
+          ? ` · ${formatCount(answer.total)} ${answer.total === 1 ? "matches" : "match"} the search`
+          : "")
+      }
+      q={q}
+      setQ={setQ}
+      lines={lines}
+      matching={answer.total}
+      moreLines={rosterMore}
+      onMore={onMore}
+      onOpen={onOpen}
+    />
   );
 }

@@ -172,6 +172,17 @@ export interface ImportedPatient {
   pcp: string;
 }
 
+// One patient of an imported panel with every one of their rows, in the
+// work queue's order, each as panel_rows gives it.
+export interface ImportedPatientRows extends ImportedPatient {
+  asOf: string;
+  rows: ImportedRow[];
+}
+
+export async function panelPatient(panelId: string, patientId: string): Promise<ImportedPatientRows> {
+  return (await host()!.invoke("panel_patient", { panelId, patientId })) as ImportedPatientRows;
+}
+
 export async function panelRoster(
   panelId: string,
   q: string,

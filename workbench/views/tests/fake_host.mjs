@@ -233,6 +233,12 @@ function fakeHost({
         })),
       };
     },
+    panel_patient({ patientId }) {
+      const rows = importedRows.filter((r) => r.patientId === patientId);
+      if (rows.length === 0) throw `no patient ${patientId} in the panel`;
+      const { patientName: name, mrn, age, sex, department: dept, pcp } = rows[0];
+      return { asOf: hostToday, patientId, name, mrn, age, sex, dept, pcp, rows: copy(rows) };
+    },
     panel_roster({ q = "" }) {
       const seen = new Map();
       for (const r of importedRows) {

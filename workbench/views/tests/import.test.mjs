@@ -56,8 +56,16 @@ describe("import a panel", () => {
       async (page) => {
         await page.getByRole("button", { name: "Import panel…" }).click();
         await dialog(page).getByRole("button", { name: "Choose a folder…" }).click();
-        await dialog(page).getByText("1.0 MB of 4.0 MB · 100 resources · 0 patients").waitFor();
-        assert.equal(await dialog(page).getByRole("progressbar").getAttribute("value"), "1000000");
+        // The bar and its words are read at once: the next poll may come any time.
+        await eventually(async () =>
+          assert.deepEqual(
+            await dialog(page).evaluate((d) => [
+              d.querySelector("progress")?.getAttribute("value"),
+              d.innerText.includes("1.0 MB of 4.0 MB · 100 resources · 0 patients"),
+            ]),
+            ["1000000", true],
+          ),
+        );
         await dialog(page).getByText("Imported 60 patients and 303 resources from 2 files.").waitFor();
         const text = await dialog(page).innerText();
         assert.match(text, /Its dates run from 2023-03-09 to 2025-11-27\./);
@@ -69,7 +77,12 @@ describe("import a panel", () => {
         await dialog(page).getByRole("button", { name: "Close" }).click();
         await eventually(async () => assert.equal(await dialog(page).count(), 0));
       },
-      { host: { imports: [{ statuses: [running(1_000_000, 100, 0), running(3_000_000, 250, 40), done] }] } },
+      {
+        host: {
+          // The first progress is read five times (half a second), so that it is seen on a busy machine.
+          imports: [{ statuses: [...Array(5).fill(running(1_000_000, 100, 0)), running(3_000_000, 250, 40), done] }],
+        },
+      },
     );
   });
 
@@ -191,7 +204,7 @@ describe("an imported panel in the page", () => {
         await page.getByText("2 patients · 1 rows shown · as of 2026-12-15").waitFor();
         await page.getByRole("button", { name: "Panel roster" }).click();
         await page.getByRole("searchbox", { name: "Search patients by name or MRN" }).fill("Díaz");
-        await page.getByText("1 patient", { exact: true }).waitFor();
+        await page.getByText("2 patients in the imported panel · 1 matches the search").waitFor();
         await settled(page);
         const storage = await page.evaluate(() => JSON.stringify({ ...localStorage }));
         assert.match(storage, /0123456789abcdef/, "the panel chosen is remembered by its id");
@@ -265,6 +278,48 @@ describe("an imported panel in the page", () => {
             patients: 2,
             rowIds: ["jane-BREAST", "ana-CRC"],
           },
+        },
+      },
+    );
+  });
+
+  test("a name in the queue or a roster line opens the patient with every row; Escape goes back", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("combobox", { name: "Panel" }).selectOption(panel.id);
+        await page.getByText("2 patients · 3 rows shown · as of 2026-12-15").waitFor();
+        await page.locator('main tr[data-row-id="jane-CRC"] .patient-name').click();
+        await page.getByRole("heading", { name: "Doe, Jane" }).waitFor();
+        await page.getByText("MRN MRN-1 · 61F").waitFor();
+        const table = page.getByRole("table", { name: "Screening rows of Doe, Jane" });
+        assert.deepEqual(await table.locator("tbody tr").evaluateAll((rows) => rows.map((r) => r.dataset.rowId)), [
+          "jane-BREAST",
+          "jane-CRC",
+        ]);
+        // A row opens its details beside the patient.
+        await table.locator('tr[data-row-id="jane-CRC"]').click();
+        await eventually(async () => assert.equal((await hostCalls(page, "panel_row")).at(-1)?.args.rowId, "jane-CRC"));
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("Escape");
+        await page.getByText("2 patients · 3 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(await page.evaluate(() => document.activeElement?.dataset.rowId), "jane-CRC");
+
+        await page.getByRole("button", { name: "Panel roster" }).click();
+        const line = page.locator('main tr[data-patient-id="ana"]');
+        await line.focus();
+        await page.keyboard.press("Enter");
+        await page.getByRole("heading", { name: "Díaz, Ana" }).waitFor();
+        await page.getByRole("button", { name: "Back to roster" }).click();
+        await page.getByText("2 patients in the imported panel").waitFor();
+      },
+      {
+        host: {
+          ...host,
+          importedRows: [
+            ...host.importedRows.slice(0, 1),
+            row("jane", "Doe, Jane", "MRN-1", "CRC"),
+            host.importedRows[1],
+          ],
         },
       },
     );
