@@ -55,6 +55,7 @@ constexpr const char* clinicExport =
 const char* const importedPanelCommands[] = {"panel_open",
                                              "panel_rows",
                                              "panel_roster",
+                                             "panel_patient",
                                              "panel_row",
                                              "panel_measures",
                                              "panel_measure_export",
@@ -217,8 +218,9 @@ TEST_F(ImportedPanelCommandsTest, RefusesAPanelIdThatNamesNoPanel) {
       {"0123456789abcdef", "there is no panel 0123456789abcdef"},
   };
   // Arguments each command would take, so that only the panel is wrong.
-  const Json others{{"rowId", "jane-BREAST"}, {"rowIds", {"jane-BREAST"}}, {"kind", "contacted"}, {"eventId", 1},
-                    {"reason", "wrong row"},  {"measure", "breast"},       {"format", "csv"}};
+  const Json others{{"rowId", "jane-BREAST"}, {"rowIds", {"jane-BREAST"}}, {"kind", "contacted"},
+                    {"eventId", 1},           {"reason", "wrong row"},     {"measure", "breast"},
+                    {"format", "csv"},        {"patientId", "jane"}};
   for (const char* command : importedPanelCommands) {
     for (const Case& c : cases) {
       Json args = others;
@@ -514,6 +516,51 @@ TEST_F(ImportedPanelCommandsTest, RosterInNameOrderWithItsSearch) {
   const Json page = answer("panel_roster", {{"limit", 1}, {"offset", 1}});
   EXPECT_EQ(page["total"], 3);
   EXPECT_EQ(idsOf(page["patients"], "patientId"), std::vector<std::string>{"jane"});
+}
+
+TEST_F(ImportedPanelCommandsTest, APatientAsTheRosterListsThemWithEveryRowAsTheQueueGivesIt) {
+  answer("panel_outreach_record", {{"rowId", "jane-BREAST"}, {"kind", "scheduled"}, {"date", "2027-01-10"}});
+  const Json roster = answer("panel_roster");
+  ASSERT_EQ(roster["patients"].size(), 3u);
+  for (const Json& listed : roster["patients"]) {
+    const std::string id = listed["patientId"];
+    Json patient = answer("panel_patient", {{"patientId", id}});
+    EXPECT_EQ(patient["asOf"], "2026-12-15");
+    const Json found = answer("panel_rows", {{"q", id}, {"status", "all"}, {"limit", 1000}});
+    Json rows = Json::array();
+    for (const Json& row : found["rows"])
+      if (row["patientId"] == id) rows.push_back(row);
+    EXPECT_EQ(rows.size(), 4u) << id;
+    EXPECT_EQ(patient["rows"], rows) << id;
+    patient.erase("asOf");
+    patient.erase("rows");
+    EXPECT_EQ(patient, listed);
+  }
+
+  // In priority order, each row with what its current step does to its gap.
+  const Json jane = answer("panel_patient", {{"patientId", "jane"}});
+  EXPECT_EQ(idsOf(jane["rows"], "id"),
+            (std::vector<std::string>{"jane-CERVICAL", "jane-CRC", "jane-BREAST", "jane-LUNG"}));
+  EXPECT_EQ(jane["rows"][2]["handling"], "scheduled");
+  EXPECT_EQ(jane["rows"][2]["handlingDate"], "2027-01-10");
+  EXPECT_EQ(jane["rows"][1]["handling"], "");
+  EXPECT_EQ(answer("panel_patient", {{"patientId", "ana"}})["age"], nullptr);
+
+  // Only an exact id names a patient; the refusal names nothing but the id.
+  struct Refused {
+    Json patientId;
+    std::string refusal;
+  };
+  const Refused refused[] = {
+      {nullptr, "patientId must be a text"},           {7, "patientId must be a text"},
+      {"nobody", "the panel has no patient 'nobody'"}, {"jan", "the panel has no patient 'jan'"},
+      {"MRN-1", "the panel has no patient 'MRN-1'"},   {"jane-BREAST", "the panel has no patient 'jane-BREAST'"},
+  };
+  for (const Refused& r : refused) {
+    Json args = Json::object();
+    if (!r.patientId.is_null()) args["patientId"] = r.patientId;
+    EXPECT_EQ(refusal("panel_patient", args), r.refusal) << r.patientId;
+  }
 }
 
 TEST_F(ImportedPanelCommandsTest, ARowWithItsVerdictEveryFactBehindItAndTheCalculators) {

@@ -390,6 +390,7 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"panel_open", [](const Call& c) { return importedPanelCall(c, &PanelService::open); }},
       {"panel_rows", [](const Call& c) { return importedPanelCall(c, &PanelService::rows); }},
       {"panel_roster", [](const Call& c) { return importedPanelCall(c, &PanelService::roster); }},
+      {"panel_patient", [](const Call& c) { return importedPanelCall(c, &PanelService::patient); }},
       {"panel_row", [](const Call& c) { return importedPanelCall(c, &PanelService::row); }},
       {"panel_measures", [](const Call& c) { return importedPanelCall(c, &PanelService::measures); }},
       {"panel_measure_export", [](const Call& c) { return panelFileExport(c, &PanelService::measureExport); }},

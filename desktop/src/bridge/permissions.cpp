@@ -102,7 +102,7 @@ const std::array<GrantedCommand, 93> grantedCommands{{
     {"window", "title"},
 }};
 
-const std::array<std::string_view, 28> grantedApplicationCommands{{
+const std::array<std::string_view, 29> grantedApplicationCommands{{
     "export_save_csv",
     "host_today",
     "outreach_record",
@@ -120,6 +120,7 @@ const std::array<std::string_view, 28> grantedApplicationCommands{{
     "panel_open",
     "panel_rows",
     "panel_roster",
+    "panel_patient",
     "panel_row",
     "panel_measures",
     "panel_measure_export",

@@ -21,7 +21,7 @@ extern const std::array<GrantedCommand, 93> grantedCommands;
 
 // The host's own commands, called by their plain names, granted the same way
 // (window "main", private origin only).
-extern const std::array<std::string_view, 28> grantedApplicationCommands;
+extern const std::array<std::string_view, 29> grantedApplicationCommands;
 
 enum class CallCheck { allowed, notAllowed, notFound };
 

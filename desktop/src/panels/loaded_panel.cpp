@@ -18,6 +18,11 @@ const measures::GapRow* LoadedPanel::row(std::string_view id) const {
   return at == rowAt.end() ? nullptr : &rows[at->second];
 }
 
+std::optional<std::uint32_t> LoadedPanel::patient(std::string_view id) const {
+  const auto at = patientAt.find(id);
+  return at == patientAt.end() ? std::nullopt : std::optional(at->second);
+}
+
 std::shared_ptr<const PopulationMembers> LoadedPanel::populationMembers(measures::MeasureId measure,
                                                                         const measures::MeasurePeriod& period) const {
   return populations.members(measure, period, record(), imported.valueSets);
@@ -54,6 +59,17 @@ PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int
     loaded->rowAt.emplace(loaded->rowIds[i], i);
     loaded->outreachRows.insert(loaded->rowIds[i]);
   }
+
+  // Each patient's rows together, in the rows' order: a counting sort by patient.
+  const std::size_t patients = panel.patients.size();
+  loaded->patientAt.reserve(patients);
+  for (std::uint32_t i = 0; i < patients; ++i) loaded->patientAt.emplace(panel.patients[i].id, i);
+  loaded->patientRowsFrom.assign(patients + 1, 0);
+  for (const measures::GapRow& row : loaded->rows) ++loaded->patientRowsFrom[row.patientIndex + 1];
+  std::partial_sum(loaded->patientRowsFrom.begin(), loaded->patientRowsFrom.end(), loaded->patientRowsFrom.begin());
+  loaded->patientRows.resize(loaded->rows.size());
+  std::vector<std::uint32_t> next(loaded->patientRowsFrom.begin(), loaded->patientRowsFrom.end() - 1);
+  for (std::uint32_t i = 0; i < loaded->rows.size(); ++i) loaded->patientRows[next[loaded->rows[i].patientIndex]++] = i;
 
   std::vector<std::string> names;
   names.reserve(panel.patients.size());

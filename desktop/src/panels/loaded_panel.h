@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,20 +27,29 @@ struct LoadedPanel {
   std::string id;
   std::int32_t asOf = 0;  // the worklist's day (a day number)
   imported::ImportedPanel imported;
-  std::vector<measures::GapRow> rows;                         // in priority order
-  std::vector<std::string> rowIds;                            // each row's id, by its place in `rows`
-  std::unordered_map<std::string_view, std::uint32_t> rowAt;  // a row id's place in `rows`
-  OutreachService::RowIds outreachRows;                       // every row id, for the panel's outreach log
-  std::vector<std::uint32_t> nameOrder;                       // the patients' indexes in the roster's name order
-  std::vector<std::uint32_t> nameRank;                        // each patient's place in the queue's sort by name
-  std::optional<imported::PatientSearchTexts> search;         // what a search text is looked for in
-  mutable PopulationMemberCache populations;                  // the measures' runs asked for lately
+  std::vector<measures::GapRow> rows;                             // in priority order
+  std::vector<std::string> rowIds;                                // each row's id, by its place in `rows`
+  std::unordered_map<std::string_view, std::uint32_t> rowAt;      // a row id's place in `rows`
+  OutreachService::RowIds outreachRows;                           // every row id, for the panel's outreach log
+  std::unordered_map<std::string_view, std::uint32_t> patientAt;  // a patient id's index in the record's patients
+  std::vector<std::uint32_t> patientRowsFrom;  // where each patient's rows start in patientRows, and the end
+  std::vector<std::uint32_t> patientRows;      // the rows' places in `rows` by patient, each's in priority order
+  std::vector<std::uint32_t> nameOrder;        // the patients' indexes in the roster's name order
+  std::vector<std::uint32_t> nameRank;         // each patient's place in the queue's sort by name
+  std::optional<imported::PatientSearchTexts> search;  // what a search text is looked for in
+  mutable PopulationMemberCache populations;           // the measures' runs asked for lately
 
   const record::RecordPanel& record() const { return imported.panel; }
   const measures::GapRow* row(std::string_view id) const;
   // The id of one of `rows`.
   const std::string& rowId(const measures::GapRow& row) const {
     return rowIds[static_cast<std::size_t>(&row - rows.data())];
+  }
+  // The patient's index in the record's patients, nothing for an id of no patient.
+  std::optional<std::uint32_t> patient(std::string_view id) const;
+  // The places in `rows` of the patient's rows, in priority order.
+  std::span<const std::uint32_t> rowsOf(std::uint32_t index) const {
+    return std::span(patientRows).subspan(patientRowsFrom[index], patientRowsFrom[index + 1] - patientRowsFrom[index]);
   }
   // Who is in each population of the measure for the period, run once.
   std::shared_ptr<const PopulationMembers> populationMembers(measures::MeasureId measure,

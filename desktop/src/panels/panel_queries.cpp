@@ -23,6 +23,13 @@ Json ageJson(const record::PatientRecord& p, std::int32_t asOf) {
   return age ? Json(*age) : Json(nullptr);
 }
 
+// A patient as the roster lists them.
+Json patientJson(const record::PatientRecord& p, std::int32_t asOf) {
+  return {{"patientId", p.id},       {"name", imported::displayName(p)}, {"mrn", p.mrn},
+          {"age", ageJson(p, asOf)}, {"sex", std::string(1, p.sex)},     {"dept", p.organization},
+          {"pcp", p.clinician}};
+}
+
 Json rowJson(const LoadedPanel& panel, const GapRow& row, const OutreachSteps& steps) {
   const record::PatientRecord& p = panel.record().patients[row.patientIndex];
   imported::RowFields f = imported::rowFields(panel.record(), row);
@@ -139,17 +146,21 @@ PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {
   Json list = Json::array();
   const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), found.size());
   const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), found.size());
-  for (std::size_t i = from; i < to; ++i) {
-    const record::PatientRecord& p = patients[found[i]];
-    list.push_back({{"patientId", p.id},
-                    {"name", imported::displayName(p)},
-                    {"mrn", p.mrn},
-                    {"age", ageJson(p, panel.asOf)},
-                    {"sex", std::string(1, p.sex)},
-                    {"dept", p.organization},
-                    {"pcp", p.clinician}});
-  }
+  for (std::size_t i = from; i < to; ++i) list.push_back(patientJson(patients[found[i]], panel.asOf));
   return {true, {{"asOf", record::dayText(panel.asOf)}, {"total", found.size()}, {"offset", from}, {"patients", list}}};
+}
+
+PanelReply panelPatient(const LoadedPanel& panel, const Json& args, const PanelSteps& steps) {
+  const std::optional<std::string> id = textArgument(args, "patientId");
+  if (!id) return {false, "patientId must be a text"};
+  const std::optional<std::uint32_t> index = panel.patient(*id);
+  if (!index) return {false, "the panel has no patient '" + *id + "'"};
+  Json rows = Json::array();
+  for (std::uint32_t at : panel.rowsOf(*index)) rows.push_back(rowJson(panel, panel.rows[at], steps.steps));
+  Json answer = patientJson(panel.record().patients[*index], panel.asOf);
+  answer["asOf"] = record::dayText(panel.asOf);
+  answer["rows"] = std::move(rows);
+  return {true, std::move(answer)};
 }
 
 }  // namespace tavrin::desktop

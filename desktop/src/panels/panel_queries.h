@@ -1,6 +1,6 @@
 #pragma once
-// The work queue and the roster of an imported panel, as the bridge answers
-// them from the panel held for its day.
+// The work queue, the roster and one patient of an imported panel, as the
+// bridge answers them from the panel held for its day.
 #include <cstddef>
 
 #include <nlohmann/json.hpp>
@@ -39,5 +39,10 @@ PanelReply panelRows(const LoadedPanel& panel, const nlohmann::json& args, const
 // [{patientId, name, mrn, age, sex, dept, pcp}…]}: the patients a search text
 // finds, in name order, from `offset` (0) at most `limit` (300).
 PanelReply panelRoster(const LoadedPanel& panel, const nlohmann::json& args);
+
+// panel_patient {patientId} → {asOf, patientId, name, mrn, age, sex, dept,
+// pcp, rows: [row…]}: the patient as panel_roster lists them with every one
+// of their rows, in priority order, each as panel_rows gives it.
+PanelReply panelPatient(const LoadedPanel& panel, const nlohmann::json& args, const PanelSteps& steps);
 
 }  // namespace tavrin::desktop

@@ -152,6 +152,11 @@ PanelService::Reply PanelService::rows(const Json& args, Day today) {
                [&](const LoadedPanel& panel, const Json& a) { return panelRows(panel, a, *steps(panel.id, today)); });
 }
 PanelService::Reply PanelService::roster(const Json& args, Day today) { return query(args, today, panelRoster); }
+PanelService::Reply PanelService::patient(const Json& args, Day today) {
+  return query(args, today, [&](const LoadedPanel& panel, const Json& a) {
+    return panelPatient(panel, a, *steps(panel.id, today));
+  });
+}
 PanelService::Reply PanelService::row(const Json& args, Day today) { return query(args, today, panelRow); }
 PanelService::Reply PanelService::measures(const Json& args, Day today) { return query(args, today, panelMeasures); }
 

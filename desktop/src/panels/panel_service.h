@@ -64,6 +64,7 @@ class PanelService {
   Reply open(const nlohmann::json& args, Day today);
   Reply rows(const nlohmann::json& args, Day today);      // see panelRows
   Reply roster(const nlohmann::json& args, Day today);    // see panelRoster
+  Reply patient(const nlohmann::json& args, Day today);   // see panelPatient
   Reply row(const nlohmann::json& args, Day today);       // see panelRow
   Reply measures(const nlohmann::json& args, Day today);  // see panelMeasures
   // The files an imported panel's commands save, or why there is none.
