@@ -358,6 +358,8 @@ case "$case_name" in
     expect "$report" '"saveDialogs":["tavrin-mailing-imported-needs_action-all-2026-12-15.csv"]'
     expect "$report" '"marked":"Recorded “Letter sent” for '
     expect "$report" '"lineAfter":"Letter sent'
+    expect "$report" '"patientTitle":"Jensen, Reese"'
+    expect "$report" '"patientRows":["p-0040-BREAST","p-0040-CERVICAL","p-0040-CRC","p-0040-LUNG"]'
     grep -q '"Jensen","Reese",300040,' "$scratch/mailing.csv" || grep -q 'Jensen,Reese,300040,' "$scratch/mailing.csv" ||
       fail "the mailing file lacks the patient"
     [ "$(stat -c %a "$scratch/mailing.csv")" = 600 ] || fail "the mailing file is not owner-only"

@@ -47,4 +47,8 @@ const lineAfter = await until(
   },
   'queue line after the letters',
 );
-return { line, chosen, searchKept, mailed, marked, lineAfter };
+// The name opens the patient with every one of their rows.
+document.querySelector('main tr[data-row-id="p-0040-BREAST"] .patient-name').click();
+const patientTitle = await until(() => document.querySelector('.patient-view h1')?.textContent, 'patient view');
+const patientRows = [...document.querySelectorAll('.patient-view tbody tr')].map((tr) => tr.dataset.rowId).sort();
+return { line, chosen, searchKept, mailed, marked, lineAfter, patientTitle, patientRows };
