@@ -5,7 +5,7 @@ import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
 import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresView";
 import { PatientView } from "./PatientView";
-import { RosterTable } from "./RosterTable";
+import { RosterTable, rosterCountLine } from "./RosterTable";
 import { useMailingExport, type MailingSource } from "./MailingExport";
 import { hostErrorText, outreachForPanel, recordOutreachRows, type OutreachEvent } from "./outreach";
 import {
@@ -24,11 +24,11 @@ import {
   type PanelEntry,
 } from "./panels";
 import { QueueFilterBar } from "./QueueFilterBar";
-import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
+import { chosenExtraColumns } from "./queueColumns";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
-import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
+import { queueFooterTools, type QueueTool } from "./QueueTools";
 import type { View } from "./Sidebar";
-import { countLabel, statusLabel, windowStatusChoices } from "./status";
+import { statusLabel, windowStatusChoices } from "./status";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 const rosterFirst = 300;
@@ -109,7 +109,6 @@ export function ImportedWorkbench({
   // One array for every drawing, so that rows whose texts did not change are not drawn again.
   const extraColumns = useMemo(() => chosenExtraColumns(columnKeys), [columnKeys]);
   const [tool, setTool] = useState<QueueTool | null>(null);
-  const toggleTool = (next: QueueTool) => setTool((open) => (open === next ? null : next));
   const [limit, setLimit] = useState(queueTableCap);
   const [rosterQ, setRosterQ] = useState("");
   const [rosterLimit, setRosterLimit] = useState(rosterFirst);
@@ -177,6 +176,25 @@ export function ImportedWorkbench({
     importedMailingSource(panel.id, { q, status, site, sort, population }, () => setOutreachRead((n) => n + 1)),
   );
   const siteOptions = useMemo(() => (rows.answer?.siteCounts ?? []).map((c) => c.siteCode), [rows.answer]);
+  const footer = queueFooterTools({
+    tool,
+    setTool,
+    columnKeys,
+    setColumnKeys,
+    counts: rows.answer && {
+      statusCounts: rows.answer.statusCounts,
+      choiceCounts: rows.answer.choiceCounts ?? [],
+      siteCounts: rows.answer.siteCounts,
+    },
+    mailing,
+    exportAction: (
+      <ImportedExport
+        save={() => exportQueueCsv(panel.id, { q, status, site, sort, population })}
+        choice={choiceKey}
+        total={rows.answer?.total ?? 0}
+      />
+    ),
+  });
 
   // The open patient as the patient view draws it, each row with its latest step.
   const patientShown = useMemo((): Patient | null => {
@@ -379,40 +397,8 @@ export function ImportedWorkbench({
               sort={sort}
               onSort={choose(setSort)}
               extraColumns={extraColumns}
-              actions={
-                <span class="export-action">
-                  <ToolButton tool="columns" label="Columns" open={tool === "columns"} onToggle={toggleTool} />
-                  <ToolButton tool="counts" label="Counts" open={tool === "counts"} onToggle={toggleTool} />
-                  {mailing.button}
-                  <ImportedExport
-                    save={() => exportQueueCsv(panel.id, { q, status, site, sort, population })}
-                    choice={choiceKey}
-                    total={rows.answer.total}
-                  />
-                </span>
-              }
-              below={
-                <>
-                  {mailing.panel}
-                  {tool === "columns" && (
-                    <ColumnsPanel
-                      columns={queueExtraColumns}
-                      chosen={columnKeys}
-                      onChange={setColumnKeys}
-                      onClose={() => setTool(null)}
-                    />
-                  )}
-                  {tool === "counts" && (
-                    <CountsPanel
-                      statusCounts={rows.answer.statusCounts}
-                      choiceCounts={rows.answer.choiceCounts ?? []}
-                      siteCounts={rows.answer.siteCounts}
-                      label={countLabel}
-                      onClose={() => setTool(null)}
-                    />
-                  )}
-                </>
-              }
+              actions={footer.actions}
+              below={footer.below}
             />
           )}
         </>
@@ -508,12 +494,10 @@ function ImportedRoster({
   if (!answer) return <p class="count-line">Reading the panel…</p>;
   return (
     <RosterTable
-      countLine={
-        `${formatCount(patients)} ${patients === 1 ? "patient" : "patients"} in the imported panel` +
-        (q.trim() !== ""
-          ? ` · ${formatCount(answer.total)} ${answer.total === 1 ? "matches" : "match"} the search`
-          : "")
-      }
+      countLine={rosterCountLine(
+        `${formatCount(patients)} ${patients === 1 ? "patient" : "patients"} in the imported panel`,
+        q.trim() !== "" ? answer.total : null,
+      )}
       q={q}
       setQ={setQ}
       lines={lines}

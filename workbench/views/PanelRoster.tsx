@@ -1,7 +1,7 @@
 import { useMemo } from "preact/hooks";
 import { engine, type PanelHandle } from "./engine";
 import { formatCount } from "./format";
-import { RosterTable } from "./RosterTable";
+import { RosterTable, rosterCountLine } from "./RosterTable";
 
 export interface PanelRosterProps {
   panel: PanelHandle;
@@ -49,12 +49,10 @@ export function PanelRoster({ panel, q, setQ, limit, onMore, onOpen, startAt }: 
   const shown = useMemo(() => matching.slice(0, limit), [matching, limit]);
   return (
     <RosterTable
-      countLine={
-        `${formatCount(entries.length)} patients on the local panel` +
-        (matching !== entries
-          ? ` · ${formatCount(matching.length)} ${matching.length === 1 ? "matches" : "match"} the search`
-          : "")
-      }
+      countLine={rosterCountLine(
+        `${formatCount(entries.length)} patients on the local panel`,
+        matching !== entries ? matching.length : null,
+      )}
       q={q}
       setQ={setQ}
       lines={shown}

@@ -2,7 +2,8 @@ import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { ChoiceCount, SiteCount, StatusCount } from "./engine";
 import { formatCount } from "./format";
-import type { ExtraColumn } from "./queueColumns";
+import { queueExtraColumns, type ExtraColumn } from "./queueColumns";
+import { countLabel } from "./status";
 
 // The work queue's tools reached from its footer line: a button that opens
 // or closes its panel, drawn below the table. Escape in a panel closes it and
@@ -155,4 +156,60 @@ export function CountsPanel({
       </div>
     </ToolPanel>
   );
+}
+
+// The queue's counts, when its Counts panel is open.
+export interface QueueCounts {
+  statusCounts: readonly StatusCount[];
+  choiceCounts: readonly ChoiceCount[];
+  siteCounts: readonly SiteCount[];
+}
+
+// The queue's footer tools: Columns, Counts, the mailing export's button and
+// the queue's own export in the footer line, and their panels below the
+// table. The same for a synthetic and an imported panel.
+export function queueFooterTools({
+  tool,
+  setTool,
+  columnKeys,
+  setColumnKeys,
+  counts,
+  mailing,
+  exportAction,
+}: {
+  tool: QueueTool | null;
+  setTool: (update: (open: QueueTool | null) => QueueTool | null) => void;
+  columnKeys: readonly string[];
+  setColumnKeys: (keys: string[]) => void;
+  counts: QueueCounts | null; // asked for only while the panel is open
+  mailing: { button: ComponentChildren; panel: ComponentChildren };
+  exportAction: ComponentChildren;
+}): { actions: ComponentChildren; below: ComponentChildren } {
+  const toggle = (next: QueueTool) => setTool((open) => (open === next ? null : next));
+  return {
+    actions: (
+      <span class="export-action">
+        <ToolButton tool="columns" label="Columns" open={tool === "columns"} onToggle={toggle} />
+        <ToolButton tool="counts" label="Counts" open={tool === "counts"} onToggle={toggle} />
+        {mailing.button}
+        {exportAction}
+      </span>
+    ),
+    below: (
+      <>
+        {mailing.panel}
+        {tool === "columns" && (
+          <ColumnsPanel
+            columns={queueExtraColumns}
+            chosen={columnKeys}
+            onChange={setColumnKeys}
+            onClose={() => setTool(() => null)}
+          />
+        )}
+        {tool === "counts" && counts && (
+          <CountsPanel {...counts} label={countLabel} onClose={() => setTool(() => null)} />
+        )}
+      </>
+    ),
+  };
 }

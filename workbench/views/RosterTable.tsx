@@ -16,6 +16,11 @@ export interface RosterLineEntry {
   pcp: string;
 }
 
+// The roster's count line: the panel's patients, and how many a search keeps
+// (null without a search).
+export const rosterCountLine = (whole: string, matching: number | null) =>
+  matching === null ? whole : `${whole} · ${formatCount(matching)} ${matching === 1 ? "matches" : "match"} the search`;
+
 export interface RosterTableProps {
   countLine: ComponentChildren; // under the title
   q: string; // the search text, as typed

@@ -1,8 +1,8 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { engine, type OutreachStep } from "./engine";
 import { seedMailingSource, useMailingExport } from "./MailingExport";
-import { chosenExtraColumns, queueExtraColumns } from "./queueColumns";
-import { ColumnsPanel, CountsPanel, ToolButton, type QueueTool } from "./QueueTools";
+import { chosenExtraColumns } from "./queueColumns";
+import { queueFooterTools, type QueueTool } from "./QueueTools";
 import type { ComponentChildren } from "preact";
 import { ImportDialog } from "./ImportDialog";
 import { ImportedWorkbench } from "./ImportedWorkbench";
@@ -17,7 +17,7 @@ import { QueueHeading } from "./QueueHeading";
 import { QueueTable, queueMoreRows, queueTableCap } from "./QueueTable";
 import { RowDetailsPanel } from "./RowDetailsPanel";
 import type { View } from "./Sidebar";
-import { countLabel, statusLabel, statusOptions, windowStatusChoices } from "./status";
+import { statusLabel, statusOptions, windowStatusChoices } from "./status";
 import { localDay } from "./format";
 import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent, type OutreachLogKey } from "./outreach";
 import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState } from "./viewState";
@@ -341,7 +341,6 @@ function SyntheticWorkbench({
     performance.mark("sort-start");
     setSortState(next);
   };
-  const toggleTool = (next: QueueTool) => setTool((open) => (open === next ? null : next));
   const mailing = useMailingExport(
     seedMailingSource({
       panel,
@@ -366,6 +365,17 @@ function SyntheticWorkbench({
         : null,
     [tool, panel, stepsGiven],
   );
+  const footer = queueFooterTools({
+    tool,
+    setTool,
+    columnKeys,
+    setColumnKeys,
+    counts: counts && { statusCounts, choiceCounts: counts.choices, siteCounts: counts.sites },
+    mailing,
+    exportAction: (
+      <QueueExport panel={panel} q={q} status={status} site={shownSite} sort={sort} total={shownRows.total} />
+    ),
+  });
   const changeView = (next: View) => {
     if (next === view && patient === null) return;
     const apply = () => {
@@ -510,36 +520,8 @@ function SyntheticWorkbench({
             sort={sort}
             onSort={setSort}
             extraColumns={extraColumns}
-            actions={
-              <span class="export-action">
-                <ToolButton tool="columns" label="Columns" open={tool === "columns"} onToggle={toggleTool} />
-                <ToolButton tool="counts" label="Counts" open={tool === "counts"} onToggle={toggleTool} />
-                {mailing.button}
-                <QueueExport panel={panel} q={q} status={status} site={shownSite} sort={sort} total={shownRows.total} />
-              </span>
-            }
-            below={
-              <>
-                {mailing.panel}
-                {tool === "columns" && (
-                  <ColumnsPanel
-                    columns={queueExtraColumns}
-                    chosen={columnKeys}
-                    onChange={setColumnKeys}
-                    onClose={() => setTool(null)}
-                  />
-                )}
-                {tool === "counts" && counts && (
-                  <CountsPanel
-                    statusCounts={statusCounts}
-                    choiceCounts={counts.choices}
-                    siteCounts={counts.sites}
-                    label={countLabel}
-                    onClose={() => setTool(null)}
-                  />
-                )}
-              </>
-            }
+            actions={footer.actions}
+            below={footer.below}
           />
         </>
       ) : (
