@@ -91,8 +91,10 @@ std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, s
   if (auto problem = dateProblem(event, today)) return problem;
   if (auto problem = freeTextProblem(event.note, "note", longestNote)) return problem;
   const auto seed = static_cast<std::uint32_t>(event.seed);
-  // Row ids are short ASCII ("p-0042-BREAST"); anything else is named only by the seed.
-  constexpr std::size_t longestRowId = 64;
+  // Row ids are short ASCII: "p-0042-BREAST", or an imported patient's FHIR
+  // id (at most 64 characters) and its site ("-CERVICAL"). Anything else is
+  // named only by the seed.
+  constexpr std::size_t longestRowId = 64 + 9;
   if (event.rowId.size() > longestRowId || !codePoints(event.rowId)) {
     return "the panel of seed " + std::to_string(seed) + " has no such row";
   }

@@ -10,8 +10,11 @@
 namespace tavrin::outreach {
 namespace {
 
+// The longest row id there can be: a FHIR id of 64 characters and "-CERVICAL".
+const std::string longestRow = std::string(64, 'a') + "-CERVICAL";
+
 const RowExists rowsOfSeed7 = [](std::uint32_t seed, std::string_view id) {
-  return seed == 7 && (id == "p-0001-BREAST" || id == "p-0002-LUNG");
+  return seed == 7 && (id == "p-0001-BREAST" || id == "p-0002-LUNG" || id == longestRow);
 };
 
 // The local calendar day the checks take as today.
@@ -50,8 +53,10 @@ TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
       {"row of another seed", {8, "p-0001-BREAST", "note", {}, ""}, "the panel of seed 8 has no row 'p-0001-BREAST'"},
       {"unknown row", {7, "p-0003-SKIN", "note", {}, ""}, "the panel of seed 7 has no row 'p-0003-SKIN'"},
       {"row id not UTF-8", {7, "p-\xff", "note", {}, ""}, "the panel of seed 7 has no such row"},
+      {"row id longer than any", {7, "a" + longestRow, "note", {}, ""}, "the panel of seed 7 has no such row"},
   };
   expectRefused(cases);
+  EXPECT_EQ(outreachEventProblem({7, longestRow, "note", {}, ""}, today, rowsOfSeed7), std::nullopt);
 
   // The limit itself is accepted: 1000 characters of several bytes each.
   std::string wideNote;
