@@ -11,13 +11,7 @@
 namespace tavrin {
 namespace {
 
-// A row's place under the sort: rows without a value last, then by the two values.
-struct SortValue {
-  bool empty = true;
-  std::int64_t first = 0, second = 0;
-};
-
-SortValue dayValue(std::optional<std::string_view> text) {
+SortPlace dayPlace(std::optional<std::string_view> text) {
   const auto day = text ? readIsoDay(*text) : std::nullopt;
   if (!day) return {};
   return {false, day->time_since_epoch().count(), 0};
@@ -34,8 +28,8 @@ std::string_view rowText(SortKey key, const QueueRow& row) {
   }
 }
 
-std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const OutreachSteps& steps) {
-  std::vector<SortValue> values(rows.size());
+std::vector<SortPlace> sortPlaces(const RowList& rows, SortKey key, const OutreachSteps& steps) {
+  std::vector<SortPlace> values(rows.size());
   switch (key) {
     case SortKey::queue: break;
     case SortKey::status:
@@ -45,10 +39,10 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
       for (std::size_t i = 0; i < rows.size(); ++i) values[i] = {false, rows[i]->priorityScore, 0};
       break;
     case SortKey::dueBy:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->dueBy.text());
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->dueBy.text());
       break;
     case SortKey::lastEvidenceOn:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayValue(rows[i]->lastEvidenceOn.text());
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->lastEvidenceOn.text());
       break;
     case SortKey::daysOverdue: {
       const std::chrono::sys_days asOf{syntheticPanelDate};
@@ -61,17 +55,13 @@ std::vector<SortValue> sortValues(const RowList& rows, SortKey key, const Outrea
       std::vector<const OutreachStep*> latest(rows.size(), nullptr);
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (const RowSteps* found = steps.find(rows[i]->id); found && found->latest) latest[i] = &*found->latest;
-      const std::vector<StepSortPlace> places = latestStepPlaces(latest);
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!places[i].empty) values[i] = {false, places[i].kindRank, places[i].day};
+      values = latestStepPlaces(latest);
       break;
     }
     default: {  // the text keys
       std::vector<std::string_view> texts(rows.size());
       for (std::size_t i = 0; i < rows.size(); ++i) texts[i] = rowText(key, *rows[i]);
-      const std::vector<std::int64_t> ranks = sortTextRanks(texts);
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!texts[i].empty()) values[i] = {false, ranks[i], 0};
+      values = textPlaces(texts);
       break;
     }
   }
@@ -82,12 +72,20 @@ static_assert(static_cast<std::size_t>(SortKey::department) == sortKeyNames.size
 
 }  // namespace
 
-std::vector<StepSortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest) {
+std::vector<SortPlace> textPlaces(const std::vector<std::string_view>& texts) {
+  const std::vector<std::int64_t> ranks = sortTextRanks(texts);
+  std::vector<SortPlace> places(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (!texts[i].empty()) places[i] = {false, ranks[i], 0};
+  return places;
+}
+
+std::vector<SortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest) {
   std::vector<std::string_view> kinds(latest.size());
   for (std::size_t i = 0; i < latest.size(); ++i)
     if (latest[i]) kinds[i] = latest[i]->kind;
   const std::vector<std::int64_t> ranks = sortTextRanks(kinds);
-  std::vector<StepSortPlace> places(latest.size());
+  std::vector<SortPlace> places(latest.size());
   for (std::size_t i = 0; i < latest.size(); ++i) {
     if (!latest[i]) continue;
     // A kind that takes no date sorts before the same kind with one.
@@ -95,6 +93,25 @@ std::vector<StepSortPlace> latestStepPlaces(std::span<const OutreachStep* const>
     places[i] = {false, ranks[i], day ? day->time_since_epoch().count() + 1 : 0};
   }
   return places;
+}
+
+std::vector<std::uint32_t> sortedOrder(std::vector<SortPlace> places, bool descending) {
+  if (descending)
+    for (SortPlace& p : places) {
+      p.first = -p.first;
+      p.second = -p.second;
+    }
+  std::vector<std::uint32_t> order(places.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // The position breaks ties, which keeps the sort stable.
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const SortPlace &x = places[a], &y = places[b];
+    if (x.empty != y.empty) return y.empty;
+    if (x.first != y.first) return x.first < y.first;
+    if (x.second != y.second) return x.second < y.second;
+    return a < b;
+  });
+  return order;
 }
 
 std::optional<RowSort> readRowSort(std::string_view text) {
@@ -112,25 +129,9 @@ std::optional<RowSort> readRowSort(std::string_view text) {
 
 void sortRows(RowList& rows, RowSort sort, const OutreachSteps& steps) {
   if (sort.key == SortKey::queue || rows.size() < 2) return;
-  std::vector<SortValue> values = sortValues(rows, sort.key, steps);
-  if (sort.descending)
-    for (SortValue& v : values) {
-      v.first = -v.first;
-      v.second = -v.second;
-    }
-  std::vector<std::uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  // The position breaks ties, which keeps the sort stable.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const SortValue &x = values[a], &y = values[b];
-    if (x.empty != y.empty) return y.empty;
-    if (x.first != y.first) return x.first < y.first;
-    if (x.second != y.second) return x.second < y.second;
-    return a < b;
-  });
   RowList sorted;
   sorted.reserve(rows.size());
-  for (std::uint32_t i : order) sorted.push_back(rows[i]);
+  for (std::uint32_t i : sortedOrder(sortPlaces(rows, sort.key, steps), sort.descending)) sorted.push_back(rows[i]);
   rows = std::move(sorted);
 }
 

@@ -39,15 +39,25 @@ struct RowSort {
   bool descending = false;
 };
 
-// Where each row's latest step puts it under the latestStep key: its kind's
-// rank among the kinds given (as sortTextLess orders them), then its date,
-// a kind that takes no date before the same kind with one. A row without a
-// step (null) has no place and goes last.
-struct StepSortPlace {
+// A row's place under a sort: rows without a value (empty) go last in either
+// direction; the others by the first value, then the second.
+struct SortPlace {
   bool empty = true;
-  std::int64_t kindRank = 0, day = 0;
+  std::int64_t first = 0, second = 0;
 };
-std::vector<StepSortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest);
+
+// The places of rows by their texts: each text's rank as sortTextLess orders
+// them; an empty text has none.
+std::vector<SortPlace> textPlaces(const std::vector<std::string_view>& texts);
+
+// The places of rows by their latest steps: the kind's rank among the kinds
+// given, then the step's date, a kind that takes no date before the same kind
+// with one. A row without a step (null) has none.
+std::vector<SortPlace> latestStepPlaces(std::span<const OutreachStep* const> latest);
+
+// The indexes of `places` in their order under the sort, ascending or
+// descending; stable: rows in equal places keep their given order.
+std::vector<std::uint32_t> sortedOrder(std::vector<SortPlace> places, bool descending);
 
 // "" for the queue's order, a key's name for ascending, "-" and a key's name
 // for descending; nothing for any other text.
