@@ -59,6 +59,10 @@ bool atEnd(od::document& document) {
 
 std::string jsonError(error_code e) { return simdjson::error_message(e); }
 
+std::string changedWhileRead(const std::string& name) {
+  return name + " changed while it was read (written to, cut short or replaced)";
+}
+
 // A string value as written, without unescaping it into the parser's string
 // buffer (which has room for each string once); false when it has escapes.
 bool rawString(od::value& value, std::string_view& out) {
@@ -124,7 +128,15 @@ FileOutcome ExportReader::readFile(const std::string& path, const std::string& n
   }
   if (notSingle && outcome.error.empty()) {
     if (::lseek(fd, 0, SEEK_SET) != 0) outcome.error = name + " cannot be read: " + std::strerror(errno);
-    else outcome = readNdjson(fd, name, file, sink);
+    else outcome = readNdjson(fd, size, name, file, sink);
+  }
+  // A file written, cut or replaced in place while it was read holds
+  // neither what it held nor what it holds now.
+  struct stat after;
+  if (outcome.error.empty() && !outcome.stopped &&
+      (::fstat(fd, &after) != 0 || after.st_size != status.st_size || after.st_mtim.tv_sec != status.st_mtim.tv_sec ||
+       after.st_mtim.tv_nsec != status.st_mtim.tv_nsec)) {
+    outcome.error = changedWhileRead(name);
   }
   ::close(fd);
   return outcome;
@@ -165,7 +177,8 @@ ExportReader::Format ExportReader::sniff(int fd, std::uint64_t size) {
   return static_cast<std::uint64_t>(n) < size ? Format::ndjson : Format::json;
 }
 
-FileOutcome ExportReader::readNdjson(int fd, const std::string& name, std::uint32_t file, ResourceSink& sink) {
+FileOutcome ExportReader::readNdjson(int fd, std::uint64_t size, const std::string& name, std::uint32_t file,
+                                     ResourceSink& sink) {
   if (!chunk_) {
     chunkCapacity_ = ndjsonChunkBytes;
     chunk_ = std::make_unique_for_overwrite<char[]>(chunkCapacity_ + padding);
@@ -234,6 +247,7 @@ FileOutcome ExportReader::readNdjson(int fd, const std::string& name, std::uint3
     if (n == 0) atEnd = true;
     length += static_cast<std::size_t>(n);
     consumed += static_cast<std::uint64_t>(n);
+    if (atEnd ? consumed != size : consumed > size) return {changedWhileRead(name)};
     if (!sink.progress(consumed)) return {{}, true};
   }
   if (good == 0 && !firstBad.empty())
@@ -426,8 +440,11 @@ error_code ExportReader::patientUrls(od::object& bundle, ResourceSink& sink, boo
 FileOutcome ExportReader::readDocument(int fd, std::uint64_t size, const std::string& name, std::uint32_t file,
                                        ResourceSink& sink, bool& notSingle) {
   if (size > maxDocumentBytes) {
-    return {name + " is one JSON document of " + std::to_string(size >> 20) + " MiB; documents over " +
-            std::to_string(maxDocumentBytes >> 20) + " MiB are not read whole (export the data as NDJSON)"};
+    // Rounded up, so that a document just over the limit does not read as
+    // one of the limit's size.
+    return {name + " is one JSON document of " + std::to_string((size + (1u << 20) - 1) >> 20) +
+            " MiB; documents over " + std::to_string(maxDocumentBytes >> 20) +
+            " MiB are not read whole (export the data as NDJSON)"};
   }
   if (documentCapacity_ < size + padding) {
     documentCapacity_ = static_cast<std::size_t>(size) + padding;
@@ -436,7 +453,8 @@ FileOutcome ExportReader::readDocument(int fd, std::uint64_t size, const std::st
   }
   char* const data = document_.get();
   const ssize_t n = ::pread(fd, data, static_cast<std::size_t>(size), 0);
-  if (n < 0 || static_cast<std::uint64_t>(n) != size) return {name + " cannot be read: " + std::strerror(errno)};
+  if (n < 0) return {name + " cannot be read: " + std::strerror(errno)};
+  if (static_cast<std::uint64_t>(n) != size) return {changedWhileRead(name)};
   std::memset(data + size, 0, padding);
   const char* begin = afterBom(data, data + size);
   const auto length = static_cast<std::size_t>(data + size - begin);

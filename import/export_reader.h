@@ -38,7 +38,9 @@ class ExportReader {
   struct LineCounter;
   enum class Format { json, ndjson };
   Format sniff(int fd, std::uint64_t size);
-  FileOutcome readNdjson(int fd, const std::string& name, std::uint32_t file, ResourceSink& sink);
+  // `size` is the file's size when it was opened: reading more or less is a
+  // file that changed.
+  FileOutcome readNdjson(int fd, std::uint64_t size, const std::string& name, std::uint32_t file, ResourceSink& sink);
   // Empty error and `notSingle` set when the file holds more than one document.
   FileOutcome readDocument(int fd, std::uint64_t size, const std::string& name, std::uint32_t file, ResourceSink& sink,
                            bool& notSingle);

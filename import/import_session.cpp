@@ -4,11 +4,14 @@
 
 #include "resource_types.h"
 #include "store_schema.h"
+#include "tavrin/import/printable_text.h"
 
 namespace tavrin::importer {
 namespace {
 
 using record::ResourceType;
+
+constexpr std::size_t maxIdLength = 64;
 
 // The US Core sex extension's codes, plain and SNOMED CT.
 struct SexCode {
@@ -29,17 +32,13 @@ char sexOf(const ResourceRead& patient) {
   return 'U';
 }
 
+// A value from the export, quoted for a message: control characters
+// escaped, and cut short, so that a message can neither drive a terminal
+// nor carry a long text of the record.
 std::string inQuotes(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.push_back('"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
-}
-
-std::string resourceName(ResourceType type, std::string_view id) {
-  return std::string(typeName(type)) + "/" + std::string(id);
+  constexpr std::size_t shown = 40;
+  const bool cut = text.size() > shown;
+  return "\"" + printableText(cut ? text.substr(0, shown) : text) + (cut ? "\u2026" : "") + "\"";
 }
 
 std::uint64_t factHash(ResourceType type, std::string_view id) {
@@ -122,22 +121,27 @@ std::uint32_t ImportSession::patientKey(std::string_view id) {
 void ImportSession::kept(ResourceRead& resource, const record::Source& at) {
   if (!report()) return;
   if (resource.id.empty()) return reject(at, std::string(typeName(resource.type)) + " has no id");
+  // A FHIR id is at most 64 characters; a patient's is the key of its rows,
+  // outreach included, which hold no longer one.
+  if (resource.type == ResourceType::Patient && resource.id.size() > maxIdLength)
+    return reject(at, "Patient: the id is longer than " + std::to_string(maxIdLength) + " characters");
   if (resource.type == ResourceType::Patient) keepPatient(resource, at);
   else keepFact(resource, at);
 }
 
 void ImportSession::keepPatient(ResourceRead& patient, const record::Source& at) {
-  if (!patient.birthDate.text.empty() && !record::parseFhirDate(patient.birthDate.text)) {
-    // A birth date identifies its patient, so the message leaves it out.
-    return reject(at, resourceName(ResourceType::Patient, patient.id) +
-                          ": birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)");
+  if (!patient.birthDate.text.empty()) {
+    // A birth date identifies its patient, so the messages leave it out.
+    const auto birth = record::parseFhirDate(patient.birthDate.text);
+    if (!birth) return reject(at, "Patient: birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)");
+    // A day ahead of UTC's today allows for the zones east of it.
+    if (birth->firstDay > today_ + 1) return reject(at, "Patient: birthDate is after the day of the import");
   }
   const std::uint32_t key = patientKey(patient.id);
   PatientSlot& slot = patients_[key];
   if (slot.present) {
-    summary_.duplicates.add({fileNames_[at.file], at.line, at.entry,
-                             resourceName(ResourceType::Patient, patient.id) + " also at " + place(slot.source) +
-                                 "; the later one is kept"});
+    summary_.duplicates.add(
+        {fileNames_[at.file], at.line, at.entry, "Patient also at " + place(slot.source) + "; the later one is kept"});
   } else {
     ++patientsPresent_;
     ++stored_[static_cast<std::size_t>(ResourceType::Patient)];
@@ -162,19 +166,19 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
     }
     auto date = record::parseFhirDate(texts[i]->text);
     if (!date) {
-      return reject(at, resourceName(fact.type, fact.id) + ": " + texts[i]->element + " " + inQuotes(texts[i]->text) +
+      return reject(at, std::string(typeName(fact.type)) + ": " + texts[i]->element + " " + inQuotes(texts[i]->text) +
                             " is not a FHIR date");
     }
     dates[i] = std::move(*date);
     parsed[i] = true;
   }
   if (!fact.valueDate.text.empty() && !record::parseFhirDate(fact.valueDate.text)) {
-    return reject(at, resourceName(fact.type, fact.id) + ": valueDateTime " + inQuotes(fact.valueDate.text) +
+    return reject(at, std::string(typeName(fact.type)) + ": valueDateTime " + inQuotes(fact.valueDate.text) +
                           " is not a FHIR date");
   }
 
   const char* subjectName = fact.type == ResourceType::Coverage ? "beneficiary" : "subject";
-  if (fact.subject.empty()) return reject(at, resourceName(fact.type, fact.id) + " has no " + subjectName);
+  if (fact.subject.empty()) return reject(at, std::string(typeName(fact.type)) + " has no " + subjectName);
   // The patient's id: Patient/<id>, an absolute URL ending in Patient/<id>
   // (a version suffix dropped), or a Bundle entry's full URL. An urn:uuid:
   // that no entry has as its full URL is taken as the id itself, as exports
@@ -196,8 +200,9 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
     }
   }
   if (patientId.empty() || patientId.find('/') != std::string_view::npos) {
-    return reject(at, resourceName(fact.type, fact.id) + ": " + subjectName + " " + inQuotes(fact.subject) +
-                          " is not a Patient reference");
+    // The reference itself is left out: it may carry an identifier
+    // (Patient?identifier=…).
+    return reject(at, std::string(typeName(fact.type)) + ": " + subjectName + " is not a Patient reference");
   }
   const std::uint32_t key = patientKey(patientId);
 
@@ -234,7 +239,7 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
   if (fact.unknownCoding >= 0) {
     const std::string& system = codings_.at(static_cast<std::uint32_t>(fact.unknownCoding)).system;
     summary_.warnings.add({fileNames_[at.file], at.line, at.entry,
-                           resourceName(fact.type, fact.id) + ": " +
+                           std::string(typeName(fact.type)) + ": " +
                                (system.empty() ? std::string("a coding has no code system")
                                                : "code system " + inQuotes(system) + " is not a known one") +
                                " (kept)"});
@@ -268,10 +273,9 @@ int ImportSession::removeDuplicateFacts() {
           const auto& [earlierSeq, before] = group[earlier];
           const auto& [laterSeq, after] = group[later];
           if (before.type != after.type || before.id != after.id) continue;
-          found.push_back(
-              {laterSeq,
-               {fileNames_[after.source.file], after.source.line, after.source.entry,
-                after.type + "/" + after.id + " also at " + place(before.source) + "; the later one is kept"}});
+          found.push_back({laterSeq,
+                           {fileNames_[after.source.file], after.source.line, after.source.entry,
+                            after.type + " also at " + place(before.source) + "; the later one is kept"}});
           if (const int code = writer_.deleteFact(earlierSeq); code != SQLITE_OK) return code;
           if (const auto type = keptType(before.type)) --stored_[static_cast<std::size_t>(*type)];
           --patients_[before.patientKey].facts;
@@ -312,8 +316,7 @@ int ImportSession::removeOrphans() {
   }
   for (const PanelWriter::Orphan& orphan : orphans) {
     summary_.rejected.add({fileNames_[orphan.place.source.file], orphan.place.source.line, orphan.place.source.entry,
-                           orphan.place.type + "/" + orphan.place.id + " refers to Patient/" +
-                               patients_[orphan.patientKey].id + ", which is not in the export"});
+                           orphan.place.type + " refers to a Patient that is not in the export"});
   }
   summary_.rejected.count += total - orphans.size();
   if (total > 0) factsRemoved_ = true;

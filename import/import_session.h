@@ -3,6 +3,7 @@
 // each resource, writes it through the panel writer and keeps the summary.
 // Patient references are resolved at the end, inside the transaction.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -106,6 +107,8 @@ class ImportSession : public ResourceSink {
   std::int32_t firstDay_ = 0, lastDay_ = 0;
 
   bool cancelled_ = false;
+  // The import's day (UTC), days since 1970-01-01.
+  const std::int32_t today_ = static_cast<std::int32_t>(std::time(nullptr) / 86400);
 };
 
 }  // namespace tavrin::importer

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tavrin/import/panel_import.h"
+#include "tavrin/import/printable_text.h"
 
 namespace tavrin::importer {
 namespace {
@@ -41,9 +42,9 @@ std::string sizeText(std::uint64_t bytes) {
 
 void appendProblems(std::string& text, const ProblemList& list) {
   for (const ImportProblem& problem : list.first) {
-    text += "  " + problem.file + " line " + std::to_string(problem.line);
+    text += "  " + printableText(problem.file) + " line " + std::to_string(problem.line);
     if (problem.entry != 0) text += " (entry " + std::to_string(problem.entry) + ")";
-    text += ": " + problem.message + "\n";
+    text += ": " + printableText(problem.message) + "\n";
   }
   if (list.count > list.first.size()) text += "\u2026and " + grouped(list.count - list.first.size()) + " more\n";
 }
@@ -71,7 +72,7 @@ std::string importProblemsText(const ImportSummary& summary) {
     std::string types;
     for (const TypeCount& type : summary.otherTypes) {
       total += type.count;
-      types += (types.empty() ? "" : ", ") + type.type + " " + grouped(type.count);
+      types += (types.empty() ? "" : ", ") + printableText(type.type) + " " + grouped(type.count);
     }
     text += "Not kept, of other types: " + counted(total, "resource", "resources") + " (" + types + ")\n";
   }

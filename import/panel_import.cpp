@@ -10,6 +10,7 @@
 #include "input_files.h"
 #include "panel_writer.h"
 #include "store_file.h"
+#include "store_schema.h"
 
 namespace tavrin::importer {
 namespace {
@@ -51,7 +52,13 @@ ImportOutcome importExport(const std::string& storePath, const std::vector<std::
   }
   summary.files = names.size();
 
-  WritableStore store = openForImport(storePath);
+  const std::string panelName = options.panelName.empty() ? baseName(inputs.front()) : options.panelName;
+  if (auto problem = panelNameProblem(panelName)) {
+    outcome.error = std::move(*problem);
+    return outcome;
+  }
+
+  WritableStore store = openForImport(storePath, options.storeLocked);
   if (!store.error.empty()) {
     outcome.error = store.error;
     return outcome;
@@ -97,7 +104,6 @@ ImportOutcome importExport(const std::string& storePath, const std::vector<std::
   if (const int code = session.finish(); code != SQLITE_OK) return storeFailure(code);
   if (summary.patients == 0) return giveUp("the export holds no patient that could be imported; nothing was imported");
 
-  const std::string panelName = options.panelName.empty() ? baseName(inputs.front()) : options.panelName;
   for (std::uint32_t i = 0; i < inputList.files.size(); ++i) {
     if (const int code = writer.insertFile(i, inputList.files[i].name, inputList.files[i].bytes); code != SQLITE_OK)
       return storeFailure(code);
@@ -108,7 +114,16 @@ ImportOutcome importExport(const std::string& storePath, const std::vector<std::
     return storeFailure(code);
   if (const int code = writer.commit(); code != SQLITE_OK) return storeFailure(code);
   // The committed pages move into the database file, and the log is emptied.
-  exec(store.connection.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+  // A store that held no panel before must then hold all of it in the file
+  // itself, which is what a caller may move (without its log); when the
+  // pages cannot be moved (a full disk), nothing was imported. A store that
+  // held a panel keeps the new one in its log, which SQLite reads and moves
+  // later.
+  if (const int code =
+          sqlite3_wal_checkpoint_v2(store.connection.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      code != SQLITE_OK && (store.created || store.wasEmpty))
+    return giveUp(storePath + ": " + describe(store.connection.get(), code, "the panel store cannot be written") +
+                  "; nothing was imported");
   outcome.imported = true;
   elapsed();
   return outcome;

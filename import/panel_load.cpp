@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "coding_table.h"
@@ -57,6 +60,22 @@ void acceptsFunction(sqlite3_context* context, int, sqlite3_value** args) {
 
 std::string failure(sqlite3* db, int code) { return describe(db, code, "the panel store cannot be read"); }
 
+// A stored number that an import writes as an unsigned 32-bit one.
+bool isUint32(std::int64_t value) { return value >= 0 && value <= 0xFFFFFFFFll; }
+
+// A stored place in the export: its file one of the panel's files.
+std::optional<record::Source> sourceAt(const Statement& s, int column, std::size_t files) {
+  const std::int64_t file = s.integerAt(column), line = s.integerAt(column + 1), entry = s.integerAt(column + 2);
+  if (!isUint32(file) || static_cast<std::uint64_t>(file) >= files || !isUint32(line) || !isUint32(entry))
+    return std::nullopt;
+  return record::Source{static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(line),
+                        static_cast<std::uint32_t>(entry)};
+}
+
+// Facts reserved ahead for one patient at most: the stored count is a hint,
+// and a damaged one must not size an allocation.
+constexpr std::int64_t reservedFactsLimit = 1 << 16;
+
 }  // namespace
 
 PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
@@ -76,6 +95,13 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
     return std::move(load);
   };
   if (code != SQLITE_OK) return fail(code);
+  // Numbers no import writes: nothing is sized or indexed by them.
+  const auto damaged = [&](const char* what) {
+    load.error = storePath + ": the panel store is damaged (" + what + ")";
+    load.panel.reset();
+    exec(db, "ROLLBACK");
+    return std::move(load);
+  };
 
   record::RecordPanel panel;
   {
@@ -97,28 +123,28 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
   {
     Statement s(db, "SELECT id, system, code, display FROM coding ORDER BY id");
     if (!s) return fail(sqlite3_errcode(db));
+    // The import numbers its codings from 0 without gaps.
     while ((code = s.step()) == SQLITE_ROW) {
-      const auto id = static_cast<std::size_t>(s.integerAt(0));
-      if (id >= codings.size()) {
-        codings.resize(id + 1);
-        accepted.resize(id + 1, 0);
-      }
-      codings[id] = {std::string(s.textAt(1)), std::string(s.textAt(2)), std::string(s.textAt(3))};
-      accepted[id] = !options.acceptCoding || options.acceptCoding(codings[id].system, codings[id].code);
+      if (s.integerAt(0) != static_cast<std::int64_t>(codings.size())) return damaged("a coding's id is out of order");
+      const record::Coding& coding =
+          codings.emplace_back(std::string(s.textAt(1)), std::string(s.textAt(2)), std::string(s.textAt(3)));
+      accepted.push_back(!options.acceptCoding || options.acceptCoding(coding.system, coding.code));
     }
     if (code != SQLITE_DONE) return fail(code);
   }
 
-  std::vector<std::int32_t> indexOfKey;
+  std::unordered_map<std::uint32_t, std::size_t> indexOfKey;
   {
     Statement s(db,
                 "SELECT key, id, family, given, mrn, birth_date, gender, sex, clinician, organization, file, line, "
                 "entry, facts FROM patient ORDER BY file, line, entry");
     if (!s) return fail(sqlite3_errcode(db));
     while ((code = s.step()) == SQLITE_ROW) {
-      const auto key = static_cast<std::size_t>(s.integerAt(0));
-      if (key >= indexOfKey.size()) indexOfKey.resize(key + 1, -1);
-      indexOfKey[key] = static_cast<std::int32_t>(panel.patients.size());
+      const std::int64_t key = s.integerAt(0);
+      const auto source = sourceAt(s, 10, panel.files.size());
+      if (!isUint32(key)) return damaged("a patient's key is out of range");
+      if (!source) return damaged("a patient's place in the export is out of range");
+      indexOfKey.emplace(static_cast<std::uint32_t>(key), panel.patients.size());
       record::PatientRecord& p = panel.patients.emplace_back();
       p.id = s.textAt(1);
       p.family = s.textAt(2);
@@ -130,9 +156,9 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       p.sex = sex == "F" || sex == "M" ? sex.front() : 'U';
       p.clinician = s.textAt(8);
       p.organization = s.textAt(9);
-      p.source = {static_cast<std::uint32_t>(s.integerAt(10)), static_cast<std::uint32_t>(s.integerAt(11)),
-                  static_cast<std::uint32_t>(s.integerAt(12))};
-      if (!options.acceptCoding) p.facts.reserve(static_cast<std::size_t>(s.integerAt(13)));
+      p.source = *source;
+      if (!options.acceptCoding)
+        p.facts.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(s.integerAt(13), 0, reservedFactsLimit)));
     }
     if (code != SQLITE_DONE) return fail(code);
   }
@@ -156,13 +182,17 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       }
     };
     while ((code = s.step()) == SQLITE_ROW) {
-      const auto key = static_cast<std::size_t>(s.integerAt(0));
-      if (key >= indexOfKey.size() || indexOfKey[key] < 0) continue;
+      const std::int64_t key = s.integerAt(0);
+      if (!isUint32(key)) return damaged("a fact's patient key is out of range");
+      const auto patient = indexOfKey.find(static_cast<std::uint32_t>(key));
+      if (patient == indexOfKey.end()) continue;
+      const auto source = sourceAt(s, 18, panel.files.size());
+      if (!source) return damaged("a fact's place in the export is out of range");
       decodeIds(s.blobAt(1), codeIds);
       decodeIds(s.blobAt(2), valueIds);
       const auto type = keptType(storedTypeName(s.integerAt(3)));
       if (!type || *type == record::ResourceType::Patient) continue;
-      record::Fact& f = panel.patients[static_cast<std::size_t>(indexOfKey[key])].facts.emplace_back();
+      record::Fact& f = panel.patients[patient->second].facts.emplace_back();
       f.type = *type;
       f.id = s.textAt(4);
       f.status = s.textAt(5);
@@ -188,8 +218,7 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       f.hasValue = (flags & factHasValue) != 0;
       f.when = spanOf(s.textAt(14), s.textAt(15), (flags & factWhenIsDateTime) != 0);
       f.abatement = spanOf(s.textAt(16), s.textAt(17), (flags & factAbatementIsDateTime) != 0);
-      f.source = {static_cast<std::uint32_t>(s.integerAt(18)), static_cast<std::uint32_t>(s.integerAt(19)),
-                  static_cast<std::uint32_t>(s.integerAt(20))};
+      f.source = *source;
     }
     if (code != SQLITE_DONE) return fail(code);
   }
@@ -212,6 +241,10 @@ PanelInfoRead readPanelInfo(const std::string& storePath) {
     Statement s(db, "SELECT name, imported_at, patients, resources, first_day, last_day FROM panel WHERE id = 1");
     code = s ? s.step() : sqlite3_errcode(db);
     if (code == SQLITE_ROW) {
+      if (s.integerAt(2) < 0 || s.integerAt(3) < 0) {
+        read.error = storePath + ": the panel store is damaged (a negative count)";
+        return read;
+      }
       info.name = s.textAt(0);
       info.importedAt = s.textAt(1);
       info.patients = static_cast<std::size_t>(s.integerAt(2));

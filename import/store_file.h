@@ -29,21 +29,44 @@ class StoreConnection {
   sqlite3* db_ = nullptr;
 };
 
+// An import's hold on its store file (flock, which SQLite's own POSIX locks
+// do not see): two imports of one store never run at once, and only the one
+// holding it puts the file back after a failure.
+class ImportLock {
+ public:
+  ImportLock() = default;
+  explicit ImportLock(int fd) : fd_(fd) {}
+  ~ImportLock();
+  ImportLock(ImportLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ImportLock& operator=(ImportLock&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // A store opened for an import. `isNew` when the file had no tables, and how
 // to put the file back as it was should the import fail: removed when this
 // open created it, emptied when it was an empty file.
 struct WritableStore {
+  // Declared first, so released last: closing its descriptor while SQLite
+  // still held the file would drop SQLite's own locks.
+  ImportLock lock;
   StoreConnection connection;
   bool isNew = false;
   bool created = false;
   bool wasEmpty = false;
   std::string error;  // set when the store cannot be written; nothing was touched
 };
-WritableStore openForImport(const std::string& path);
+// `lockHeld` when the caller already holds the file's import lock (it made
+// the file and locked it itself).
+WritableStore openForImport(const std::string& path, bool lockHeld = false);
 
 // Puts back a file that an import failed to fill: removes it (and its
 // write-ahead log and shared memory) when the import created it, or empties
-// it when it was empty before.
+// it when it was empty before. Only while the import lock is held.
 void restoreUnfilled(const std::string& path, const WritableStore& store);
 
 // A store opened read-only, once checked to be a panel store of this version.
@@ -52,5 +75,12 @@ struct ReadableStore {
   std::string error;
 };
 ReadableStore openForReading(const std::string& path);
+
+// A store opened to change its panel's name: checked like the others.
+struct RenamableStore {
+  StoreConnection connection;
+  std::string error;
+};
+RenamableStore openForRename(const std::string& path);
 
 }  // namespace tavrin::importer

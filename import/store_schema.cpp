@@ -1,5 +1,8 @@
 #include "store_schema.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "sqlite_statement.h"
 
 namespace tavrin::importer {
@@ -80,36 +83,88 @@ PRAGMA user_version = 1;
 )sql";
 static_assert(panelStoreApplicationId == 1414942785 && panelStoreVersion == 1);
 
-constexpr const char* tablesOfVersion1 = "coding,fact,panel,patient,source_file";
+// One object of a schema as sqlite_schema lists it.
+struct SchemaObject {
+  std::string type, name, table, sql;
+  bool operator==(const SchemaObject&) const = default;
+};
+
+// The objects of a schema, by name; the failure's code, or SQLITE_OK.
+int readSchema(sqlite3* db, std::vector<SchemaObject>& objects) {
+  Statement s(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
+  if (!s) return sqlite3_errcode(db);
+  int code;
+  while ((code = s.step()) == SQLITE_ROW)
+    objects.push_back(
+        {std::string(s.textAt(0)), std::string(s.textAt(1)), std::string(s.textAt(2)), std::string(s.textAt(3))});
+  return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// The schema of this version, as SQLite records it: SQLite keeps each
+// statement's text as written, so a store of this version lists exactly
+// these objects with exactly this text. (A change to schemaSql's text is a
+// new version.)
+const std::vector<SchemaObject>& schemaOfThisVersion() {
+  static const std::vector<SchemaObject> objects = [] {
+    std::vector<SchemaObject> made;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK &&
+        createSchema(db) == SQLITE_OK)
+      readSchema(db, made);
+    sqlite3_close(db);
+    return made;
+  }();
+  return objects;
+}
 
 }  // namespace
 
 int createSchema(sqlite3* db) { return exec(db, schemaSql); }
 
+std::optional<std::string> panelNameProblem(std::string_view name) {
+  if (name.empty()) return "the panel's name is empty";
+  if (name.size() > maxPanelNameBytes)
+    return "the panel's name is longer than " + std::to_string(maxPanelNameBytes) + " bytes";
+  return std::nullopt;
+}
+
 StoreCheck checkStore(sqlite3* db) {
   StoreCheck check;
-  Statement marks(db,
-                  "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM "
-                  "pragma_user_version), (SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_schema WHERE "
-                  "type = 'table' ORDER BY name)), (SELECT count(*) FROM sqlite_schema)");
-  if (!marks) {
-    check.code = sqlite3_errcode(db);
-    return check;
-  }
-  const int code = marks.step();
-  if (code != SQLITE_ROW) {
+  const auto failed = [&](int code) {
+    check.kind.reset();
     check.code = code;
     return check;
-  }
+  };
+  Statement marks(db,
+                  "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM "
+                  "pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
+  if (!marks) return failed(sqlite3_errcode(db));
+  if (const int code = marks.step(); code != SQLITE_ROW) return failed(code);
   const auto applicationId = marks.integerAt(0);
   check.version = static_cast<int>(marks.integerAt(1));
-  const std::string_view tables = marks.textAt(2);
-  const auto objects = marks.integerAt(3);
+  const auto objects = marks.integerAt(2);
   if (applicationId == 0 && check.version == 0 && objects == 0) check.kind = StoreKind::empty;
   else if (applicationId != panelStoreApplicationId) check.kind = StoreKind::foreign;
   else if (check.version > panelStoreVersion) check.kind = StoreKind::newer;
-  else if (check.version == panelStoreVersion && tables == tablesOfVersion1) check.kind = StoreKind::current;
-  else check.kind = StoreKind::foreign;
+  else if (check.version != panelStoreVersion) check.kind = StoreKind::foreign;
+  if (check.kind) return check;
+
+  // Marked as a store of this version: its schema must be exactly this
+  // version's (no trigger, view, index or column of anyone else's), and its
+  // panel's name one a panel can have.
+  std::vector<SchemaObject> schema;
+  if (const int code = readSchema(db, schema); code != SQLITE_OK) return failed(code);
+  const std::vector<SchemaObject>& expected = schemaOfThisVersion();
+  if (expected.empty()) return failed(SQLITE_NOMEM);
+  if (schema != expected) {
+    check.kind = StoreKind::damaged;
+    return check;
+  }
+  Statement panel(db, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM panel");
+  if (!panel) return failed(sqlite3_errcode(db));
+  if (const int code = panel.step(); code != SQLITE_ROW) return failed(code);
+  const bool nameFits = panel.integerAt(1) <= static_cast<std::int64_t>(maxPanelNameBytes);
+  check.kind = nameFits ? StoreKind::current : StoreKind::damaged;
   return check;
 }
 
@@ -121,6 +176,7 @@ std::string refusal(const StoreCheck& check) {
              std::to_string(check.version) + ")";
     case StoreKind::foreign: return "the file is another program's database, not a panel store";
     case StoreKind::empty: return "the panel store is empty";
+    case StoreKind::damaged: return "the panel store is damaged (it holds what no import writes)";
     case StoreKind::current: break;
   }
   return {};

@@ -5,11 +5,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrin::importer {
 
 inline constexpr int panelStoreApplicationId = 0x54565041;  // "TVPA"
 inline constexpr int panelStoreVersion = 1;
+
+// A panel's name is what the window lists and every export heads: a name
+// longer than this (a file name is at most 255 bytes, a name typed in the
+// window at most 200 characters) is no name a panel was given, so a store
+// holding one is damaged.
+inline constexpr std::size_t maxPanelNameBytes = 1024;
 
 // The bits of fact.flags.
 inline constexpr int factHasValue = 1;
@@ -20,12 +27,16 @@ inline constexpr int factAbatementIsDateTime = 4;
 // the import's transaction, so a failed first import leaves no tables.
 int createSchema(sqlite3* db);
 
+// Why a name cannot be a panel's name; nothing when it can.
+std::optional<std::string> panelNameProblem(std::string_view name);
+
 // What a file holds, read without writing anything.
 enum class StoreKind {
   empty,    // no tables and no marks: a new file
   current,  // a panel store of this version
   newer,    // a panel store written by a newer version
   foreign,  // another program's database
+  damaged,  // marked a panel store of this version, but its schema or panel is not one
 };
 struct StoreCheck {
   std::optional<StoreKind> kind;  // empty when the file could not be read

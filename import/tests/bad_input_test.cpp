@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "import_fixture.h"
+#include "synthetic_export.h"
 
 namespace tavrin::importer::testing {
 namespace {
@@ -25,23 +27,34 @@ TEST(BadInput, EachBadResourceIsSkippedWithItsFileAndLine) {
       {R"({"resourceType":"Observation","id":"o3","status":"fin)", "not JSON: "},
       {R"({"resourceType":"Observation","subject":{"reference":"Patient/p1"}})", "Observation has no id"},
       {observationStart + R"("id":"o5","effectiveDateTime":"2024-13-01"})",
-       R"(Observation/o5: effectiveDateTime "2024-13-01" is not a FHIR date)"},
+       R"(Observation: effectiveDateTime "2024-13-01" is not a FHIR date)"},
       {R"({"resourceType":"Condition","id":"c6","subject":{"reference":"Patient/p1"},"onsetPeriod":{"start":"2020-01-01T10:00"}})",
-       R"(Condition/c6: onsetPeriod.start "2020-01-01T10:00" is not a FHIR date)"},
+       R"(Condition: onsetPeriod.start "2020-01-01T10:00" is not a FHIR date)"},
       {observationStart + R"("id":"o7","valueDateTime":"yesterday"})",
-       R"(Observation/o7: valueDateTime "yesterday" is not a FHIR date)"},
+       R"(Observation: valueDateTime "yesterday" is not a FHIR date)"},
       {R"({"resourceType":"Patient","id":"p8","birthDate":"1990-02-30"})",
-       "Patient/p8: birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)"},
-      {R"({"resourceType":"Observation","id":"o9","status":"final"})", "Observation/o9 has no subject"},
-      {R"({"resourceType":"Coverage","id":"v10","subject":{"reference":"Patient/p1"}})",
-       "Coverage/v10 has no beneficiary"},
+       "Patient: birthDate is not a FHIR date (YYYY, YYYY-MM or YYYY-MM-DD)"},
+      {R"({"resourceType":"Observation","id":"o9","status":"final"})", "Observation has no subject"},
+      {R"({"resourceType":"Coverage","id":"v10","subject":{"reference":"Patient/p1"}})", "Coverage has no beneficiary"},
       {R"({"resourceType":"Observation","id":"o11","subject":{"reference":"Group/g1"}})",
-       R"(Observation/o11: subject "Group/g1" is not a Patient reference)"},
+       R"(Observation: subject is not a Patient reference)"},
       {R"({"resourceType":"Observation","id":"o12","subject":{"reference":"Patient/p1"}} {"a":1})", "not JSON: "},
       {"hello", "not JSON: "},
+      {R"({"resourceType":"Patient","id":")" + std::string(65, 'i') + R"("})",
+       "Patient: the id is longer than 64 characters"},
+      {R"({"resourceType":"Patient","id":"p16","birthDate":"9999-12-31"})",
+       "Patient: birthDate is after the day of the import"},
+      // Control codes in a value are escaped, and a long value cut short.
+      {observationStart + R"("id":"o19","effectiveDateTime":"\u001b[2J\u009b0m"})",
+       R"(Observation: effectiveDateTime "\u001B[2J\u009B0m" is not a FHIR date)"},
+      {observationStart + R"("id":"o20","effectiveDateTime":")" + std::string(50, '7') + R"("})",
+       "Observation: effectiveDateTime \"" + std::string(40, '7') + "\u2026\" is not a FHIR date"},
+      // A reference may carry an identifier: it is never repeated.
+      {R"({"resourceType":"Observation","id":"o21","subject":{"reference":"Patient?identifier=MRN-SECRET"}})",
+       "Observation: subject is not a Patient reference"},
       // Found once every file is read, so reported after the others.
       {R"({"resourceType":"Procedure","id":"r14","subject":{"reference":"Patient/nobody"}})",
-       "Procedure/r14 refers to Patient/nobody, which is not in the export"},
+       "Procedure refers to a Patient that is not in the export"},
   };
   TempFolder folder;
   std::string text = patientLine + "\n";
@@ -61,6 +74,11 @@ TEST(BadInput, EachBadResourceIsSkippedWithItsFileAndLine) {
     EXPECT_EQ(problem.entry, 0u);
     EXPECT_TRUE(problem.message.starts_with(cases[i].message)) << "line " << i + 2 << ": " << problem.message;
   }
+  // What a terminal is shown names no patient and carries no control code.
+  const std::string printed = importSummaryText(outcome.summary);
+  for (const std::string& hidden :
+       std::vector<std::string>{"MRN-SECRET", "nobody", "p8", "p16", std::string(65, 'i'), "\x1b", "\xc2\x9b"})
+    EXPECT_EQ(printed.find(hidden), std::string::npos) << hidden;
   const PanelLoad load = loadPanel(folder / "panel.db");
   ASSERT_TRUE(load.panel);
   ASSERT_EQ(load.panel->patients.size(), 1u);
@@ -79,7 +97,7 @@ TEST(BadInput, BadEntriesOfABundleNameTheirEntry) {
   ASSERT_TRUE(outcome.imported) << outcome.error;
   EXPECT_EQ(problemTexts(outcome.summary.rejected),
             (std::vector<std::string>{"bundle.json line 3 entry 2: the entry has no resource",
-                                      "bundle.json line 4 entry 3: Observation/o1 has no subject",
+                                      "bundle.json line 4 entry 3: Observation has no subject",
                                       "bundle.json line 5 entry 4: the entry's resource is not a JSON object"}));
 }
 
@@ -95,7 +113,7 @@ TEST(BadInput, TheFirstTwentyProblemsAndTheCountOfTheRest) {
   EXPECT_EQ(outcome.summary.rejected.first.back().line, 21u);
   const std::string summary = importSummaryText(outcome.summary);
   EXPECT_NE(summary.find("Skipped 25 resources:\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("export.ndjson line 21: Observation/o19 has no subject\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("export.ndjson line 21: Observation has no subject\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("\n\u2026and 5 more\n"), std::string::npos) << summary;
 }
 
@@ -117,9 +135,9 @@ TEST(BadInput, CodingsInUnknownSystemsAreKeptWithAWarning) {
   EXPECT_EQ(
       problemTexts(outcome.summary.warnings),
       (std::vector<std::string>{
-          R"(export.ndjson line 2: Observation/local: code system "local-codes" is not a known one (kept))",
-          R"(export.ndjson line 3: Observation/unknown: code system "http://codes.example.org/cs" is not a known one (kept))",
-          "export.ndjson line 7: Observation/none: a coding has no code system (kept)"}));
+          R"(export.ndjson line 2: Observation: code system "local-codes" is not a known one (kept))",
+          R"(export.ndjson line 3: Observation: code system "http://codes.example.org/cs" is not a known one (kept))",
+          "export.ndjson line 7: Observation: a coding has no code system (kept)"}));
   EXPECT_EQ(outcome.summary.resources, 7u);
   EXPECT_EQ(outcome.summary.rejected.count, 0u);
 }
@@ -140,10 +158,9 @@ TEST(BadInput, AResourceMetTwiceKeepsTheLaterOne) {
                                      "\n");
   const ImportOutcome outcome = importExport(folder / "panel.db", {folder / "a.ndjson", folder / "b.ndjson"});
   ASSERT_TRUE(outcome.imported) << outcome.error;
-  EXPECT_EQ(
-      problemTexts(outcome.summary.duplicates),
-      (std::vector<std::string>{"b.ndjson line 2: Patient/p1 also at a.ndjson line 1; the later one is kept",
-                                "b.ndjson line 1: Observation/o1 also at a.ndjson line 2; the later one is kept"}));
+  EXPECT_EQ(problemTexts(outcome.summary.duplicates),
+            (std::vector<std::string>{"b.ndjson line 2: Patient also at a.ndjson line 1; the later one is kept",
+                                      "b.ndjson line 1: Observation also at a.ndjson line 2; the later one is kept"}));
   EXPECT_EQ(outcome.summary.resources, 3u);
   const PanelLoad load = loadPanel(folder / "panel.db");
   ASSERT_TRUE(load.panel);
@@ -263,6 +280,52 @@ TEST(BadInput, AFailedFirstImportLeavesNoStoreBehind) {
   writeFile(folder / "empty.db", "");
   EXPECT_FALSE(importExport(folder / "empty.db", {folder / "no-patient.ndjson"}).imported);
   EXPECT_EQ(fs::file_size(folder / "empty.db"), 0u);
+}
+
+}  // namespace
+}  // namespace tavrin::importer::testing
+
+namespace tavrin::importer::testing {
+namespace {
+
+// A file cut short, grown or rewritten while it is read is not imported: what
+// was read is neither what the file held nor what it holds now.
+TEST(BadInput, AFileThatChangesWhileItIsReadImportsNothing) {
+  TempFolder folder;
+  std::string big;  // more than one of the reader's chunks
+  for (int i = 0; i < 280; ++i) appendSyntheticPatient(big, i);
+  ASSERT_GT(big.size(), 20u << 20);
+  struct Case {
+    std::string name, content;
+    std::function<void(const std::string&)> change;  // done at the first progress report
+  };
+  const std::vector<Case> cases = {
+      {"cut.ndjson", big, [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 18 << 20), 0); }},
+      {"grown.ndjson", asNdjson(smallExport()),
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app) << R"({"resourceType":"Patient","id":"late"})"
+                                            << "\n";
+       }},
+      {"bundle.json", asBundle(smallExport()),
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }},
+  };
+  for (const Case& c : cases) {
+    const std::string input = folder / c.name;
+    writeFile(input, c.content);
+    ImportOptions options;
+    bool changed = false;
+    options.progress = [&](const ImportProgress&) {
+      if (!changed) c.change(input);
+      changed = true;
+      return true;
+    };
+    const ImportOutcome outcome = importExport(folder / "panel.db", {input}, options);
+    EXPECT_TRUE(changed) << c.name;
+    EXPECT_FALSE(outcome.imported) << c.name;
+    EXPECT_EQ(outcome.error,
+              c.name + " changed while it was read (written to, cut short or replaced); nothing was imported");
+    EXPECT_FALSE(fs::exists(folder / "panel.db")) << c.name;
+  }
 }
 
 }  // namespace

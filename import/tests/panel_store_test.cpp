@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "full_disk.h"
 #include "import_fixture.h"
 #include "synthetic_export.h"
 
@@ -191,6 +192,142 @@ TEST(PanelStore, AKilledImportLeavesTheStoreAsItWas) {
     // Put the first import back for the next round.
     ASSERT_TRUE(importExport(store, {folder / "first.ndjson"}, firstName).imported);
   }
+}
+
+// The disk fills up after the commit landed in the log, as the checkpoint
+// moves it into the file. A store that held no panel (a new path, or the
+// empty file the window makes) is put back as it was and the import says so;
+// a store that held one keeps the new panel in its log.
+TEST(PanelStore, ADiskFullAtTheCheckpointIsAFailureForANewStore) {
+  TempFolder folder;
+  writeFile(folder / "export.ndjson", asNdjson(smallExport()));
+  const std::string input = folder / "export.ndjson";
+  const std::string fresh = folder / "new.db", empty = folder / "empty.db", existing = folder / "existing.db";
+  writeFile(empty, "");
+  ImportOptions first;
+  first.panelName = "first";
+  ASSERT_TRUE(importExport(existing, {input}, first).imported);
+  {
+    FullDiskAtCheckpoint full;
+    for (const std::string& store : {fresh, empty}) {
+      const ImportOutcome outcome = importExport(store, {input});
+      EXPECT_TRUE(FullDiskAtCheckpoint::refused());
+      EXPECT_FALSE(outcome.imported) << store;
+      EXPECT_EQ(outcome.error, store + ": the disk is full; nothing was imported");
+      EXPECT_FALSE(fs::exists(store + "-wal")) << store;
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(fs::file_size(empty), 0u);
+    ImportOptions second;
+    second.panelName = "second";
+    EXPECT_TRUE(importExport(existing, {input}, second).imported);
+  }
+  EXPECT_EQ(contentsOf(existing), "second 2 7");
+}
+
+// One import of a store at a time: a second one is refused before it touches
+// anything, and the first lands whole.
+TEST(PanelStore, ASecondImportOfAStoreInUseIsRefusedAndTouchesNothing) {
+  TempFolder folder;
+  std::string big;
+  for (int i = 0; i < 120; ++i) appendSyntheticPatient(big, i);
+  writeFile(folder / "big.ndjson", big);
+  const std::string input = folder / "big.ndjson";
+  const std::string store = folder / "panel.db";
+
+  int paused[2], resume[2];
+  ASSERT_EQ(pipe(paused), 0);
+  ASSERT_EQ(pipe(resume), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ImportOptions options;
+    options.panelName = "first";
+    bool waited = false;
+    options.progress = [&](const ImportProgress& progress) {
+      if (!waited && progress.resources > 6000) {
+        waited = true;
+        char go;
+        (void)!write(paused[1], "x", 1);
+        (void)!read(resume[0], &go, 1);
+      }
+      return true;
+    };
+    _exit(importExport(store, {input}, options).imported ? 0 : 3);
+  }
+  char signal;
+  ASSERT_EQ(read(paused[0], &signal, 1), 1);
+  ImportOptions options;
+  options.panelName = "second";
+  const ImportOutcome second = importExport(store, {input}, options);
+  EXPECT_FALSE(second.imported);
+  EXPECT_EQ(second.error, store + ": the panel store is in use by another import; the store is unchanged");
+  EXPECT_TRUE(fs::exists(store));
+  EXPECT_TRUE(fs::exists(store + "-wal"));
+  ASSERT_EQ(write(resume[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(contentsOf(store).starts_with("first 120 ")) << contentsOf(store);
+  for (int fd : {paused[0], paused[1], resume[0], resume[1]}) close(fd);
+}
+
+// Two imports started at once into a store that does not exist yet, again
+// and again: whatever one of them reports as imported is in the store.
+TEST(PanelStore, TwoImportsRacingForANewStoreNeverLoseTheOneThatLanded) {
+  TempFolder folder;
+  std::string big;
+  for (int i = 0; i < 40; ++i) appendSyntheticPatient(big, i);
+  writeFile(folder / "big.ndjson", big);
+  const std::string input = folder / "big.ndjson";
+  const std::string store = folder / "panel.db";
+  for (int round = 0; round < 16; ++round) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);
+        _exit(importExport(store, {input}).imported ? 0 : 3);
+      }
+    }
+    close(start[0]);
+    close(start[1]);  // both start now
+    int landed = 0;
+    for (const pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      if (WEXITSTATUS(status) == 0) ++landed;
+    }
+    EXPECT_GE(landed, 1) << "round " << round;
+    EXPECT_TRUE(contentsOf(store).starts_with("big.ndjson 40 ")) << "round " << round << ": " << contentsOf(store);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+  }
+}
+
+// Links above the store (a home folder that is a link, say) are followed;
+// only a store that is itself a link is refused.
+TEST(PanelStore, LinksInTheFoldersAboveTheStoreAreFollowed) {
+  TempFolder folder;
+  writeFile(folder / "export.ndjson", asNdjson(smallExport()));
+  fs::create_directory(folder.path() / "real");
+  fs::create_directory_symlink(folder.path() / "real", folder.path() / "home");
+  fs::create_directory(folder.path() / "real" / "data");
+  const std::string store = folder / "home/data/panel.db";
+  const ImportOutcome outcome = importExport(store, {folder / "export.ndjson"});
+  ASSERT_TRUE(outcome.imported) << outcome.error;
+  EXPECT_TRUE(fs::is_regular_file(folder.path() / "real" / "data" / "panel.db"));
+  EXPECT_EQ(renamePanel(store, "North"), "");
+  EXPECT_EQ(contentsOf(store), "North 2 7");
+  ASSERT_TRUE(readPanelInfo(store).info);
+  EXPECT_EQ(modeOf(folder / "real/data/panel.db"), 0600u);
+  fs::create_symlink(folder / "real/data/panel.db", folder.path() / "real" / "data" / "link.db");
+  EXPECT_EQ(loadPanel(folder / "home/data/link.db").error, folder / "home/data/link.db" + " is not a regular file");
 }
 
 TEST(PanelStore, LoadingWithACodingFilterKeepsEveryPatient) {

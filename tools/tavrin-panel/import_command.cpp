@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tavrin/import/panel_import.h"
+#include "tavrin/import/printable_text.h"
 
 namespace tavrin {
 namespace {
@@ -49,7 +50,8 @@ int runImportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
   const importer::ImportOutcome outcome = importer::importExport(store, inputs, options);
   if (!outcome.imported) {
-    err << "tavrin-panel: " << outcome.error << '\n' << importer::importProblemsText(outcome.summary);
+    err << "tavrin-panel: " << importer::printableText(outcome.error) << '\n'
+        << importer::importProblemsText(outcome.summary);
     return 1;
   }
   out << importer::importSummaryText(outcome.summary);

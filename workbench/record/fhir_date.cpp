@@ -25,7 +25,7 @@ int digits(std::string_view text, std::size_t at, std::size_t width) {
 bool validTime(std::string_view t) {
   if (t.size() < 8 || t[2] != ':' || t[5] != ':') return false;
   int h = digits(t, 0, 2), m = digits(t, 3, 2), s = digits(t, 6, 2);
-  if (h < 0 || h > 24 || m < 0 || m > 59 || s < 0 || s > 60) return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60) return false;
   std::size_t at = 8;
   if (at < t.size() && t[at] == '.') {
     std::size_t begin = ++at;
@@ -36,8 +36,9 @@ bool validTime(std::string_view t) {
   if (t[at] == 'Z') return at + 1 == t.size();
   if (t[at] != '+' && t[at] != '-') return false;
   if (t.size() != at + 6 || t[at + 3] != ':') return false;
+  // Offsets run from -14:00 to +14:00.
   int oh = digits(t, at + 1, 2), om = digits(t, at + 4, 2);
-  return oh >= 0 && oh <= 14 && om >= 0 && om <= 59;
+  return oh >= 0 && om >= 0 && (oh < 14 ? om <= 59 : oh == 14 && om == 0);
 }
 
 }  // namespace

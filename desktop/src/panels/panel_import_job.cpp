@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,12 @@ std::string ownName(const std::string& input) {
 
 void removeWithCompanions(const std::string& path) {
   for (const char* suffix : {"-wal", "-shm", "-journal", ""}) ::unlink((path + suffix).c_str());
+}
+
+// A store whose write-ahead log is gone or empty: everything is in the file.
+bool selfContained(const std::string& path) {
+  struct stat status;
+  return ::lstat((path + "-wal").c_str(), &status) != 0 ? errno == ENOENT : status.st_size == 0;
 }
 
 void syncFolder(const fs::path& folder) {
@@ -97,6 +104,7 @@ void PanelImportJob::run() {
   ::flock(held, LOCK_EX | LOCK_NB);
 
   importer::ImportOptions options;
+  options.storeLocked = true;
   options.progress = [this](const importer::ImportProgress& progress) {
     std::lock_guard lock(mutex_);
     status_.progress = progress;
@@ -111,6 +119,12 @@ void PanelImportJob::run() {
     landing = outcome.imported && !cancelled_;
   }
 
+  if (landing && !selfContained(importing)) {
+    // The import said the panel is in the file; a log left beside it would
+    // hold pages the renamed store would lose.
+    landing = false;
+    outcome.error = "the new panel's store is not complete (its log was left behind)";
+  }
   if (landing) {
     if (::rename(importing.c_str(), store_.c_str()) == 0) {
       syncFolder(folder_);

@@ -79,7 +79,7 @@ TEST_F(ImportCommand, PrintsTheSummaryOfAnImport) {
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("Imported 1 patient and 2 resources from 1 file (")) << run.out;
   EXPECT_NE(run.out.find("\n  Patient 1\n  Observation 1\nDates from 2024-03-02 to 2024-03-02\nSkipped 1 resource:\n  "
-                         "export.ndjson line 3: Observation/o2: effectiveDateTime \"2024-02-30\" is not a FHIR date\n"),
+                         "export.ndjson line 3: Observation: effectiveDateTime \"2024-02-30\" is not a FHIR date\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("Quill"), std::string::npos);
@@ -102,9 +102,10 @@ TEST_F(ImportCommand, NothingImportedExitsWithStatusOneAndSaysWhere) {
   run = runImport({"--db", path("panel.db"), orphan});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("the export holds no patient that could be imported"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("orphan.ndjson line 1: Observation/o1 refers to Patient/p1, which is not in the export"),
+  EXPECT_NE(run.err.find("orphan.ndjson line 1: Observation refers to a Patient that is not in the export"),
             std::string::npos)
       << run.err;
+  EXPECT_EQ(run.err.find("Patient/p1"), std::string::npos) << run.err;
   // The store still holds the first import.
   EXPECT_EQ(importer::readPanelInfo(path("panel.db")).info->name, "export.ndjson");
 

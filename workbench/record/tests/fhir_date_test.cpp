@@ -33,8 +33,12 @@ TEST(FhirDate, ReadsEachPrecisionAsTheDaysItCanMean) {
 TEST(FhirDate, RefusesWhatIsNotAFhirDate) {
   for (const char* text :
        {"", "24", "2024-13", "2023-02-29", "2024-3-02", "2024/03/02", "2024-03-02T10:00", "2024-03-02T10:00:00",
-        "2024-03-02 10:00:00Z", "2024-03-02T25:00:00Z", "0000", "20240302", "2024-03-02T10:00:00+5:00", "2024-03-02x"})
+        "2024-03-02 10:00:00Z", "2024-03-02T25:00:00Z", "2024-03-02T24:00:00Z", "0000", "20240302",
+        "2024-03-02T10:00:00+5:00", "2024-03-02T10:00:00+14:30", "2024-03-02T10:00:00-15:00", "2024-03-02x"})
     EXPECT_FALSE(parseFhirDate(text)) << text;
+  // The limits themselves are dates.
+  for (const char* text : {"2024-03-02T23:59:60Z", "2024-03-02T10:00:00+14:00", "2024-03-02T10:00:00-13:59"})
+    EXPECT_TRUE(parseFhirDate(text)) << text;
 }
 
 TEST(FhirDate, DayNumbersRoundTripAcrossCenturies) {

@@ -21,6 +21,10 @@ struct ImportOptions {
   // Called as the files are read; returning false cancels the import, and the
   // store is left as it was.
   std::function<bool(const ImportProgress&)> progress;
+  // The caller made the store file and holds its import lock (an flock on a
+  // descriptor of its own) for as long as it needs the file; otherwise the
+  // import takes the lock itself, and refuses a store another import holds.
+  bool storeLocked = false;
 };
 
 // A place in the export and what was found there. `line` is 1-based; `entry`
