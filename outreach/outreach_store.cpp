@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -65,10 +66,23 @@ OutreachStore::Read readEvents(sqlite3* db, std::string_view where,
 
 // The path as an SQLite URI naming the file immutable: read without locks or
 // shared memory, which a reader that may not write cannot make.
-std::string immutableUri(const std::filesystem::path& path) {
-  std::error_code ignored;
+// The name SQLite is given: the folder as the system resolves it (links above
+// the log followed, as a symlinked home needs) and the log's own name, so
+// that SQLITE_OPEN_NOFOLLOW refuses only a log that is itself a link. The
+// path as given when its folder cannot be resolved (the open then says why).
+std::string sqliteName(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) return path.string();
+  std::string name = resolved;
+  std::free(resolved);
+  if (!name.ends_with('/')) name += '/';
+  return name + path.filename().string();
+}
+
+std::string immutableUri(const std::string& resolved) {
   std::string uri = "file://";  // no authority, then the absolute path
-  for (const char c : std::filesystem::absolute(path, ignored).string()) {
+  for (const char c : resolved) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
                        c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
@@ -121,7 +135,8 @@ OutreachStore OutreachStore::open(const std::filesystem::path& path, Access acce
     }
     return singleInteger(db, "PRAGMA user_version", code);
   };
-  auto version = connect(path.string(), 0);
+  const std::string name = sqliteName(path);
+  auto version = connect(name, 0);
   // A reader that may not write the folder or the file cannot make the
   // shared memory of a write-ahead log. Without a write-ahead log beside it
   // (closed cleanly, so nobody is writing it) the file holds every event and
@@ -129,7 +144,7 @@ OutreachStore OutreachStore::open(const std::filesystem::path& path, Access acce
   const int failure = code & 0xFF;
   if (!version && access == Access::readOnly && (failure == SQLITE_READONLY || failure == SQLITE_CANTOPEN) &&
       !exists(path.string() + "-wal")) {
-    version = connect(immutableUri(path), SQLITE_OPEN_URI);
+    version = connect(immutableUri(name), SQLITE_OPEN_URI);
   }
   if (!version) return fail(describe(db, code, "the outreach log cannot be opened"));
   if (*version > outreachSchemaVersion) {
@@ -250,9 +265,15 @@ OutreachStore::RecordedMany OutreachStore::recordMany(std::span<const NewOutreac
   if (!db_) return {{}, "the outreach log is unavailable: " + reason_};
   std::vector<OutreachEvent> stored;
   stored.reserve(events.size());
-  for (const NewOutreachEvent& event : events) {
-    if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return {{}, std::move(*problem)};
-    stored.push_back(storedEvent(event, stamp));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (auto problem = outreachEventProblem(events[i], stamp.today, rowExists)) {
+      // A row id that is too long or no text is not repeated: its place in
+      // the list says which row refused them all.
+      if (events.size() > 1 && problem->ends_with("has no such row"))
+        *problem += " (row " + std::to_string(i + 1) + " of " + std::to_string(events.size()) + ")";
+      return {{}, std::move(*problem)};
+    }
+    stored.push_back(storedEvent(events[i], stamp));
   }
   if (stored.empty()) return {};
 

@@ -99,14 +99,17 @@ TEST_F(AtomicWriteTest, WritesExactlyTheBytes) {
   }
 }
 
-TEST_F(AtomicWriteTest, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
+// An export lists patients: the file that replaces one others could read is
+// the owner's alone all the same.
+TEST_F(AtomicWriteTest, ReplacesAnExistingFileWholeAndOwnerOnly) {
   for (const TemporaryFile temporary : temporaryFiles) {
     const fs::path path = folder / "queue.csv";
     std::ofstream(path) << std::string(10000, 'o');
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(writeFileAtomically(path.string(), "new", temporary), std::nullopt);
     EXPECT_EQ(read(path), "new");
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(entries(), 1u);
     fs::remove(path);
   }

@@ -357,6 +357,23 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
 
 // A log that could not be opened is tried again on the next call: once the
 // lock is released or the folder exists, recording works without a restart.
+// A panel nobody has worked has no log: reading it makes no file, and the
+// first step recorded makes one that only its owner can read.
+TEST_F(OutreachServiceTest, ReadingALogNobodyWroteMakesNoFile) {
+  const fs::path log = folder / "never.sqlite";
+  OutreachService service(log);
+  EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
+            Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
+  EXPECT_EQ(service.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"], Json::array());
+  const auto csv = service.exportCsv();
+  ASSERT_TRUE(csv.ok);
+  const std::string text = csv.value.get<std::string>();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;  // the header alone
+  EXPECT_FALSE(fs::exists(log));
+  ASSERT_TRUE(service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", "n"}}).ok);
+  EXPECT_EQ(fs::status(log).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
   const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", "after the lock"}};
   const fs::path locked = folder / "outreach.sqlite";
@@ -377,7 +394,10 @@ TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
 
   const fs::path later = folder / "made-later" / "outreach.sqlite";
   OutreachService waiting(later);
-  EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["available"], false);
+  // Nothing recorded yet: nothing to read, and no file is made for reading.
+  EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value,
+            Json({{"available", true}, {"events", Json::array()}}));
+  EXPECT_FALSE(waiting.record(step).ok);  // its folder is not there yet
   fs::create_directory(later.parent_path());
   ASSERT_TRUE(waiting.record(step).ok);
   EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 1u);

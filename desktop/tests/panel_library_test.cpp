@@ -197,5 +197,26 @@ TEST_F(PanelLibraryTest, RemovesAStoreWithItsOwnOutreachLog) {
   EXPECT_EQ(library.remove(secondId).error, "there is no panel 0000000000000002");
 }
 
+// A removal killed after its first step (the store renamed out of the
+// library) leaves the panel's outreach log, its notes and the store's
+// companions; the next start deletes them and nothing of another panel.
+TEST_F(PanelLibraryTest, ARemovalCutShortIsFinishedByTheNextStart) {
+  importPanel(firstId, 3);
+  importPanel(secondId, 2);
+  const fs::path folder = library.folder();
+  const std::string first = firstId, second = secondId;
+  fs::rename(library.storePath(firstId), folder / (first + ".removing"));
+  for (const std::string& name :
+       {first + ".outreach.sqlite", first + ".outreach.sqlite-wal", first + ".outreach.sqlite-shm", first + ".tvpa-wal",
+        first + ".tvpa-shm", second + ".outreach.sqlite"})
+    writeText(folder / name, "log");
+  EXPECT_EQ(listedIds(), std::vector<std::string>{second});
+
+  EXPECT_EQ(library.prepare(), "");
+  for (const std::string& name : namesIn(folder)) EXPECT_TRUE(name.starts_with(second)) << name;
+  EXPECT_TRUE(fs::exists(folder / (second + ".outreach.sqlite")));
+  EXPECT_EQ(listedIds(), std::vector<std::string>{second});
+}
+
 }  // namespace
 }  // namespace tavrin::desktop

@@ -188,6 +188,9 @@ TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
       {"a row the panel lacks",
        {{7, "p-0004-SKIN", "letter_sent", {}, ""}, {7, "x-9", "letter_sent", {}, ""}},
        "the panel of seed 7 has no row 'x-9'"},
+      {"a row id longer than any",
+       {{7, "p-0004-SKIN", "letter_sent", {}, ""}, {7, std::string(300, 'p') + "-BREAST", "letter_sent", {}, ""}},
+       "the panel of seed 7 has no such row (row 2 of 2)"},
       {"a date the kind does not take",
        {{7, "p-0004-SKIN", "letter_sent", "2026-12-15", ""}},
        "Only scheduled, deferred and completed-elsewhere steps take a date."},
@@ -534,6 +537,23 @@ TEST_F(OutreachStoreTest, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
         << refused;
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Links above the log (a home folder that is a link) are followed; only a
+// log that is itself a link is refused, as above.
+TEST_F(OutreachStoreTest, LinksInTheFoldersAboveTheLogAreFollowed) {
+  fs::create_directories(folder / "real" / "data");
+  fs::create_directory_symlink(folder / "real", folder / "home");
+  const fs::path linked = folder / "home" / "data" / "outreach.sqlite";
+  {
+    auto store = OutreachStore::open(linked, OutreachStore::Access::readWrite);
+    ASSERT_TRUE(store.available()) << store.unavailableReason();
+    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
+  }
+  auto reader = OutreachStore::open(linked, OutreachStore::Access::readOnly);
+  ASSERT_TRUE(reader.available()) << reader.unavailableReason();
+  EXPECT_EQ(reader.events().events.size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "real" / "data" / "outreach.sqlite")));
 }
 
 TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {

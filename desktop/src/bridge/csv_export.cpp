@@ -18,9 +18,7 @@
 namespace tavrin::desktop {
 namespace {
 
-// The permission bits a new file gets: 0666 less the umask, read without
-// changing it (other threads may be creating files).
-// An export lists patients: a new file is readable by its owner alone.
+// An export lists patients: the file written is readable by its owner alone.
 mode_t newFileMode() { return 0600; }
 
 std::string folderOf(const std::string& path) {
@@ -170,11 +168,9 @@ std::optional<std::string> writeFileAtomically(const std::string& path, std::str
                                                TemporaryFile temporary) {
   const std::string folder = folderOf(path);
   clearAbandonedTemporaries(folder);
-  mode_t mode = newFileMode();
-  if (struct stat existing; ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-    mode = existing.st_mode & 07777;
-
-  const Written written = writeTemporary(folder, bytes, mode, temporary);
+  // Replacing a file others could read gives them nothing: the new one is
+  // the owner's alone too.
+  const Written written = writeTemporary(folder, bytes, newFileMode(), temporary);
   if (written.error != 0) return failure(path, written.error);
   if (::rename(written.name.c_str(), path.c_str()) != 0) {
     const int error = errno;

@@ -1,5 +1,10 @@
 #include "outreach/outreach_service.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -98,9 +103,20 @@ std::shared_ptr<const OutreachService::RowIds> OutreachService::seedPanelRows(st
 outreach::OutreachStore& OutreachService::store() {
   // A log that could not be opened (locked, the disk full, an I/O error) is
   // tried again, so recording works once the cause is gone.
-  if (!store_ || !store_->available())
+  if (!store_ || !store_->available()) {
+    // A new log is an empty file of mode 0600 (SQLite gives its companions
+    // the same); an existing one is left as it is for the log to judge.
+    if (const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        fd >= 0)
+      ::close(fd);
     store_ = outreach::OutreachStore::open(file_, outreach::OutreachStore::Access::readWrite);
+  }
   return *store_;
+}
+
+bool OutreachService::neverWritten() const {
+  struct stat status;
+  return !store_ && ::lstat(file_.c_str(), &status) != 0 && errno == ENOENT;
 }
 
 outreach::Stamp OutreachService::stampNow() const { return {utcNow(), today_(), recordedBy_}; }
@@ -109,6 +125,7 @@ OutreachService::Reply OutreachService::forPanel(const Json& args) {
   const auto seed = seedOf(args);
   if (!seed) return {false, badSeed};
   std::lock_guard lock(mutex_);
+  if (neverWritten()) return {true, {{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}};
   auto& log = store();
   if (!log.available()) return {true, unavailable(log.unavailableReason())};
   const auto steps = log.stepsForPanel(*seed);
@@ -122,6 +139,7 @@ OutreachService::Reply OutreachService::forRow(const Json& args) {
   const auto row = args.find("rowId");
   if (row == args.end() || !row->is_string()) return {false, "rowId must be a text"};
   std::lock_guard lock(mutex_);
+  if (neverWritten()) return {true, {{"available", true}, {"events", Json::array()}}};
   auto& log = store();
   if (!log.available()) return {true, unavailable(log.unavailableReason())};
   const auto read = log.eventsForRow(*seed, row->get<std::string>());
@@ -212,6 +230,7 @@ OutreachService::Reply OutreachService::voidEntry(const Json& args) {
 
 OutreachService::Reply OutreachService::exportCsv() {
   std::lock_guard lock(mutex_);
+  if (neverWritten()) return {true, outreach::outreachEventsCsv({})};
   auto& log = store();
   if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
   const auto read = log.events();

@@ -74,7 +74,10 @@ class OutreachService {
   const std::filesystem::path& file() const { return file_; }
 
  private:
+  // The log, opened for writing: a new file is made owner-only first.
   outreach::OutreachStore& store();
+  // No step was ever recorded: there is no file, and reading needs none.
+  bool neverWritten() const;
   outreach::Stamp stampNow() const;
   std::filesystem::path file_;
   std::string recordedBy_;

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view storeSuffix = ".tvpa";
 constexpr std::string_view importingSuffix = ".importing";
 constexpr std::string_view outreachLogSuffix = ".outreach.sqlite";
+// A store being removed: renamed so first, then its log and the companions
+// go, then this file; a removal cut short is finished by the next start.
+constexpr std::string_view removingSuffix = ".removing";
 // What SQLite keeps beside a database file.
 constexpr std::string_view companions[] = {"-wal", "-shm", "-journal"};
 
@@ -105,7 +108,23 @@ std::string PanelLibrary::prepare() {
       if (id && !running.contains(*id)) ::unlink((folder_ / name).c_str());
     }
   }
+  // Removals cut short (the program killed half-way): finished now.
+  for (const std::string& name : names) {
+    if (const auto id = idBefore(name, removingSuffix)) finishRemoval(*id);
+  }
   return {};
+}
+
+bool PanelLibrary::finishRemoval(std::string_view id) const {
+  const std::string store = storePath(id).string(), log = outreachLogPath(id).string();
+  const bool hadLog = ::unlink(log.c_str()) == 0;
+  for (const std::string_view companion : companions) {
+    ::unlink((log + std::string(companion)).c_str());
+    ::unlink((store + std::string(companion)).c_str());
+  }
+  ::unlink((folder_ / (std::string(id).append(removingSuffix))).c_str());
+  syncFolder(folder_);
+  return hadLog;
 }
 
 PanelEntry PanelLibrary::entry(std::string_view id) const {
@@ -167,20 +186,18 @@ PanelLibrary::Removed PanelLibrary::remove(std::string_view id) {
     removed.error = std::move(*problem);
     return removed;
   }
+  // One rename takes the panel out of the library; what belongs to it goes
+  // after, and a start after a kill finishes what a removal began.
   const std::string store = storePath(id).string();
-  if (::unlink(store.c_str()) != 0) {
+  const std::string marker = (folder_ / (std::string(id).append(removingSuffix))).string();
+  if (::rename(store.c_str(), marker.c_str()) != 0) {
     removed.error = errno == ENOENT ? "there is no panel " + std::string(id)
                                     : std::string(id) + ".tvpa cannot be deleted: " + reason();
     return removed;
   }
-  removed.removed = true;
-  const std::string log = outreachLogPath(id).string();
-  removed.outreachLog = ::unlink(log.c_str()) == 0;
-  for (const std::string_view companion : companions) {
-    ::unlink((store + std::string(companion)).c_str());
-    ::unlink((log + std::string(companion)).c_str());
-  }
   syncFolder(folder_);
+  removed.removed = true;
+  removed.outreachLog = finishRemoval(id);
   return removed;
 }
 
@@ -191,7 +208,8 @@ std::optional<std::string> PanelLibrary::newId() const {
     std::error_code ignored;
     if (!fs::exists(fs::symlink_status(storePath(*id), ignored)) &&
         !fs::exists(fs::symlink_status(importingPath(*id), ignored)) &&
-        !fs::exists(fs::symlink_status(outreachLogPath(*id), ignored)))
+        !fs::exists(fs::symlink_status(outreachLogPath(*id), ignored)) &&
+        !fs::exists(fs::symlink_status(folder_ / (*id + std::string(removingSuffix)), ignored)))
       return id;
   }
   return std::nullopt;

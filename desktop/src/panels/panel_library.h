@@ -21,7 +21,9 @@ struct PanelEntry {
 // panel, `<id>.tvpa`, beside the panel's own outreach log
 // `<id>.outreach.sqlite`. An import writes `<id>.importing` and renames it
 // only once whole; such a file left by an import that was killed is not a
-// panel and is removed when the library is prepared.
+// panel and is removed when the library is prepared. A removal renames the
+// store to `<id>.removing` before it deletes anything else, so a removal cut
+// short is finished when the library is prepared.
 class PanelLibrary {
  public:
   explicit PanelLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -29,7 +31,8 @@ class PanelLibrary {
   // Creates the folder (mode 0700) when it is missing, makes it owner-only
   // when it is not, and removes the files of imports that did not finish
   // (an import still running in another process keeps its file locked and
-  // its files are left). Empty when the folder serves; otherwise why not.
+  // its files are left) and finishes removals that were cut short. Empty
+  // when the folder serves; otherwise why not.
   std::string prepare();
 
   const std::filesystem::path& folder() const { return folder_; }
@@ -67,6 +70,9 @@ class PanelLibrary {
 
  private:
   PanelEntry entry(std::string_view id) const;
+  // Deletes what is left of a panel being removed (its outreach log, the
+  // companions, the renamed store); whether it had an outreach log.
+  bool finishRemoval(std::string_view id) const;
   std::filesystem::path folder_;
 };
 

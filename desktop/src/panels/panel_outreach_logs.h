@@ -17,7 +17,8 @@ class PanelOutreachLogs {
   explicit PanelOutreachLogs(const PanelLibrary& library) : library_(library) {}
 
   // The service of the panel's log, made on first use with the clock and the
-  // panel's rows given; the file is made owner-only before it is opened.
+  // panel's rows given; the file is made (owner-only) by the first step
+  // recorded.
   OutreachService& of(const std::string& id, const OutreachService::DayClock& today,
                       const OutreachService::PanelRows& rows);
   // Closes the panel's log, before it is deleted.
