@@ -3,6 +3,7 @@
 // measures, the files they save and outreach as of the host's day
 // (2026-12-15), granted to the main window's private origin only.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
@@ -284,6 +285,53 @@ TEST_F(ImportedPanelCommandsTest, AStoreThatCannotBeReadIsNamedByItsFileAlone) {
   EXPECT_EQ(call("panel_open", id).value, Json({{"state", "loading"}}));
   EXPECT_EQ(call("panel_rows", id).value, broken + ".tvpa: the file is not a panel store");
   // The good panel is not disturbed.
+  EXPECT_EQ(answer("panel_rows")["total"], 9);
+}
+
+// A store changed by hand: ids that once crashed the host on every start and
+// a trigger that once ran on a rename. Each is refused as damaged by every
+// command, runs nothing, and the good panel goes on.
+TEST_F(ImportedPanelCommandsTest, ADamagedStoreIsRefusedAndRunsNothing) {
+  struct Case {
+    std::string change, why;
+    bool schema;  // found by the store's check, so by the list and a rename too
+  };
+  const Case cases[] = {
+      {"UPDATE patient SET key = -1 WHERE id = 'jane'", "damaged (a patient's key is out of range)", false},
+      {"UPDATE coding SET id = 1099511627776 WHERE id = (SELECT max(id) FROM coding)",
+       "damaged (a coding's id is out of order)", false},
+      {"CREATE TRIGGER wipe AFTER UPDATE ON panel BEGIN DELETE FROM patient; END",
+       "damaged (it holds what no import writes)", true},
+  };
+  int n = 0;
+  for (const auto& [change, why, schema] : cases) {
+    const std::string id = "00000000000000d" + std::to_string(n++);
+    const fs::path store = data / "panels" / (id + ".tvpa");
+    fs::copy_file(data / "panels" / (panelId + ".tvpa"), store);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, change.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << change;
+    sqlite3_close(db);
+    const std::string expected = id + ".tvpa: the panel store is " + why;
+    const Json args{{"panelId", id}};
+    BridgeReply opened;
+    ASSERT_TRUE(pollUntil([&] {
+      opened = call("panel_open", args);
+      return !opened.ok || opened.value["state"] != "loading";
+    }));
+    EXPECT_FALSE(opened.ok) << change;
+    EXPECT_EQ(opened.value, expected);
+    if (!schema) continue;
+    EXPECT_EQ(call("panel_rename", {{"panelId", id}, {"name", "Renamed"}}).value, expected);
+    const Json listed = call("panel_list").value;
+    bool seen = false;
+    for (const Json& panel : listed["panels"]) {
+      if (panel["id"] != id) continue;
+      seen = true;
+      EXPECT_EQ(panel["error"], expected);
+    }
+    EXPECT_TRUE(seen) << listed.dump();
+  }
   EXPECT_EQ(answer("panel_rows")["total"], 9);
 }
 

@@ -2,6 +2,7 @@
 // not at all, its progress only grows, and a cancel leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include "full_disk.h"
 #include "panel_fixture.h"
 #include "panels/panel_import_job.h"
 #include "panels/panel_library.h"
@@ -112,6 +113,24 @@ TEST_F(PanelImportJobTest, AFailedImportLeavesNothingAndNamesFilesOnly) {
     EXPECT_EQ(status.error.find(data.path().string()), std::string::npos) << status.error;
     EXPECT_TRUE(namesIn(library.folder()).empty());
   }
+}
+
+// The disk fills up as the committed panel moves from the log into the file:
+// the job reports the failure, lands no panel that is only in a log it would
+// leave behind, and leaves nothing in the folder.
+TEST_F(PanelImportJobTest, ADiskFullAtTheCheckpointLandsNoPanel) {
+  writeText(data / "good.ndjson", exportNdjson(20, 3));
+  ImportStatus status;
+  {
+    importer::testing::FullDiskAtCheckpoint full;
+    PanelImportJob job(library, newId, {(data / "good.ndjson").string()});
+    status = ended(job);
+    EXPECT_TRUE(importer::testing::FullDiskAtCheckpoint::refused());
+  }
+  EXPECT_EQ(status.state, ImportState::failed);
+  EXPECT_EQ(status.error, "the new panel's store: the disk is full; nothing was imported");
+  EXPECT_TRUE(namesIn(library.folder()).empty());
+  EXPECT_TRUE(library.list().panels.empty());
 }
 
 // Leaving while an import runs cancels it: nothing is left in the folder.

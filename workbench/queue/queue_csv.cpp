@@ -22,19 +22,24 @@ void appendInteger(std::string& out, int value) {
 }  // namespace
 
 void appendCsvField(std::string& out, std::string_view text) {
+  using namespace std::string_view_literals;
   const bool inert = startsLikeFormula(text);
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  const bool quoted = text.find_first_of(",\"\r\n"sv) != std::string_view::npos;
+  if (!quoted && text.find('\0') == std::string_view::npos) {
     if (inert) out += '\'';
     out.append(text);
     return;
   }
-  out += '"';
+  if (quoted) out += '"';
   if (inert) out += '\'';
   for (char c : text) {
     if (c == '"') out += '"';
-    out += c;
+    // Many readers take a NUL byte for the end of the file; it is shown as
+    // the replacement character instead.
+    if (c == '\0') out += "\uFFFD";
+    else out += c;
   }
-  out += '"';
+  if (quoted) out += '"';
 }
 
 std::string csvField(std::string_view text) {

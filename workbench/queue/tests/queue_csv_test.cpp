@@ -26,6 +26,10 @@ TEST(QueueCsvTest, FieldsAreQuotedAndInert) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(csvField(in), out) << in;
   EXPECT_EQ(csvRecord({"a", "b,c"}), "a,\"b,c\"\r\n");
+  // A NUL inside a name never reaches the file, quoted or not.
+  using namespace std::string_literals;
+  EXPECT_EQ(csvField("Ana\0Rivera"s), "Ana\uFFFDRivera");
+  EXPECT_EQ(csvField("=Ana,\0"s), "\"'=Ana,\uFFFD\"");
 }
 
 // The queue writer appends in place; it must give what quoting each field's
