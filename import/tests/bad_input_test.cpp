@@ -330,3 +330,23 @@ TEST(BadInput, AFileThatChangesWhileItIsReadImportsNothing) {
 
 }  // namespace
 }  // namespace tavrin::importer::testing
+
+namespace tavrin::importer::testing {
+namespace {
+
+// A document just over the limit is not read, and says it is over it (a
+// sparse file: nothing of its size is written to the disk).
+TEST(BadInput, ADocumentOverTheLimitIsRefusedWithItsSizeRoundedUp) {
+  TempFolder folder;
+  const std::string input = folder / "huge.json";
+  writeFile(input, "{\n\"resourceType\": \"Bundle\",\n");
+  ASSERT_EQ(::truncate(input.c_str(), static_cast<off_t>((512ll << 20) + 1)), 0);
+  const ImportOutcome outcome = importExport(folder / "panel.db", {input});
+  EXPECT_FALSE(outcome.imported);
+  EXPECT_EQ(outcome.error,
+            "huge.json is one JSON document of 513 MiB; documents over 512 MiB are not read whole (export the data as "
+            "NDJSON); nothing was imported");
+}
+
+}  // namespace
+}  // namespace tavrin::importer::testing
