@@ -80,7 +80,7 @@ constexpr std::int64_t reservedFactsLimit = 1 << 16;
 
 PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
   PanelLoad load;
-  ReadableStore store = openForReading(storePath);
+  OpenedStore store = openForReading(storePath);
   if (!store.error.empty()) {
     load.error = store.error;
     return load;
@@ -229,7 +229,7 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
 
 PanelInfoRead readPanelInfo(const std::string& storePath) {
   PanelInfoRead read;
-  ReadableStore store = openForReading(storePath);
+  OpenedStore store = openForReading(storePath);
   if (!store.error.empty()) {
     read.error = store.error;
     return read;

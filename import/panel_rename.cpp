@@ -7,7 +7,7 @@ namespace tavrin::importer {
 
 std::string renamePanel(const std::string& storePath, std::string_view name) {
   if (auto problem = panelNameProblem(name)) return *problem;
-  RenamableStore store = openForRename(storePath);
+  OpenedStore store = openForRename(storePath);
   if (!store.error.empty()) return store.error;
   sqlite3* db = store.connection.get();
   Statement rename(db, "UPDATE panel SET name = ?1 WHERE id = 1");

@@ -53,6 +53,21 @@ std::optional<std::string> sqliteName(const std::string& path, std::string& erro
   return full + name;
 }
 
+// The name SQLite is given for a store that must be there already, as a
+// regular file.
+std::optional<std::string> existingStoreName(const std::string& path, std::string& error) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0) {
+    error = path + (errno == ENOENT ? " does not exist" : " cannot be read: " + reason());
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = path + " is not a regular file";
+    return std::nullopt;
+  }
+  return sqliteName(path, error);
+}
+
 // The resolved name as an SQLite URI naming the file immutable: read without
 // locks or shared memory, which a reader that may not write cannot make.
 std::string immutableUri(const std::string& resolved) {
@@ -229,18 +244,9 @@ void restoreUnfilled(const std::string& path, const WritableStore& store) {
   }
 }
 
-ReadableStore openForReading(const std::string& path) {
-  ReadableStore store;
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) {
-    store.error = path + (errno == ENOENT ? " does not exist" : " cannot be read: " + reason());
-    return store;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    store.error = path + " is not a regular file";
-    return store;
-  }
-  const std::optional<std::string> name = sqliteName(path, store.error);
+OpenedStore openForReading(const std::string& path) {
+  OpenedStore store;
+  const std::optional<std::string> name = existingStoreName(path, store.error);
   if (!name) return store;
   StoreCheck check;
   const auto open = [&](const std::string& as, int extraFlags) {
@@ -265,18 +271,9 @@ ReadableStore openForReading(const std::string& path) {
   return store;
 }
 
-RenamableStore openForRename(const std::string& path) {
-  RenamableStore store;
-  struct stat status;
-  if (::lstat(path.c_str(), &status) != 0) {
-    store.error = path + (errno == ENOENT ? " does not exist" : " cannot be read: " + reason());
-    return store;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    store.error = path + " is not a regular file";
-    return store;
-  }
-  const std::optional<std::string> name = sqliteName(path, store.error);
+OpenedStore openForRename(const std::string& path) {
+  OpenedStore store;
+  const std::optional<std::string> name = existingStoreName(path, store.error);
   if (!name) return store;
   const int code = connect(*name, SQLITE_OPEN_READWRITE, store.connection);
   sqlite3* db = store.connection.get();

@@ -69,18 +69,15 @@ WritableStore openForImport(const std::string& path, bool lockHeld = false);
 // it when it was empty before. Only while the import lock is held.
 void restoreUnfilled(const std::string& path, const WritableStore& store);
 
-// A store opened read-only, once checked to be a panel store of this version.
-struct ReadableStore {
+// A store that is there already, opened once checked to be a panel store of
+// this version; otherwise why not.
+struct OpenedStore {
   StoreConnection connection;
   std::string error;
 };
-ReadableStore openForReading(const std::string& path);
-
-// A store opened to change its panel's name: checked like the others.
-struct RenamableStore {
-  StoreConnection connection;
-  std::string error;
-};
-RenamableStore openForRename(const std::string& path);
+// Read-only.
+OpenedStore openForReading(const std::string& path);
+// To change its panel's name.
+OpenedStore openForRename(const std::string& path);
 
 }  // namespace tavrin::importer

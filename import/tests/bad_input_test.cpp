@@ -282,12 +282,6 @@ TEST(BadInput, AFailedFirstImportLeavesNoStoreBehind) {
   EXPECT_EQ(fs::file_size(folder / "empty.db"), 0u);
 }
 
-}  // namespace
-}  // namespace tavrin::importer::testing
-
-namespace tavrin::importer::testing {
-namespace {
-
 // A file cut short, grown or rewritten while it is read is not imported: what
 // was read is neither what the file held nor what it holds now.
 TEST(BadInput, AFileThatChangesWhileItIsReadImportsNothing) {
@@ -327,12 +321,6 @@ TEST(BadInput, AFileThatChangesWhileItIsReadImportsNothing) {
     EXPECT_FALSE(fs::exists(folder / "panel.db")) << c.name;
   }
 }
-
-}  // namespace
-}  // namespace tavrin::importer::testing
-
-namespace tavrin::importer::testing {
-namespace {
 
 // A document just over the limit is not read, and says it is over it (a
 // sparse file: nothing of its size is written to the disk).

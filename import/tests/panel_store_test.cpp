@@ -194,6 +194,14 @@ TEST(PanelStore, AKilledImportLeavesTheStoreAsItWas) {
   }
 }
 
+// An export of synthetic patients, big.ndjson in the folder; its path.
+std::string writeSyntheticExport(const TempFolder& folder, int patients) {
+  std::string text;
+  for (int i = 0; i < patients; ++i) appendSyntheticPatient(text, i);
+  writeFile(folder / "big.ndjson", text);
+  return folder / "big.ndjson";
+}
+
 // The disk fills up after the commit landed in the log, as the checkpoint
 // moves it into the file. A store that held no panel (a new path, or the
 // empty file the window makes) is put back as it was and the import says so;
@@ -229,10 +237,7 @@ TEST(PanelStore, ADiskFullAtTheCheckpointIsAFailureForANewStore) {
 // anything, and the first lands whole.
 TEST(PanelStore, ASecondImportOfAStoreInUseIsRefusedAndTouchesNothing) {
   TempFolder folder;
-  std::string big;
-  for (int i = 0; i < 120; ++i) appendSyntheticPatient(big, i);
-  writeFile(folder / "big.ndjson", big);
-  const std::string input = folder / "big.ndjson";
+  const std::string input = writeSyntheticExport(folder, 120);
   const std::string store = folder / "panel.db";
 
   int paused[2], resume[2];
@@ -276,10 +281,7 @@ TEST(PanelStore, ASecondImportOfAStoreInUseIsRefusedAndTouchesNothing) {
 // and again: whatever one of them reports as imported is in the store.
 TEST(PanelStore, TwoImportsRacingForANewStoreNeverLoseTheOneThatLanded) {
   TempFolder folder;
-  std::string big;
-  for (int i = 0; i < 40; ++i) appendSyntheticPatient(big, i);
-  writeFile(folder / "big.ndjson", big);
-  const std::string input = folder / "big.ndjson";
+  const std::string input = writeSyntheticExport(folder, 40);
   const std::string store = folder / "panel.db";
   for (int round = 0; round < 16; ++round) {
     int start[2];
