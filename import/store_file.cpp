@@ -141,7 +141,9 @@ std::optional<ImportLock> lockForImport(const std::string& path, WritableStore& 
     }
     ImportLock lock(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      store.error = path + ": the panel store is in use by another import; the store is unchanged";
+      store.error = errno == EWOULDBLOCK
+                        ? path + ": the panel store is in use by another import; the store is unchanged"
+                        : path + " cannot be locked for the import: " + reason();
       return std::nullopt;
     }
     struct stat held, named;
