@@ -154,7 +154,9 @@ function SyntheticWorkbench({
   // A remembered site that the panel lacks reads as all sites.
   const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
 
-  useEffect(
+  // Kept as soon as a change is drawn, not a frame later: a window closed or
+  // reloaded right after a change keeps it.
+  useLayoutEffect(
     () => saveViewState({ view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys }),
     [view, seed, q, status, shownSite, rosterQ, sort, columnKeys],
   );
