@@ -230,11 +230,11 @@ void writePatient(const Patient& p, std::string_view id, std::string_view mrn, s
   j.open();
   j.string("resourceType", "Patient");
   j.string("id", id);
+  // The US Core sex extension carries a code (SNOMED CT's female or male
+  // finding), as QI-Core 6 reads it for Patient.sex.
   const char* sexCode = p.sex == 'F' ? "248152002" : "248153007";
-  const char* sexDisplay = p.sex == 'F' ? "Female (finding)" : "Male (finding)";
   j.raw("extension", std::string(R"([{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex",)") +
-                         R"("valueCoding":{"system":"http://snomed.info/sct","code":")" + sexCode + R"(","display":")" +
-                         sexDisplay + R"("}}])");
+                         R"("valueCode":")" + sexCode + R"("}])");
   j.raw(
       "identifier",
       std::string(R"([{"type":{"coding":[{"system":"http://terminology.hl7.org/CodeSystem/v2-0203","code":"MR"}]},)") +

@@ -51,6 +51,22 @@ std::optional<measures::MeasureId> measureOfSite(std::string_view site) {
   return std::nullopt;
 }
 
+// Each Patient carries its sex as QI-Core 6 reads Patient.sex: the US Core
+// sex extension's valueCode, SNOMED CT's female or male finding.
+TEST(FhirRoundTrip, ThePatientsSexIsTheUsCoreExtensionsCode) {
+  const std::string extension = R"("extension":[{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex",)";
+  std::size_t patients = 0;
+  writeFhirResources({}, [&](std::string_view type, std::string_view json) {
+    if (type != "Patient") return;
+    ++patients;
+    const bool female = json.find(R"("gender":"female")") != std::string_view::npos;
+    const std::string code = female ? "248152002" : "248153007";
+    EXPECT_NE(json.find(extension + R"("valueCode":")" + code + R"("}])"), std::string_view::npos) << json;
+    EXPECT_EQ(json.find("valueCoding"), std::string_view::npos) << json;
+  });
+  EXPECT_EQ(patients, 1000u);
+}
+
 TEST(FhirRoundTrip, EveryPatientAndEveryDecidableRowKeepsItsLastCompletedDate) {
   const fs::path folder = makeFolder();
   const std::int32_t asOf = record::dayNumber(2026, 5, 14);
