@@ -28,6 +28,7 @@ struct CheckingSink : ResourceSink {
     (void)resource;
   }
   void otherType(std::string_view) override {}
+  void medication(ResourceRead&) override {}
   void rejected(const tavrin::record::Source& at, std::string message) override {
     check(at.line <= lines);
     check(!message.empty());

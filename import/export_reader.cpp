@@ -315,6 +315,12 @@ error_code ExportReader::resource(od::object& object, const record::Source& at, 
   }
   const auto type = keptType(typeName);
   if (!type) {
+    if (typeName == "Medication") {
+      if (auto reset = object.reset(); reset.error()) return reset.error();
+      if ((e = reader_.readMedication(object, read_))) return e;
+      if (wholeLine && !atEnd(*wholeLine)) return simdjson::TRAILING_CONTENT;
+      sink.medication(read_);
+    }
     sink.otherType(typeName);
     return SUCCESS;
   }

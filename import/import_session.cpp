@@ -94,6 +94,11 @@ void ImportSession::otherType(std::string_view typeName) {
   else otherTypes_.emplace(std::string(typeName), 1);
 }
 
+void ImportSession::medication(ResourceRead& medication) {
+  if (medication.id.empty() || medication.code.empty()) return;
+  medications_.insert_or_assign(std::string(medication.id), medication.code);
+}
+
 void ImportSession::notePeriod(const record::FhirDate* start, const record::FhirDate* end) {
   const record::FhirDate* from = start ? start : end;
   const record::FhirDate* to = end ? end : start;
@@ -232,6 +237,8 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
   row.abatementEnd = abatementIsDateTime ? std::string_view() : fact.abatementEnd.text;
   row.at = at;
   rows_.add(row, fact.code, fact.valueCodes, fact.category, fact.bodySite);
+  if (fact.type == ResourceType::MedicationRequest && fact.code.empty() && !fact.medicationReference.empty())
+    medicationReferences_.push_back({seq, std::string(fact.medicationReference)});
   ++stored_[static_cast<std::size_t>(fact.type)];
   ++patients_[key].facts;
   notePeriod(parsed[0] ? &dates[0] : nullptr, parsed[1] ? &dates[1] : nullptr);
@@ -323,8 +330,34 @@ int ImportSession::removeOrphans() {
   return SQLITE_OK;
 }
 
+// A request that names its medication by reference (Medication/<id>, an
+// absolute URL ending so, or a Bundle's urn:uuid:<id>) takes that
+// Medication's code, as one coded inline has it. A reference to no
+// Medication of the export leaves the request without a code.
+int ImportSession::resolveMedications() {
+  std::string ids;
+  for (const MedicationReference& named : medicationReferences_) {
+    std::string_view reference = named.reference;
+    if (const auto history = reference.find("/_history/"); history != std::string_view::npos)
+      reference = reference.substr(0, history);
+    std::string_view id;
+    if (reference.starts_with("urn:uuid:")) id = reference.substr(9);
+    else if (reference.starts_with("Medication/")) id = reference.substr(11);
+    else if (const auto slash = reference.rfind("/Medication/");
+             slash != std::string_view::npos && reference.find("://") != std::string_view::npos)
+      id = reference.substr(slash + 12);
+    const auto found = id.empty() ? medications_.end() : medications_.find(id);
+    if (found == medications_.end()) continue;
+    encodeIds(found->second, ids);
+    if (const int code = writer_.setFactCode(named.seq, ids); code != SQLITE_OK) return code;
+  }
+  medicationReferences_.clear();
+  return SQLITE_OK;
+}
+
 int ImportSession::finish() {
-  int code = removeDuplicateFacts();
+  int code = resolveMedications();
+  if (code == SQLITE_OK) code = removeDuplicateFacts();
   if (code == SQLITE_OK) code = removeOrphans();
   if (code != SQLITE_OK) return code;
 

@@ -36,6 +36,7 @@ class ImportSession : public ResourceSink {
 
   void kept(ResourceRead& resource, const record::Source& at) override;
   void otherType(std::string_view typeName) override;
+  void medication(ResourceRead& medication) override;
   void rejected(const record::Source& at, std::string message) override;
   void patientUrl(std::string_view fullUrl, std::string_view id) override;
   bool progress(std::uint64_t bytesOfFile) override;
@@ -78,6 +79,7 @@ class ImportSession : public ResourceSink {
   bool report();
   int removeDuplicateFacts();
   int removeOrphans();
+  int resolveMedications();
 
   BatchPipe& rows_;
   PanelWriter& writer_;
@@ -96,6 +98,15 @@ class ImportSession : public ResourceSink {
   std::string lastPatientId_;
   std::uint32_t lastPatientKey_ = 0;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> patientUrls_;
+
+  // Medications by id, with their codings; and the requests that name one
+  // by reference, coded from it once every file is read.
+  std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> medications_;
+  struct MedicationReference {
+    std::int64_t seq;
+    std::string reference;
+  };
+  std::vector<MedicationReference> medicationReferences_;
 
   std::vector<FactKey> factKeys_;
   std::int64_t nextSeq_ = 1;

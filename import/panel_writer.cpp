@@ -27,18 +27,22 @@ int PanelWriter::begin(bool createTables) {
   deleteFact_ = Statement(db_, "DELETE FROM fact WHERE seq = ?1");
   coding_ = Statement(db_, "INSERT INTO coding (id, system, code, display) VALUES (?1, ?2, ?3, ?4)");
   file_ = Statement(db_, "INSERT INTO source_file (file, name, bytes) VALUES (?1, ?2, ?3)");
-  if (!patient_ || !fact_ || !factAt_ || !deleteFact_ || !coding_ || !file_ || !factCount_) return sqlite3_errcode(db_);
+  factCode_ = Statement(db_, "UPDATE fact SET code = ?2 WHERE seq = ?1");
+  if (!patient_ || !fact_ || !factAt_ || !deleteFact_ || !coding_ || !file_ || !factCount_ || !factCode_)
+    return sqlite3_errcode(db_);
   return SQLITE_OK;
 }
 
 int PanelWriter::commit() {
   // Statements are finished before the commit so that none holds a read.
-  for (Statement* s : {&patient_, &fact_, &factAt_, &deleteFact_, &coding_, &file_, &factCount_}) *s = Statement();
+  for (Statement* s : {&patient_, &fact_, &factAt_, &deleteFact_, &coding_, &file_, &factCount_, &factCode_})
+    *s = Statement();
   return exec(db_, "COMMIT");
 }
 
 void PanelWriter::rollback() {
-  for (Statement* s : {&patient_, &fact_, &factAt_, &deleteFact_, &coding_, &file_, &factCount_}) *s = Statement();
+  for (Statement* s : {&patient_, &fact_, &factAt_, &deleteFact_, &coding_, &file_, &factCount_, &factCode_})
+    *s = Statement();
   if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
 }
 
@@ -146,6 +150,12 @@ int PanelWriter::setFactCount(std::uint32_t patientKey, std::size_t facts) {
   factCount_.integer(1, patientKey);
   factCount_.integer(2, static_cast<std::int64_t>(facts));
   return factCount_.run();
+}
+
+int PanelWriter::setFactCode(std::int64_t seq, std::string_view codingIds) {
+  factCode_.integer(1, seq);
+  factCode_.blob(2, codingIds);
+  return factCode_.run();
 }
 
 int PanelWriter::markMissingPatients(const std::vector<std::uint32_t>& keys) {

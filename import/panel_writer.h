@@ -45,6 +45,8 @@ class PanelWriter {
   int factAt(std::int64_t seq, Place& place);
   int deleteFact(std::int64_t seq);
   int setFactCount(std::uint32_t patientKey, std::size_t facts);
+  // A fact's code, its coding ids as LEB128 varints.
+  int setFactCode(std::int64_t seq, std::string_view codingIds);
 
   // The facts of patients that are not in the export: how many of each type,
   // the first few with their places and patient keys, and their removal.
@@ -64,7 +66,7 @@ class PanelWriter {
 
  private:
   sqlite3* db_;
-  Statement patient_, fact_, factAt_, deleteFact_, coding_, file_, factCount_;
+  Statement patient_, fact_, factAt_, deleteFact_, coding_, file_, factCount_, factCode_;
 };
 
 }  // namespace tavrin::importer

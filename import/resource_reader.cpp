@@ -126,7 +126,7 @@ void ResourceRead::clear(ResourceType t) {
   id = family = mrn = gender = sexCode = clinician = organization = {};
   given.clear();
   birthDate = {};
-  subject = status = verification = intent = {};
+  subject = status = verification = intent = medicationReference = {};
   code.clear();
   category.clear();
   bodySite.clear();
@@ -150,6 +150,21 @@ error_code ResourceReader::read(od::object& resource, ResourceType type, Resourc
     if (const error_code e = field.unescaped_key().get(key)) return e;
     if (const error_code e = field.value().get(value)) return e;
     const error_code e = type == ResourceType::Patient ? patientField(key, value, out) : factField(key, value, out);
+    if (isJsonError(e)) return e;
+  }
+  return SUCCESS;
+}
+
+error_code ResourceReader::readMedication(od::object& resource, ResourceRead& out) {
+  out.clear(ResourceType::MedicationRequest);
+  for (auto field : resource) {
+    std::string_view key;
+    od::value value;
+    if (const error_code e = field.unescaped_key().get(key)) return e;
+    if (const error_code e = field.value().get(value)) return e;
+    error_code e = SUCCESS;
+    if (key == "id") e = text(value, out.id);
+    else if (key == "code") e = codeableConcept(value, out.code, out);
     if (isJsonError(e)) return e;
   }
   return SUCCESS;
@@ -472,6 +487,7 @@ error_code ResourceReader::factField(std::string_view key, od::value& value, Res
       return SUCCESS;
     case ResourceType::MedicationRequest:
       if (key == "medicationCodeableConcept") return codeableConcept(value, out.code, out);
+      if (key == "medicationReference") return reference(value, out.medicationReference, nullptr);
       if (key == "authoredOn") return dateTime(value, out.whenStart, out.whenEnd, "authoredOn");
       return SUCCESS;
     case ResourceType::DeviceRequest:

@@ -39,6 +39,7 @@ struct ResourceRead {
   std::string_view verification;
   std::string_view intent;
   std::vector<std::uint32_t> code, category, bodySite, valueCodes;  // coding ids
+  std::string_view medicationReference;  // a MedicationRequest's medication, named by reference
   bool hasQuantity = false;
   double quantityValue = 0;
   std::int64_t quantityUnit = -1;  // a coding: system, code, display = Quantity.unit (else its code)
@@ -60,6 +61,9 @@ class ResourceReader {
   // Reads the fields of a resource of a kept type (its type found by the
   // caller, the object rewound to its start) into `out`.
   simdjson::error_code read(simdjson::ondemand::object& resource, record::ResourceType type, ResourceRead& out);
+  // Reads a Medication's id and code into `out` (its type left a
+  // MedicationRequest's): what a request that names it by reference means.
+  simdjson::error_code readMedication(simdjson::ondemand::object& resource, ResourceRead& out);
 
  private:
   simdjson::error_code patientField(std::string_view key, simdjson::ondemand::value& value, ResourceRead& out);

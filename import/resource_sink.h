@@ -16,6 +16,8 @@ class ResourceSink {
   virtual void kept(ResourceRead& resource, const record::Source& at) = 0;
   // A resource of a type the panel does not keep.
   virtual void otherType(std::string_view typeName) = 0;
+  // A Medication (not kept itself): the code of the requests that name it.
+  virtual void medication(ResourceRead& medication) = 0;
   // A resource that cannot be kept, and why.
   virtual void rejected(const record::Source& at, std::string message) = 0;
   // A Bundle entry's fullUrl that names a Patient resource.

@@ -212,6 +212,47 @@ TEST(ExportReading, NestedBundlesAndFullUrlReferences) {
   EXPECT_EQ(panel.patients[0].source.entry, 3u);
 }
 
+// A request that names its medication by reference takes the Medication's
+// code, as one coded inline has it, whichever file or line the Medication is
+// on; a reference to no Medication of the export leaves it without a code.
+TEST(ExportReading, AMedicationRequestNamingItsMedicationTakesItsCode) {
+  TempFolder folder;
+  const std::string request = R"({"resourceType":"MedicationRequest","status":"active","intent":"order",)"
+                              R"("subject":{"reference":"Patient/p1"},"authoredOn":"2026-02-01",)";
+  writeFile(
+      folder / "a.ndjson",
+      std::string(R"({"resourceType":"Patient","id":"p1"})") + "\n" + request +
+          R"("id":"m1","medicationReference":{"reference":"Medication/donepezil"}})" + "\n" + request +
+          R"("id":"m2","medicationReference":{"reference":"urn:uuid:donepezil"}})" + "\n" + request +
+          R"("id":"m3","medicationReference":{"reference":"https://ehr.example.org/fhir/Medication/donepezil/_history/2"}})" +
+          "\n" + request + R"("id":"m4","medicationReference":{"reference":"Medication/unknown"}})" + "\n" + request +
+          R"("id":"m5","medicationReference":{"reference":"Medication/donepezil"},"medicationCodeableConcept":{"coding":[{"system":"http://www.nlm.nih.gov/research/umls/rxnorm","code":"111"}]}})" +
+          "\n");
+  writeFile(
+      folder / "b.ndjson",
+      R"({"resourceType":"Medication","id":"donepezil","code":{"coding":[{"system":"http://www.nlm.nih.gov/research/umls/rxnorm","code":"997223","display":"donepezil 10 MG Oral Tablet"}]}})"
+      "\n");
+  const ImportOutcome outcome = importExport(folder / "panel.db", {folder / "a.ndjson", folder / "b.ndjson"});
+  ASSERT_TRUE(outcome.imported) << outcome.error;
+  ASSERT_EQ(outcome.summary.otherTypes.size(), 1u);  // the Medication itself is not kept
+  EXPECT_EQ(outcome.summary.otherTypes[0].type, "Medication");
+  const PanelLoad load = loadPanel(folder / "panel.db");
+  ASSERT_TRUE(load.panel) << load.error;
+  const auto codeOf = [&](const std::string& id) {
+    const record::Fact* fact = findFact(*load.panel, id);
+    if (!fact) return std::string("missing");
+    std::string codes;
+    for (const record::Coding& c : fact->code) codes += c.code + " ";
+    return codes;
+  };
+  EXPECT_EQ(codeOf("m1"), "997223 ");
+  EXPECT_EQ(codeOf("m2"), "997223 ");
+  EXPECT_EQ(codeOf("m3"), "997223 ");
+  EXPECT_EQ(codeOf("m4"), "");
+  EXPECT_EQ(codeOf("m5"), "111 ");  // coded inline: its own code stands
+  EXPECT_EQ(findFact(*load.panel, "m1")->code[0].display, "donepezil 10 MG Oral Tablet");
+}
+
 TEST(ExportReading, AFolderIsItsJsonAndNdjsonFilesInNameOrder) {
   TempFolder folder;
   fs::create_directory(folder.path() / "export");
