@@ -53,7 +53,8 @@ Finding hasAdvancedIllnessOrDementiaMedication(const MeasureContext& ctx) {
   return best;
 }
 
-// The latest housing status assessment ending on or before the period's end; uncertain when an
+// The latest housing status assessment ending on or before the period's end (Last(… sort by
+// end of effective.toInterval()), two dateTimes ordered as instants); uncertain when an
 // assessment with another answer might be the later one.
 Finding lastHousingStatusIsNursingHome(const MeasureContext& ctx) {
   struct Candidate {
@@ -73,15 +74,13 @@ Finding lastHousingStatusIsNursingHome(const MeasureContext& ctx) {
   const Candidate* chosen = nullptr;
   for (const Candidate& c : candidates) {
     if (c.inTime != Truth::yes || !c.end.isDays()) continue;
-    if (!chosen || c.end.last > chosen->end.last ||
-        (c.end.last == chosen->end.last && c.end.first >= chosen->end.first))
-      chosen = &c;
+    if (!chosen || sortsOnOrAfter(c.end, chosen->end)) chosen = &c;
   }
   const bool answer = chosen && chosen->nursingHome;
   Finding result{truthOf(answer), chosen ? chosen->fact : nullptr, "lives in a nursing home"};
   for (const Candidate& c : candidates) {
     if (&c == chosen || c.nursingHome == answer) continue;
-    if (!chosen || !c.end.isDays() || c.end.last >= chosen->end.first) {
+    if (!chosen || !c.end.isDays() || mayBeOnOrAfter(c.end, chosen->end)) {
       result.truth = Truth::uncertain;
       if (c.nursingHome) result.fact = c.fact;
     }

@@ -80,6 +80,22 @@ DayPoint latest(const record::TimeSpan& span);
 // A Condition's prevalenceInterval (status in Fact::status, onset in when, abatement in abatement).
 DayInterval prevalenceInterval(const record::Fact& condition);
 
+// A point that is one instant: a dateTime with a time.
+inline bool isInstant(const DayPoint& p) {
+  return p.isDays() && p.date && p.date->precision == record::DatePrecision::time;
+}
+// Whether `a` can be as late as `b` or later: two instants by their instants (in UTC), other
+// points by the days they can mean.
+inline bool mayBeOnOrAfter(const DayPoint& a, const DayPoint& b) {
+  return isInstant(a) && isInstant(b) ? a.date->utcMillis >= b.date->utcMillis : a.last >= b.first;
+}
+// The order of a sort by a point, ascending: two instants by their instants, other points by
+// their last day, then their first.
+inline bool sortsOnOrAfter(const DayPoint& a, const DayPoint& b) {
+  if (isInstant(a) && isInstant(b)) return a.date->utcMillis >= b.date->utcMillis;
+  return a.last > b.last || (a.last == b.last && a.first >= b.first);
+}
+
 // The date part of a point's date as written ("2024-03-02", "2024-03", "2024"), or "(no date)".
 std::string pointText(const DayPoint& p);
 

@@ -5,6 +5,8 @@
 namespace tavrin::record {
 namespace {
 
+constexpr std::int64_t dayMillis = 86'400'000;
+
 int daysInMonth(int y, int m) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
@@ -21,24 +23,32 @@ int digits(std::string_view text, std::size_t at, std::size_t width) {
   return value;
 }
 
-// The time part after 'T': hh:mm:ss(.fraction)?(Z|(+|-)hh:mm), required by FHIR.
-bool validTime(std::string_view t) {
-  if (t.size() < 8 || t[2] != ':' || t[5] != ':') return false;
+// The time part after 'T': hh:mm:ss(.fraction)?(Z|(+|-)hh:mm), required by
+// FHIR. Its milliseconds from the day's midnight in UTC (less than 0 or past
+// a day where the offset moves it to another day), or nothing.
+std::optional<std::int64_t> timeOfDayUtc(std::string_view t) {
+  if (t.size() < 8 || t[2] != ':' || t[5] != ':') return std::nullopt;
   int h = digits(t, 0, 2), m = digits(t, 3, 2), s = digits(t, 6, 2);
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60) return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60) return std::nullopt;
+  std::int64_t millis = ((h * 60 + m) * 60 + std::int64_t{s}) * 1000;
   std::size_t at = 8;
   if (at < t.size() && t[at] == '.') {
     std::size_t begin = ++at;
     while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
-    if (at == begin) return false;
+    if (at == begin) return std::nullopt;
+    // Milliseconds: the first three digits of the fraction.
+    for (std::size_t i = begin, scale = 100; i < begin + 3; ++i, scale /= 10)
+      if (i < at) millis += (t[i] - '0') * static_cast<std::int64_t>(scale);
   }
-  if (at == t.size()) return false;  // a dateTime with a time must carry its offset
-  if (t[at] == 'Z') return at + 1 == t.size();
-  if (t[at] != '+' && t[at] != '-') return false;
-  if (t.size() != at + 6 || t[at + 3] != ':') return false;
+  if (at == t.size()) return std::nullopt;  // a dateTime with a time must carry its offset
+  if (t[at] == 'Z') return at + 1 == t.size() ? std::optional(millis) : std::nullopt;
+  if (t[at] != '+' && t[at] != '-') return std::nullopt;
+  if (t.size() != at + 6 || t[at + 3] != ':') return std::nullopt;
   // Offsets run from -14:00 to +14:00.
   int oh = digits(t, at + 1, 2), om = digits(t, at + 4, 2);
-  return oh >= 0 && om >= 0 && (oh < 14 ? om <= 59 : oh == 14 && om == 0);
+  if (oh < 0 || om < 0 || (oh < 14 ? om > 59 : oh != 14 || om != 0)) return std::nullopt;
+  const std::int64_t offset = (oh * 60 + om) * 60000ll;
+  return t[at] == '+' ? millis - offset : millis + offset;
 }
 
 }  // namespace
@@ -102,8 +112,15 @@ std::optional<FhirDate> parseFhirDate(std::string_view text) {
     date.precision = DatePrecision::day;
     return date;
   }
-  if (text[10] != 'T' || !validTime(text.substr(11))) return std::nullopt;
+  if (text[10] != 'T') return std::nullopt;
+  const auto time = timeOfDayUtc(text.substr(11));
+  if (!time) return std::nullopt;
+  // A dateTime is an instant: its day is the UTC day it falls on, which its
+  // offset may move from the day written.
   date.precision = DatePrecision::time;
+  date.utcMillis = std::int64_t{date.firstDay} * dayMillis + *time;
+  date.firstDay = date.lastDay = static_cast<std::int32_t>(
+      date.utcMillis >= 0 ? date.utcMillis / dayMillis : -((-date.utcMillis + dayMillis - 1) / dayMillis));
   return date;
 }
 

@@ -20,9 +20,11 @@ TEST(DayLogic, ImpreciseDatesAreCertainOnlyWhenEveryDayAgrees) {
   const Case cases[] = {
       {"2024-10-01", "2024-10-01", "2026-12-31", Truth::yes},  // the window's first day
       {"2024-09-30", "2024-10-01", "2026-12-31", Truth::no},
-      {"2026-12-31T23:30:00-05:00", "2024-10-01", "2026-12-31", Truth::yes},  // the day written counts
-      {"2024-10", "2024-10-01", "2026-12-31", Truth::yes},                    // every day of October is in
-      {"2024", "2024-10-01", "2026-12-31", Truth::uncertain},                 // January is out, December in
+      // A dateTime is an instant, on its UTC day.
+      {"2026-12-31T23:30:00-05:00", "2024-10-01", "2026-12-31", Truth::no},
+      {"2027-01-01T00:30:00+05:00", "2024-10-01", "2026-12-31", Truth::yes},
+      {"2024-10", "2024-10-01", "2026-12-31", Truth::yes},     // every day of October is in
+      {"2024", "2024-10-01", "2026-12-31", Truth::uncertain},  // January is out, December in
       {"2023", "2024-10-01", "2026-12-31", Truth::no},
       {"2026", "2026-01-01", "2026-12-31", Truth::yes},
       {"2027", "2026-01-01", "2026-12-31", Truth::no},

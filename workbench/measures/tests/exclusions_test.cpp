@@ -109,6 +109,38 @@ TEST(Exclusions, HospicePalliativeFrailtyAndNursingHome) {
   }
 }
 
+// Date-times with offsets are instants, compared with the UTC period and
+// ordered as such, whatever the day written in them.
+TEST(Exclusions, DateTimesWithOffsetsAreInstantsInUtc) {
+  const ExclusionCase cases[] = {
+      {"hospice visit at 00:30 on 1 January 2027 at +05:00, 19:30 UTC in 2026",
+       "1960-01-01",
+       {encounter("hospice-encounter", at("2027-01-01T00:30:00+05:00"))},
+       true},
+      {"hospice visit at 23:30 on 31 December 2026 at -05:00, 04:30 UTC in 2027",
+       "1960-01-01",
+       {encounter("hospice-encounter", at("2026-12-31T23:30:00-05:00"))},
+       false},
+      {"the later assessment as an instant says nursing home",
+       "1952-01-01",
+       {housing("2026-12-31T10:00:00+09:00", "other-housing"), housing("2026-12-31T08:00:00-05:00", "160734000")},
+       true},
+      {"the later assessment as an instant says otherwise",
+       "1952-01-01",
+       {housing("2026-12-31T10:00:00+09:00", "160734000"), housing("2026-12-31T08:00:00-05:00", "other-housing")},
+       false},
+  };
+  static const ValueSetIndex sets = testValueSets();
+  for (const ExclusionCase& c : cases) {
+    PatientRecord p = person(c.birthDate, 'M');
+    p.facts.push_back(encounter("office-visit", at("2026-01-10")));
+    for (const Fact& f : c.facts) p.facts.push_back(f);
+    const MeasureResult r = evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+    EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
+    EXPECT_EQ(r.reason.find("possible exclusion"), std::string::npos) << c.name << ": " << r.reason;
+  }
+}
+
 TEST(Exclusions, HousingAssessmentsOfTheSameDayWithDifferentAnswersDecideNothing) {
   static const ValueSetIndex sets = testValueSets();
   PatientRecord p = person("1952-01-01", 'M');

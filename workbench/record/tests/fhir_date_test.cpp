@@ -17,7 +17,10 @@ TEST(FhirDate, ReadsEachPrecisionAsTheDaysItCanMean) {
       {"2024-02", DatePrecision::month, "2024-02-01", "2024-02-29"},
       {"2023-02", DatePrecision::month, "2023-02-01", "2023-02-28"},
       {"2024-03-02", DatePrecision::day, "2024-03-02", "2024-03-02"},
-      {"2024-03-02T23:30:00-05:00", DatePrecision::time, "2024-03-02", "2024-03-02"},
+      // A dateTime is an instant, on the UTC day it falls on.
+      {"2024-03-02T23:30:00-05:00", DatePrecision::time, "2024-03-03", "2024-03-03"},
+      {"2027-01-01T00:30:00+05:00", DatePrecision::time, "2026-12-31", "2026-12-31"},
+      {"1970-01-01T01:00:00+02:00", DatePrecision::time, "1969-12-31", "1969-12-31"},
       {"1900-12-31T00:00:00.125Z", DatePrecision::time, "1900-12-31", "1900-12-31"},
   };
   for (const Case& c : cases) {
@@ -28,6 +31,27 @@ TEST(FhirDate, ReadsEachPrecisionAsTheDaysItCanMean) {
     EXPECT_EQ(dayText(date->lastDay), c.last) << c.text;
     EXPECT_EQ(date->text, c.text);
   }
+}
+
+TEST(FhirDate, ADateTimesInstantIsInUtc) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"1970-01-01T00:00:00Z", 0},
+      {"1970-01-01T00:00:00.5Z", 500},
+      {"1970-01-01T00:00:01.23456+00:00", 1234},
+      {"1970-01-01T01:00:00+01:00", 0},
+      {"1969-12-31T19:00:00-05:00", 0},
+      {"1969-12-31T23:59:59.999Z", -1},
+      {"2026-12-31T23:30:00-05:00",
+       (static_cast<std::int64_t>(dayNumber(2027, 1, 1)) * 86400 + 4 * 3600 + 1800) * 1000},
+  };
+  for (const auto& [text, millis] : cases) {
+    const auto date = parseFhirDate(text);
+    ASSERT_TRUE(date) << text;
+    EXPECT_EQ(date->utcMillis, millis) << text;
+  }
+  // Later as instants, though earlier as written.
+  EXPECT_GT(parseFhirDate("2026-12-31T08:00:00-05:00")->utcMillis,
+            parseFhirDate("2026-12-31T10:00:00+09:00")->utcMillis);
 }
 
 TEST(FhirDate, RefusesWhatIsNotAFhirDate) {

@@ -1,7 +1,9 @@
 #pragma once
 // FHIR date and dateTime values kept as written, with the calendar days they
 // can stand for: a year means any day of it, a month any day of that month,
-// a dateTime the calendar day written in it (its own offset, not converted).
+// a date its day, and a dateTime with a time is an instant, on the UTC day it
+// falls on (its offset may move it from the day written), as the measures
+// compare it with a UTC measurement period.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ struct FhirDate {
   DatePrecision precision = DatePrecision::none;
   std::int32_t firstDay = 0;  // the earliest day the value can mean
   std::int32_t lastDay = 0;   // the latest day the value can mean
+  std::int64_t utcMillis = 0;  // a dateTime with a time: its instant, ms since 1970-01-01T00:00Z
   bool present() const { return precision != DatePrecision::none; }
   bool exactDay() const { return precision >= DatePrecision::day; }
 };
