@@ -29,8 +29,8 @@ std::string dayText(std::int32_t day);
 struct FhirDate {
   std::string text;  // as written; empty when absent
   DatePrecision precision = DatePrecision::none;
-  std::int32_t firstDay = 0;  // the earliest day the value can mean
-  std::int32_t lastDay = 0;   // the latest day the value can mean
+  std::int32_t firstDay = 0;   // the earliest day the value can mean
+  std::int32_t lastDay = 0;    // the latest day the value can mean
   std::int64_t utcMillis = 0;  // a dateTime with a time: its instant, ms since 1970-01-01T00:00Z
   bool present() const { return precision != DatePrecision::none; }
   bool exactDay() const { return precision >= DatePrecision::day; }
