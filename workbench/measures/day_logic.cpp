@@ -91,9 +91,11 @@ DayPoint latest(const TimeSpan& span) {
 
 DayInterval prevalenceInterval(const record::Fact& condition) {
   DayInterval i;
-  // Interval[start of onset.toInterval(), …]: a null start at a closed boundary is unbounded.
+  // Interval[start of onset.toInterval(), …]: a condition without an onset (a recordedDate is no
+  // onset) has no known start, as the reference engine reads it, so nothing starts or overlaps
+  // for certain.
   const DayInterval onset = toInterval(condition.when);
-  i.start = onset.start.isDays() ? onset.start : DayPoint::minusInfinity();
+  i.start = onset.start.isDays() ? onset.start : DayPoint::unknown();
   const DayPoint abated = abatementEnd(condition.abatement);
   const std::string_view status = condition.status;
   if (status == "active" || status == "recurrence" || status == "relapse")

@@ -73,8 +73,16 @@ TEST(CervicalMeasure, AbsenceOfCervixExcludes) {
   EXPECT_TRUE(cervical2026(hysterectomy).denominatorExclusion);
 
   PatientRecord diagnosis = cervicalPatient("1970-01-01");
-  diagnosis.facts.push_back(condition("absent-cervix", {}, "active"));  // no onset: prevalent from the start
+  diagnosis.facts.push_back(condition("absent-cervix", at("2015-06-01"), "active"));
   EXPECT_TRUE(cervical2026(diagnosis).denominatorExclusion);
+
+  // Without an onset (a recordedDate is none) the diagnosis has no known
+  // start: no exclusion, and the reason says it might be one.
+  PatientRecord undated = cervicalPatient("1970-01-01");
+  undated.facts.push_back(condition("absent-cervix", {}, "active"));
+  const MeasureResult r = cervical2026(undated);
+  EXPECT_FALSE(r.denominatorExclusion);
+  EXPECT_NE(r.reason.find("possible exclusion"), std::string::npos) << r.reason;
 }
 
 }  // namespace

@@ -68,10 +68,11 @@ TEST(DayLogic, PrevalenceIntervalFollowsClinicalStatusAndAbatement) {
   // An abatement Period is half-open: [low, high) ends the day before a day-precision high.
   resolved.abatement = span("2025-06-01", "2026-01-01");
   EXPECT_EQ(overlaps(prevalenceInterval(resolved), first, last), Truth::no);
-  // No onset: the interval starts unbounded.
+  // No onset (a recordedDate is none): no known start, so nothing is certain.
   Fact noOnset = condition("x", {}, "active");
-  EXPECT_EQ(startsOnOrBefore(prevalenceInterval(noOnset), last), Truth::yes);
-  EXPECT_EQ(startsDuring(prevalenceInterval(noOnset), first, last), Truth::no);
+  EXPECT_EQ(startsOnOrBefore(prevalenceInterval(noOnset), last), Truth::uncertain);
+  EXPECT_EQ(startsDuring(prevalenceInterval(noOnset), first, last), Truth::uncertain);
+  EXPECT_EQ(overlaps(prevalenceInterval(noOnset), first, last), Truth::uncertain);
 }
 
 TEST(DayLogic, AgeInWholeYearsAndItsRangeForAnImpreciseBirthDate) {
