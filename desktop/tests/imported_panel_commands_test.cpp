@@ -722,7 +722,10 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
   ASSERT_EQ(bundle["entry"].size(), 4u);
   EXPECT_EQ(bundle["entry"][1]["resource"]["subject"]["reference"], "Patient/john");
   EXPECT_EQ(bundle["entry"][3]["resource"]["type"], "summary");
-  EXPECT_EQ(bundle["entry"][3]["resource"]["period"], Json({{"start", "2025-01-01"}, {"end", "2025-12-31"}}));
+  // The Measurement Period in UTC, to its last millisecond.
+  EXPECT_EQ(bundle["entry"][3]["resource"]["period"],
+            Json({{"start", "2025-01-01T00:00:00.000Z"}, {"end", "2025-12-31T23:59:59.999Z"}}));
+  EXPECT_EQ(bundle["entry"][0]["resource"]["period"], bundle["entry"][3]["resource"]["period"]);
 
   ASSERT_TRUE(call("panel_measure_export", {{"panelId", panelId},
                                             {"measure", "cervical"},

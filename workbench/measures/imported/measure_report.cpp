@@ -100,7 +100,11 @@ std::string measureReportBundle(const MeasureRun& run, const record::RecordPanel
   // Exchange for Quality Measures guide shapes them, in one collection.
   const MeasureCanonical canonical = canonicalOf(run.measure);
   const std::string measureRef = std::string(canonical.url) + "|" + canonical.version;
-  const std::string start = record::dayText(run.period.firstDay), end = record::dayText(run.period.lastDay);
+  // The period as the measures evaluate it: from the first day's start to
+  // the last day's last millisecond, in UTC, as the published test cases
+  // give the Measurement Period.
+  const std::string start = record::dayText(run.period.firstDay) + "T00:00:00.000Z";
+  const std::string end = record::dayText(run.period.lastDay) + "T23:59:59.999Z";
   const auto text = [](const Json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   };
