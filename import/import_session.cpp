@@ -115,7 +115,7 @@ std::uint32_t ImportSession::patientKey(std::string_view id) {
     key = found->second;
   } else {
     key = static_cast<std::uint32_t>(patients_.size());
-    patients_.push_back({std::string(id), false, {}, 0});
+    patients_.push_back({false, {}, 0});
     patientKeys_.emplace(std::string(id), key);
   }
   lastPatientId_.assign(id);

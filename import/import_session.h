@@ -57,7 +57,6 @@ class ImportSession : public ResourceSink {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
   struct PatientSlot {
-    std::string id;
     bool present = false;
     record::Source source;
     std::size_t facts = 0;

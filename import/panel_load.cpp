@@ -181,18 +181,25 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
         if (id < codings.size()) out.push_back(codings[id]);
       }
     };
+    std::int64_t lastKey = -1;
+    record::PatientRecord* lastPatient = nullptr;
     while ((code = s.step()) == SQLITE_ROW) {
       const std::int64_t key = s.integerAt(0);
       if (!isUint32(key)) return damaged("a fact's patient key is out of range");
-      const auto patient = indexOfKey.find(static_cast<std::uint32_t>(key));
-      if (patient == indexOfKey.end()) continue;
+      // A patient's facts mostly come one after another: the last look-up serves them.
+      if (key != lastKey) {
+        const auto found = indexOfKey.find(static_cast<std::uint32_t>(key));
+        lastKey = key;
+        lastPatient = found == indexOfKey.end() ? nullptr : &panel.patients[found->second];
+      }
+      if (!lastPatient) continue;
       const auto source = sourceAt(s, 18, panel.files.size());
       if (!source) return damaged("a fact's place in the export is out of range");
       decodeIds(s.blobAt(1), codeIds);
       decodeIds(s.blobAt(2), valueIds);
       const auto type = keptType(storedTypeName(s.integerAt(3)));
       if (!type || *type == record::ResourceType::Patient) continue;
-      record::Fact& f = panel.patients[patient->second].facts.emplace_back();
+      record::Fact& f = lastPatient->facts.emplace_back();
       f.type = *type;
       f.id = s.textAt(4);
       f.status = s.textAt(5);

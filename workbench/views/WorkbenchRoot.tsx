@@ -154,12 +154,18 @@ function SyntheticWorkbench({
   // A remembered site that the panel lacks reads as all sites.
   const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
 
-  // Kept as soon as a change is drawn, not a frame later: a window closed or
-  // reloaded right after a change keeps it.
-  useLayoutEffect(
-    () => saveViewState({ view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys }),
-    [view, seed, q, status, shownSite, rosterQ, sort, columnKeys],
-  );
+  // Kept after each change is drawn (off the way from input to paint), and
+  // again as the page goes away, so that a window closed or reloaded right
+  // after a change keeps it.
+  const viewState = { view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys };
+  const latestViewState = useRef(viewState);
+  latestViewState.current = viewState;
+  useEffect(() => saveViewState(viewState), [view, seed, q, status, shownSite, rosterQ, sort, columnKeys]);
+  useEffect(() => {
+    const keep = () => saveViewState(latestViewState.current);
+    window.addEventListener("pagehide", keep);
+    return () => window.removeEventListener("pagehide", keep);
+  }, []);
 
   // Each view keeps its own scroll position; a new seed or queue choice puts
   // the queue back at its top. The offset is set before the update draws, so

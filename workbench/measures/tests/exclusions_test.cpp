@@ -17,6 +17,16 @@ struct ExclusionCase {
   bool excluded;
 };
 
+// The colorectal measure of 2026 for a man with the case's birth date, an
+// office visit in the period and the case's facts.
+MeasureResult colorectal2026(const ExclusionCase& c) {
+  static const ValueSetIndex sets = testValueSets();
+  PatientRecord p = person(c.birthDate, 'M');
+  p.facts.push_back(encounter("office-visit", at("2026-01-10")));
+  for (const Fact& f : c.facts) p.facts.push_back(f);
+  return evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+}
+
 Fact withIntent(Fact f, std::string intent) {
   f.intent = std::move(intent);
   return f;
@@ -98,12 +108,8 @@ TEST(Exclusions, HospicePalliativeFrailtyAndNursingHome) {
        false},
       {"nursing home at 65", "1961-01-01", {housing("2025-06-01", "160734000")}, false},
   };
-  static const ValueSetIndex sets = testValueSets();
   for (const ExclusionCase& c : cases) {
-    PatientRecord p = person(c.birthDate, 'M');
-    p.facts.push_back(encounter("office-visit", at("2026-01-10")));
-    for (const Fact& f : c.facts) p.facts.push_back(f);
-    const MeasureResult r = evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+    const MeasureResult r = colorectal2026(c);
     EXPECT_TRUE(r.denominator) << c.name;
     EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
   }
@@ -130,12 +136,8 @@ TEST(Exclusions, DateTimesWithOffsetsAreInstantsInUtc) {
        {housing("2026-12-31T10:00:00+09:00", "160734000"), housing("2026-12-31T08:00:00-05:00", "other-housing")},
        false},
   };
-  static const ValueSetIndex sets = testValueSets();
   for (const ExclusionCase& c : cases) {
-    PatientRecord p = person(c.birthDate, 'M');
-    p.facts.push_back(encounter("office-visit", at("2026-01-10")));
-    for (const Fact& f : c.facts) p.facts.push_back(f);
-    const MeasureResult r = evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
+    const MeasureResult r = colorectal2026(c);
     EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
     EXPECT_EQ(r.reason.find("possible exclusion"), std::string::npos) << c.name << ": " << r.reason;
   }
