@@ -20,7 +20,7 @@ import type { View } from "./Sidebar";
 import { statusLabel, statusOptions, windowStatusChoices } from "./status";
 import { localDay } from "./format";
 import { hostToday, outreachForPanel, outreachInHost, type OutreachEvent, type OutreachLogKey } from "./outreach";
-import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState } from "./viewState";
+import { loadPanelChoice, loadViewState, savePanelChoice, saveViewState, type ViewState } from "./viewState";
 import { WorkbenchFrame } from "./WorkbenchFrame";
 
 // Patients in every synthetic panel.
@@ -154,17 +154,21 @@ function SyntheticWorkbench({
   // A remembered site that the panel lacks reads as all sites.
   const shownSite = site === "all" || siteOptions.includes(site) ? site : "all";
 
-  // Kept after each change is drawn (off the way from input to paint), and
-  // again as the page goes away, so that a window closed or reloaded right
-  // after a change keeps it.
-  const viewState = { view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys };
-  const latestViewState = useRef(viewState);
-  latestViewState.current = viewState;
-  useEffect(() => saveViewState(viewState), [view, seed, q, status, shownSite, rosterQ, sort, columnKeys]);
+  // Kept after each change is drawn (off the way from input to paint); a
+  // change drawn but not yet kept when the page goes away (a reload or a
+  // close right after it) is kept then.
+  const unsavedViewState = useRef<ViewState | null>(null);
+  useLayoutEffect(() => {
+    unsavedViewState.current = { view, seed, q, status, site: shownSite, rosterQ, sort, columns: columnKeys };
+  }, [view, seed, q, status, shownSite, rosterQ, sort, columnKeys]);
+  const keepViewState = () => {
+    if (unsavedViewState.current) saveViewState(unsavedViewState.current);
+    unsavedViewState.current = null;
+  };
+  useEffect(keepViewState, [view, seed, q, status, shownSite, rosterQ, sort, columnKeys]);
   useEffect(() => {
-    const keep = () => saveViewState(latestViewState.current);
-    window.addEventListener("pagehide", keep);
-    return () => window.removeEventListener("pagehide", keep);
+    window.addEventListener("pagehide", keepViewState);
+    return () => window.removeEventListener("pagehide", keepViewState);
   }, []);
 
   // Each view keeps its own scroll position; a new seed or queue choice puts
