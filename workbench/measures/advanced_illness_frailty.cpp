@@ -14,18 +14,17 @@ using record::ResourceType;
 
 Finding hasCriteriaIndicatingFrailty(const MeasureContext& ctx) {
   const std::int32_t first = ctx.period.firstDay, last = ctx.period.lastDay;
-  const auto overlapsPeriod = [&](const Fact& f) { return overlaps(toInterval(f.when), first, last); };
+  const auto overlapsPeriod = [&](const Fact& f) { return overlaps(ctx.interval(f), first, last); };
   Finding best;
-  keep(best,
-       findFact(ctx, ResourceType::DeviceRequest, vs::frailtyDevice, deviceOrderPersonalUse, "frailty device order",
-                [&](const Fact& f) { return includedIn(toInterval(f.when), first, last); }));
+  keep(best, findFact(ctx, ResourceType::DeviceRequest, vs::frailtyDevice, deviceOrderPersonalUse,
+                      "frailty device order", [&](const Fact& f) { return includedIn(ctx.interval(f), first, last); }));
   keep(best, findCoded(ctx, ResourceType::Observation, codes::medicalEquipmentUsed, assessmentPerformed,
                        "frailty device in use", [&](const Fact& f) {
                          return truthOf(ctx.valueSets.containsAny(vs::frailtyDevice, f.valueCodes)) &&
-                                endsDuring(toInterval(f.when), first, last);
+                                endsDuring(ctx.interval(f), first, last);
                        }));
   keep(best, findFact(ctx, ResourceType::Condition, vs::frailtyDiagnosis, verifiedCondition, "frailty diagnosis",
-                      [&](const Fact& f) { return overlaps(prevalenceInterval(f), first, last); }));
+                      [&](const Fact& f) { return overlaps(ctx.prevalence(f), first, last); }));
   keep(best, findFact(ctx, ResourceType::Encounter, vs::frailtyEncounter, encounterPerformed, "frailty encounter",
                       overlapsPeriod));
   keep(best, findFact(ctx, ResourceType::Observation, vs::frailtySymptom, symptom, "frailty symptom", overlapsPeriod));
@@ -47,7 +46,7 @@ Finding hasAdvancedIllnessOrDementiaMedication(const MeasureContext& ctx) {
   const std::int32_t first = addYears(ctx.period.firstDay, -1), last = ctx.period.lastDay;
   Finding best;
   keep(best, findFact(ctx, ResourceType::Condition, vs::advancedIllness, verifiedCondition, "advanced illness",
-                      [&](const Fact& f) { return startsDuring(prevalenceInterval(f), first, last); }));
+                      [&](const Fact& f) { return startsDuring(ctx.prevalence(f), first, last); }));
   keep(best, findFact(ctx, ResourceType::MedicationRequest, vs::dementiaMedications, medicationActive,
                       "dementia medication", [&](const Fact& f) { return medicationPeriodOverlaps(f, first, last); }));
   return best;
@@ -66,7 +65,7 @@ Finding lastHousingStatusIsNursingHome(const MeasureContext& ctx) {
   std::vector<Candidate> candidates;
   for (const Fact& f : ctx.patient.facts) {
     if (!ctx.reads(f, ResourceType::Observation, assessmentPerformed) || !hasCode(f, codes::housingStatus)) continue;
-    const DayInterval i = toInterval(f.when);
+    const DayInterval i = ctx.interval(f);
     const Truth inTime = endsOnOrBefore(i, ctx.period.lastDay);
     if (inTime != Truth::no)
       candidates.push_back({&f, i.end, inTime, hasCoding(f.valueCodes, codes::livesInNursingHome)});

@@ -23,7 +23,7 @@ Finding mastectomyDiagnosis(const MeasureContext& ctx, std::string_view statusPo
     const bool match = ctx.inSet(f, statusPostSet) ||
                        (ctx.inSet(f, vs::unilateralMastectomyUnspecified) && hasCoding(f.bodySite, side));
     if (!match) continue;
-    keep(best, {startsOnOrBefore(prevalenceInterval(f), ctx.period.lastDay), &f, what});
+    keep(best, {startsOnOrBeforeEndOf(ctx.prevalence(f), ctx.period.lastDay), &f, what});
     if (best.truth == Truth::yes) break;
   }
   return best;
@@ -31,7 +31,7 @@ Finding mastectomyDiagnosis(const MeasureContext& ctx, std::string_view statusPo
 
 Finding procedureByPeriodEnd(const MeasureContext& ctx, std::string_view set, std::string_view what) {
   return findFact(ctx, ResourceType::Procedure, set, procedurePerformed, what,
-                  [&](const Fact& f) { return endsOnOrBefore(toInterval(f.when), ctx.period.lastDay); });
+                  [&](const Fact& f) { return endsOnOrBeforeEndOf(ctx.interval(f), ctx.period.lastDay); });
 }
 
 Finding breastExclusions(const MeasureContext& ctx) {
@@ -47,7 +47,7 @@ Finding breastExclusions(const MeasureContext& ctx) {
   for (const Fact& f : ctx.patient.facts) {
     if (!ctx.reads(f, ResourceType::Condition, verifiedCondition) || !ctx.inSet(f, vs::historyOfBilateralMastectomy))
       continue;
-    keep(best, {startsOnOrBefore(prevalenceInterval(f), ctx.period.lastDay), &f, "history of bilateral mastectomy"});
+    keep(best, {startsOnOrBeforeEndOf(ctx.prevalence(f), ctx.period.lastDay), &f, "history of bilateral mastectomy"});
   }
   keep(best, procedureByPeriodEnd(ctx, vs::bilateralMastectomy, "bilateral mastectomy"));
   keep(best, age66WithAdvancedIllnessAndFrailty(ctx));

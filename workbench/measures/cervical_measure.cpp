@@ -21,9 +21,9 @@ Finding cervicalExclusions(const MeasureContext& ctx) {
   if (best.truth == Truth::yes) return best;
   keep(best, findFact(ctx, ResourceType::Procedure, vs::hysterectomyNoResidualCervix, procedurePerformed,
                       "hysterectomy with no residual cervix",
-                      [&](const Fact& f) { return endsOnOrBefore(toInterval(f.when), ctx.period.lastDay); }));
+                      [&](const Fact& f) { return endsOnOrBeforeEndOf(ctx.interval(f), ctx.period.lastDay); }));
   keep(best, findFact(ctx, ResourceType::Condition, vs::absenceOfCervix, verifiedCondition, "absence of cervix",
-                      [&](const Fact& f) { return startsOnOrBefore(prevalenceInterval(f), ctx.period.lastDay); }));
+                      [&](const Fact& f) { return startsOnOrBeforeEndOf(ctx.prevalence(f), ctx.period.lastDay); }));
   keep(best, hasPalliativeCare(ctx));
   return best;
 }

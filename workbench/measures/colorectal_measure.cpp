@@ -27,9 +27,9 @@ Finding colorectalExclusions(const MeasureContext& ctx) {
   if (best.truth == Truth::yes) return best;
   keep(best,
        findFact(ctx, ResourceType::Condition, vs::malignantNeoplasmOfColon, verifiedCondition, "colorectal cancer",
-                [&](const Fact& f) { return startsOnOrBefore(prevalenceInterval(f), ctx.period.lastDay); }));
+                [&](const Fact& f) { return startsOnOrBefore(ctx.prevalence(f), ctx.period.lastDay); }));
   keep(best, findFact(ctx, ResourceType::Procedure, vs::totalColectomy, procedurePerformed, "total colectomy",
-                      [&](const Fact& f) { return endsOnOrBefore(toInterval(f.when), ctx.period.lastDay); }));
+                      [&](const Fact& f) { return endsOnOrBefore(ctx.interval(f), ctx.period.lastDay); }));
   keep(best, age66WithAdvancedIllnessAndFrailty(ctx));
   keep(best, age66InNursingHome(ctx));
   keep(best, hasPalliativeCare(ctx));

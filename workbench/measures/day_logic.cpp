@@ -1,56 +1,200 @@
 #include "day_logic.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "calendar.h"
 
 namespace tavrin::measures {
 namespace {
 
+using record::AgeUnit;
 using record::DatePrecision;
 using record::FhirDate;
 using record::TimeSpan;
 
-// A dateTime is written as a span with the same value at both ends; anything else is a Period.
-bool isDateTime(const TimeSpan& span) { return span.start.present() && span.start.text == span.end.text; }
+constexpr std::int64_t dayMillis = 86'400'000;
 
-// The end of a half-open [low, high) at the high's own precision: the unit before it (CQL's
-// predecessor). A dateTime with a time keeps its day.
-DayPoint predecessor(const FhirDate& d) {
+std::int32_t floorDay(std::int64_t millis) {
+  return static_cast<std::int32_t>(millis >= 0 ? millis / dayMillis : -((-millis + dayMillis - 1) / dayMillis));
+}
+
+Moment dayMoment(std::int32_t day, std::uint8_t precision) {
+  const record::YearMonthDay ymd = record::yearMonthDay(day);
+  Moment m;
+  m.parts = {ymd.year, ymd.month, ymd.day, 0, 0, 0, 0};
+  m.precision = precision;
+  return m;
+}
+
+// A UTC instant to the second (6) or the millisecond (7).
+Moment instantMoment(std::int64_t millis, std::uint8_t precision) {
+  const std::int32_t day = floorDay(millis);
+  Moment m = dayMoment(day, precision);
+  const auto inDay = static_cast<std::int32_t>(millis - std::int64_t{day} * dayMillis);
+  m.parts[3] = inDay / 3'600'000;
+  m.parts[4] = inDay / 60'000 % 60;
+  m.parts[5] = inDay / 1000 % 60;
+  m.parts[6] = precision == 7 ? inDay % 1000 : 0;
+  return m;
+}
+
+std::int64_t millisOf(const Moment& m) {
+  return std::int64_t{record::dayNumber(m.parts[0], m.parts[1], m.parts[2])} * dayMillis +
+         ((m.parts[3] * 60 + m.parts[4]) * 60 + std::int64_t{m.parts[5]}) * 1000 + m.parts[6];
+}
+
+// A dateTime with a time is precise to the millisecond when it has a fraction of a second.
+Moment momentOf(const FhirDate& d) {
   switch (d.precision) {
-    case DatePrecision::year: {
-      const int y = yearOf(d.firstDay) - 1;
-      return DayPoint::range(record::dayNumber(y, 1, 1), record::dayNumber(y, 12, 31));
-    }
-    case DatePrecision::month: {
-      const CivilDate c = civilDate(d.firstDay - 1);
-      return DayPoint::range(record::dayNumber(c.year, c.month, 1), d.firstDay - 1);
-    }
-    case DatePrecision::day: return DayPoint::range(d.firstDay - 1, d.firstDay - 1);
-    case DatePrecision::time: return DayPoint::of(d);
+    case DatePrecision::year: return dayMoment(d.firstDay, 1);
+    case DatePrecision::month: return dayMoment(d.firstDay, 2);
+    case DatePrecision::day: return dayMoment(d.firstDay, 3);
+    case DatePrecision::time: return instantMoment(d.utcMillis, d.text.size() > 19 && d.text[19] == '.' ? 7 : 6);
     case DatePrecision::none: break;
+  }
+  return {};
+}
+
+int daysInMonth(int year, int month) {
+  return record::dayNumber(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) -
+         record::dayNumber(year, month, 1);
+}
+
+// A date (precision year, month or day) moved by whole months, the day kept but not past the
+// month's end, as CQL's date + months and + years do.
+Moment addMonths(Moment m, std::int64_t months) {
+  const std::int64_t index = std::int64_t{m.parts[0]} * 12 + (m.parts[1] - 1) + months;
+  m.parts[0] = static_cast<std::int32_t>(index >= 0 ? index / 12 : (index - 11) / 12);
+  m.parts[1] = static_cast<std::int32_t>(index - std::int64_t{m.parts[0]} * 12) + 1;
+  if (m.precision >= 3) m.parts[2] = std::min(m.parts[2], daysInMonth(m.parts[0], m.parts[1]));
+  return m;
+}
+
+// Date + a whole calendar quantity. A unit finer than the date's precision cannot be added (the
+// result is unknown), nor can a fraction or an amount no one lives.
+std::optional<Moment> addCalendar(const Moment& m, double amount, AgeUnit unit) {
+  if (m.precision == 0 || m.precision > 3 || std::trunc(amount) != amount || std::fabs(amount) > 100'000)
+    return std::nullopt;
+  const auto n = static_cast<std::int64_t>(amount);
+  switch (unit) {
+    case AgeUnit::year: return addMonths(m, n * 12);
+    case AgeUnit::month: return m.precision >= 2 ? std::optional(addMonths(m, n)) : std::nullopt;
+    case AgeUnit::week:
+    case AgeUnit::day:
+      if (m.precision < 3) return std::nullopt;
+      return dayMoment(record::dayNumber(m.parts[0], m.parts[1], m.parts[2]) +
+                           static_cast<std::int32_t>(unit == AgeUnit::week ? n * 7 : n),
+                       3);
+    case AgeUnit::none: break;
+  }
+  return std::nullopt;
+}
+
+// The unit before a value at its own precision (CQL's predecessor): the end of a half-open
+// [low, high).
+DayPoint predecessor(const DayPoint& p) {
+  if (!p.isDays()) return p;
+  const Moment& m = p.at;
+  switch (m.precision) {
+    case 1: return DayPoint::of(dayMoment(record::dayNumber(m.parts[0] - 1, 1, 1), 1));
+    case 2: return DayPoint::of(addMonths(m, -1));
+    case 3: return DayPoint::of(dayMoment(record::dayNumber(m.parts[0], m.parts[1], m.parts[2]) - 1, 3));
+    case 6: return DayPoint::of(instantMoment(millisOf(m) - 1000, 6));
+    case 7: return DayPoint::of(instantMoment(millisOf(m) - 1, 7));
+    default: break;
   }
   return DayPoint::unknown();
 }
 
+// Birth date + an age (toInterval's and abatementInterval's Quantity cases), or unknown.
+DayPoint afterBirth(const FhirDate& birthDate, double amount, AgeUnit unit, bool plusAYear) {
+  if (!birthDate.present()) return DayPoint::unknown();
+  std::optional<Moment> m = addCalendar(momentOf(birthDate), amount, unit);
+  if (m && plusAYear) m = addCalendar(*m, 1, AgeUnit::year);
+  return m ? DayPoint::of(*m) : DayPoint::unknown();
+}
+
+// [birth + low, birth + high + 1 year): a closed interval ending the unit before.
+DayInterval ageInterval(const record::AgeSpan& age, const FhirDate& birthDate) {
+  return {afterBirth(birthDate, age.low, age.unit, false),
+          predecessor(afterBirth(birthDate, age.high, age.unit, true))};
+}
+
+// A dateTime is written as a span with the same value at both ends; anything else is a Period.
+bool isDateTime(const TimeSpan& span) { return span.start.present() && span.start.text == span.end.text; }
+
 // The end of abatementInterval(), or unknown when it has none.
-DayPoint abatementEnd(const TimeSpan& abatement) {
+DayPoint abatementEnd(const TimeSpan& abatement, const FhirDate& birthDate) {
+  if (abatement.age.present()) return ageInterval(abatement.age, birthDate).end;
   if (!abatement.present()) return DayPoint::unknown();
   if (isDateTime(abatement)) return DayPoint::of(abatement.start);
   // Interval[low, high): an absent high is an open null boundary.
-  return abatement.end.present() ? predecessor(abatement.end) : DayPoint::unknown();
+  return abatement.end.present() ? predecessor(DayPoint::of(abatement.end)) : DayPoint::unknown();
+}
+
+Truth compared(const DayPoint& p, const Moment& m, Precision precision, bool before) {
+  switch (p.kind) {
+    case DayPoint::Kind::minusInfinity: return truthOf(before);
+    case DayPoint::Kind::plusInfinity: return truthOf(!before);
+    case DayPoint::Kind::unknown: return Truth::uncertain;
+    case DayPoint::Kind::days: break;
+  }
+  const int c = compareMoments(p.at, m, precision);
+  if (c == -2) return Truth::uncertain;
+  return truthOf(before ? c <= 0 : c >= 0);
 }
 
 }  // namespace
 
+Moment Moment::startOfDay(std::int32_t day) { return dayMoment(day, 7); }
+
+Moment Moment::endOfDay(std::int32_t day) {
+  Moment m = dayMoment(day, 7);
+  m.parts[3] = 23;
+  m.parts[4] = m.parts[5] = 59;
+  m.parts[6] = 999;
+  return m;
+}
+
+int compareMoments(const Moment& a, const Moment& b, Precision precision) {
+  const auto upTo = static_cast<std::uint8_t>(precision);
+  for (std::uint8_t i = 0; i < upTo; ++i) {
+    const bool hasA = i < a.precision, hasB = i < b.precision;
+    if (!hasA && !hasB) return 0;
+    if (hasA != hasB) return -2;
+    if (a.parts[i] != b.parts[i]) return a.parts[i] < b.parts[i] ? -1 : 1;
+  }
+  return 0;
+}
+
 DayPoint DayPoint::of(const FhirDate& d) {
   if (!d.present()) return unknown();
-  DayPoint p = range(d.firstDay, d.lastDay);
-  p.date = &d;
+  DayPoint p{Kind::days, d.firstDay, d.lastDay, &d, momentOf(d)};
   return p;
 }
 
-Truth onOrBefore(const DayPoint& p, std::int32_t day) {
+DayPoint DayPoint::of(const Moment& m) {
+  DayPoint p{Kind::days, 0, 0, nullptr, m};
+  const int year = m.parts[0];
+  if (m.precision == 1) {
+    p.first = record::dayNumber(year, 1, 1);
+    p.last = record::dayNumber(year, 12, 31);
+  } else if (m.precision == 2) {
+    p.first = record::dayNumber(year, m.parts[1], 1);
+    p.last = p.first + daysInMonth(year, m.parts[1]) - 1;
+  } else {
+    p.first = p.last = record::dayNumber(year, m.parts[1], m.parts[2]);
+  }
+  return p;
+}
+
+Truth sameOrBefore(const DayPoint& p, const Moment& m, Precision precision) { return compared(p, m, precision, true); }
+
+Truth sameOrAfter(const DayPoint& p, const Moment& m, Precision precision) { return compared(p, m, precision, false); }
+
+Truth everyDayOnOrBefore(const DayPoint& p, std::int32_t day) {
   switch (p.kind) {
     case DayPoint::Kind::minusInfinity: return Truth::yes;
     case DayPoint::Kind::plusInfinity: return Truth::no;
@@ -61,22 +205,14 @@ Truth onOrBefore(const DayPoint& p, std::int32_t day) {
   return p.first > day ? Truth::no : Truth::uncertain;
 }
 
-Truth onOrAfter(const DayPoint& p, std::int32_t day) {
-  switch (p.kind) {
-    case DayPoint::Kind::minusInfinity: return Truth::no;
-    case DayPoint::Kind::plusInfinity: return Truth::yes;
-    case DayPoint::Kind::unknown: return Truth::uncertain;
-    case DayPoint::Kind::days: break;
-  }
-  if (p.first >= day) return Truth::yes;
-  return p.last < day ? Truth::no : Truth::uncertain;
+Truth everyDayWithin(const DayPoint& p, std::int32_t first, std::int32_t last) {
+  if (!p.isDays()) return everyDayOnOrBefore(p, last) && truthOf(p.kind != DayPoint::Kind::minusInfinity);
+  if (p.first >= first && p.last <= last) return Truth::yes;
+  return p.last < first || p.first > last ? Truth::no : Truth::uncertain;
 }
 
-Truth within(const DayPoint& p, std::int32_t first, std::int32_t last) {
-  return onOrAfter(p, first) && onOrBefore(p, last);
-}
-
-DayInterval toInterval(const TimeSpan& span) {
+DayInterval toInterval(const TimeSpan& span, const FhirDate& birthDate) {
+  if (span.age.present()) return ageInterval(span.age, birthDate);
   if (!span.present()) return {};
   if (isDateTime(span)) return {DayPoint::of(span.start), DayPoint::of(span.start)};
   // FHIRHelpers: Interval[start, end] with a start, Interval(start, end] without one.
@@ -84,19 +220,19 @@ DayInterval toInterval(const TimeSpan& span) {
   return {DayPoint::of(span.start), span.end.present() ? DayPoint::of(span.end) : DayPoint::plusInfinity()};
 }
 
-DayPoint latest(const TimeSpan& span) {
-  const DayInterval i = toInterval(span);
+DayPoint latest(const TimeSpan& span, const FhirDate& birthDate) {
+  const DayInterval i = toInterval(span, birthDate);
   return i.end.isDays() ? i.end : i.start;
 }
 
-DayInterval prevalenceInterval(const record::Fact& condition) {
+DayInterval prevalenceInterval(const record::Fact& condition, const FhirDate& birthDate) {
   DayInterval i;
   // Interval[start of onset.toInterval(), …]: a condition without an onset (a recordedDate is no
   // onset) has no known start, as the reference engine reads it, so nothing starts or overlaps
   // for certain.
-  const DayInterval onset = toInterval(condition.when);
+  const DayInterval onset = toInterval(condition.when, birthDate);
   i.start = onset.start.isDays() ? onset.start : DayPoint::unknown();
-  const DayPoint abated = abatementEnd(condition.abatement);
+  const DayPoint abated = abatementEnd(condition.abatement, birthDate);
   const std::string_view status = condition.status;
   if (status == "active" || status == "recurrence" || status == "relapse")
     i.end = abated.isDays() ? abated : DayPoint::plusInfinity();  // closed: a null end is unbounded
@@ -106,8 +242,10 @@ DayInterval prevalenceInterval(const record::Fact& condition) {
 
 std::string pointText(const DayPoint& p) {
   if (p.date) return p.date->text.substr(0, 10);
-  if (p.isDays())
-    return p.first == p.last ? record::dayText(p.first) : record::dayText(p.first) + "\u2026" + record::dayText(p.last);
+  if (p.isDays()) {
+    const std::string day = record::dayText(p.first);
+    return p.at.precision == 1 ? day.substr(0, 4) : p.at.precision == 2 ? day.substr(0, 7) : day;
+  }
   return "(no date)";
 }
 

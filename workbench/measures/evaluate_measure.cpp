@@ -20,7 +20,7 @@ MeasureResult evaluateLung(const record::PatientRecord& patient, MeasurePeriod p
     return r;
   }
   r.initialPopulation = r.denominator = true;
-  const Truth recent = within(a.ldctDate, addYears(period.lastDay, -1) + 1, period.lastDay);
+  const Truth recent = everyDayWithin(a.ldctDate, addYears(period.lastDay, -1) + 1, period.lastDay);
   if (a.lastLdct && recent == Truth::yes) {
     r.numerator = true;
     r.evidence = a.lastLdct;

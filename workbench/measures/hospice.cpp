@@ -7,14 +7,14 @@ namespace tavrin::measures {
 Finding hasHospiceServices(const MeasureContext& ctx) {
   using record::ResourceType;
   const std::int32_t first = ctx.period.firstDay, last = ctx.period.lastDay;
-  const auto overlapsPeriod = [&](const Fact& f) { return overlaps(toInterval(f.when), first, last); };
+  const auto overlapsPeriod = [&](const Fact& f) { return overlaps(ctx.interval(f), first, last); };
   Finding best;
   // An inpatient stay discharged to hospice care (the disposition is kept in valueCodes).
   keep(best, findFact(ctx, ResourceType::Encounter, vs::encounterInpatient, encounterPerformed,
                       "inpatient stay discharged to hospice", [&](const Fact& f) {
                         const bool toHospice = hasCoding(f.valueCodes, codes::dischargeToHomeForHospice) ||
                                                hasCoding(f.valueCodes, codes::dischargeToFacilityForHospice);
-                        return truthOf(toHospice) && endsDuring(toInterval(f.when), first, last);
+                        return truthOf(toHospice) && endsDuring(ctx.interval(f), first, last);
                       }));
   keep(best, findFact(ctx, ResourceType::Encounter, vs::hospiceEncounter, encounterPerformed, "hospice encounter",
                       overlapsPeriod));
@@ -27,7 +27,7 @@ Finding hasHospiceServices(const MeasureContext& ctx) {
   keep(best, findFact(ctx, ResourceType::Procedure, vs::hospiceCareAmbulatory, procedurePerformed, "hospice care",
                       overlapsPeriod));
   keep(best, findFact(ctx, ResourceType::Condition, vs::hospiceDiagnosis, verifiedCondition, "hospice diagnosis",
-                      [&](const Fact& f) { return overlaps(prevalenceInterval(f), first, last); }));
+                      [&](const Fact& f) { return overlaps(ctx.prevalence(f), first, last); }));
   return best;
 }
 

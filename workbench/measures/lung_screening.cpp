@@ -29,7 +29,7 @@ const Fact* latestObservation(const record::PatientRecord& p, std::span<const Co
   std::int32_t bestDay = 0;
   for (const Fact& f : p.facts) {
     if (f.type != ResourceType::Observation || !smokingStatusRecorded(f) || !anyCode(f, codes) || !usable(f)) continue;
-    const DayPoint d = latest(f.when);
+    const DayPoint d = latest(f.when, p.birthDate);
     if (!d.isDays() || d.first > asOf) continue;
     if (!best || d.last >= bestDay) {
       best = &f;
@@ -70,7 +70,7 @@ LungAssessment assessLung(const record::PatientRecord& p, std::int32_t asOf) {
   LungAssessment a;
   for (const Fact& f : p.facts) {
     if (!isLdct(f)) continue;
-    const DayPoint d = latest(f.when);
+    const DayPoint d = latest(f.when, p.birthDate);
     if (!d.isDays() || d.first > asOf) continue;
     if (!a.lastLdct || d.last > a.ldctDate.last) {
       a.lastLdct = &f;

@@ -27,6 +27,10 @@ struct MeasureContext {
     return !earliestDay(f, day) || day <= factsUpTo;
   }
   bool inSet(const Fact& f, std::string_view valueSet) const { return valueSets.containsAny(valueSet, f.code); }
+  // toInterval() of a fact's timing and a condition's prevalenceInterval(), ages read from the
+  // patient's birth date.
+  DayInterval interval(const Fact& f) const { return toInterval(f.when, patient.birthDate); }
+  DayInterval prevalence(const Fact& f) const { return prevalenceInterval(f, patient.birthDate); }
 };
 
 // The outcome of one criterion: yes with the fact that meets it, uncertain with a fact that might.

@@ -26,7 +26,7 @@ Finding encounterDuringPeriod(const MeasureContext& ctx, std::span<const std::st
     if (!ctx.reads(f, record::ResourceType::Encounter, encounterPerformed)) continue;
     for (std::string_view set : sets) {
       if (!ctx.inSet(f, set)) continue;
-      keep(best, {includedIn(toInterval(f.when), ctx.period.firstDay, ctx.period.lastDay), &f, "qualifying visit"});
+      keep(best, {includedIn(ctx.interval(f), ctx.period.firstDay, ctx.period.lastDay), &f, "qualifying visit"});
       break;
     }
     if (best.truth == Truth::yes) break;

@@ -67,7 +67,7 @@ const Fact* latestLab(const record::PatientRecord& p, const LabInput& lab, std::
     if (f.type != record::ResourceType::Observation || !laboratoryTestPerformed(f) || !f.valueQuantity) continue;
     bool coded = false;
     for (const Code& c : lab.codes) coded = coded || hasCode(f, c);
-    const DayPoint d = latest(f.when);
+    const DayPoint d = latest(f.when, p.birthDate);
     if (!coded || !d.isDays() || d.last > asOf) continue;
     if (!best || d.last >= bestDay) {
       best = &f;
@@ -102,7 +102,7 @@ RecordCalculation fib4OnRecord(const record::PatientRecord& p, std::int32_t asOf
       const double value = f->valueQuantity->value * unit->factor;
       inputs.set(lab.key, InputValue::of(value));
       calc.inputs.push_back(std::string(lab.label) + " " + formatNumber(f->valueQuantity->value) + " " +
-                            f->valueQuantity->unit + " (" + pointText(latest(f->when)) + ")");
+                            f->valueQuantity->unit + " (" + pointText(latest(f->when, p.birthDate)) + ")");
     }
   }
   if (calc.missing.empty()) calc.result = fib4.evaluate(inputs).display;

@@ -20,8 +20,8 @@ std::string findingText(const Finding& f) {
   return text;
 }
 
-DayPoint testDate(const TestKind& kind, const Fact& f) {
-  return kind.date == TestDate::latest ? latest(f.when) : toInterval(f.when).end;
+DayPoint testDate(const TestKind& kind, const Fact& f, const MeasureContext& ctx) {
+  return kind.date == TestDate::latest ? latest(f.when, ctx.patient.birthDate) : ctx.interval(f).end;
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ MeasureEvaluation evaluateScreening(const MeasureSpec& spec, const MeasureContex
     for (const Fact& f : p.facts) {
       if (!ctx.reads(f, kind.type, kind.filter) || !ctx.inSet(f, kind.valueSet)) continue;
       if (kind.needsValue && !f.hasValue) continue;
-      TestHit hit{&f, &kind, testDate(kind, f)};
-      const Truth beforeCutoff = onOrBefore(hit.date, ctx.factsUpTo);
+      TestHit hit{&f, &kind, testDate(kind, f, ctx)};
+      const Truth beforeCutoff = everyDayOnOrBefore(hit.date, ctx.factsUpTo);
       if (beforeCutoff == Truth::no) continue;
       if (kind.minAgeAtTest > 0) {
         hit.oldEnough = !p.birthDate.present() || !hit.date.isDays()

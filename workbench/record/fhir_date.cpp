@@ -53,6 +53,21 @@ std::optional<std::int64_t> timeOfDayUtc(std::string_view t) {
 
 }  // namespace
 
+AgeUnit ageUnitOf(std::string_view code) {
+  struct Name {
+    std::string_view text;
+    AgeUnit unit;
+  };
+  static constexpr Name names[] = {
+      {"a", AgeUnit::year},      {"year", AgeUnit::year},    {"years", AgeUnit::year}, {"mo", AgeUnit::month},
+      {"month", AgeUnit::month}, {"months", AgeUnit::month}, {"wk", AgeUnit::week},    {"week", AgeUnit::week},
+      {"weeks", AgeUnit::week},  {"d", AgeUnit::day},        {"day", AgeUnit::day},    {"days", AgeUnit::day},
+  };
+  for (const Name& n : names)
+    if (n.text == code) return n.unit;
+  return AgeUnit::none;
+}
+
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // Days from civil: the count of days from 1970-01-01 (exact for every year).

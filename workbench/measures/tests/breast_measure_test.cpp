@@ -57,6 +57,8 @@ TEST(BreastMeasure, QualifyingEncounterMustBeFinishedAndWithinThePeriod) {
       {"office-visit", span("2025-12-31", "2026-01-01"), "finished", false},  // not within the period
       {"office-visit", span("2026-03-01", ""), "finished", false},            // no end: runs past the period
       {"inpatient-stay", at("2026-03-01"), "finished", false},                // not a qualifying type
+      {"office-visit", span("2026", "2026"), "finished", false},              // a year is not within day of the year
+      {"office-visit", span("2026-05", "2026-05"), "finished", true},
   };
   for (const Case& c : cases) {
     PatientRecord p = person("1970-01-01");
@@ -76,6 +78,8 @@ TEST(BreastMeasure, MammogramMustEndFromOctoberFirstTwoYearsBeforeToThePeriodEnd
       {imaging("mammogram", at("2024-09-30")), false},
       {imaging("mammogram", at("2024-10-01")), true},
       {imaging("mammogram", at("2026-12-31")), true},
+      {imaging("mammogram", at("2026")), false},                       // the year is undecided at the day
+      {imaging("mammogram", at("2025")), true},                        // decided at the year
       {imaging("mammogram", span("2024-09-20", "2024-10-02")), true},  // placed by its end
       {imaging("mammogram", span("2025-05-05", "")), false},           // no end: never ends in the window
       {imaging("mammogram", at("2025-05-05"), "preliminary"), false},
@@ -128,7 +132,12 @@ TEST(BreastMeasure, MastectomyExclusions) {
        {procedure("left-mastectomy", at("2015-01-01")), unspecifiedNoSide},
        false},
       {"one side only", {procedure("left-mastectomy", at("2015-01-01"))}, false},
-      {"bilateral procedure", {procedure("bilateral-mastectomy", at("2026-12-31"))}, true},
+      {"bilateral procedure", {procedure("bilateral-mastectomy", at("2026-12-30"))}, true},
+      // "on or before end of" compares to the millisecond: a day equal to the last one is unknown.
+      {"bilateral procedure on the last day, no time", {procedure("bilateral-mastectomy", at("2026-12-31"))}, false},
+      {"bilateral procedure on the last day at noon",
+       {procedure("bilateral-mastectomy", at("2026-12-31T12:00:00Z"))},
+       true},
       {"bilateral procedure after the period", {procedure("bilateral-mastectomy", at("2027-01-01"))}, false},
       {"bilateral procedure not completed", {procedure("bilateral-mastectomy", at("2020-01-01"), "not-done")}, false},
       {"history of bilateral mastectomy", {condition("history-bilateral-mastectomy", at("2010-01-01"))}, true},

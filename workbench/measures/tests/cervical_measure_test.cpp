@@ -72,6 +72,19 @@ TEST(CervicalMeasure, AbsenceOfCervixExcludes) {
   hysterectomy.facts.push_back(procedure("total-hysterectomy", at("2010-03-03")));
   EXPECT_TRUE(cervical2026(hysterectomy).denominatorExclusion);
 
+  // "ends on or before end of" the period compares to the millisecond: a year, or an instant
+  // equal to the end only to the second, is unknown, so no exclusion.
+  for (const char* when : {"2026", "2026-12-31"}) {
+    PatientRecord imprecise = cervicalPatient("1970-01-01");
+    imprecise.facts.push_back(procedure("total-hysterectomy", at(when)));
+    EXPECT_FALSE(cervical2026(imprecise).denominatorExclusion) << when;
+  }
+  for (const auto& [onset, excluded] : {std::pair{"2026-12-31T23:59:59Z", false}, {"2026-12-31T23:59:58Z", true}}) {
+    PatientRecord p = cervicalPatient("1970-01-01");
+    p.facts.push_back(condition("absent-cervix", at(onset), "active"));
+    EXPECT_EQ(cervical2026(p).denominatorExclusion, excluded) << onset;
+  }
+
   PatientRecord diagnosis = cervicalPatient("1970-01-01");
   diagnosis.facts.push_back(condition("absent-cervix", at("2015-06-01"), "active"));
   EXPECT_TRUE(cervical2026(diagnosis).denominatorExclusion);

@@ -46,6 +46,8 @@ TEST(ColorectalMeasure, EachTestCountsFromItsOwnWindowStart) {
   const Case cases[] = {
       {lab("fobt", at("2026-01-01")), true},
       {lab("fobt", at("2025-12-31")), false},
+      {lab("fobt", at("2026-05")), true},   // decided at the month
+      {lab("fobt", at("2026-12")), false},  // unknown at the day: not counted
       {fobtWithoutValue, false},
       {lab("fobt", at("2026-03-01"), "registered"), false},
       {lab("sdna-fit", at("2024-01-01")), true},
@@ -56,14 +58,17 @@ TEST(ColorectalMeasure, EachTestCountsFromItsOwnWindowStart) {
       {imaging("ct-colonography", at("2021-12-31")), false},
       {procedure("colonoscopy", at("2017-01-01")), true},
       {procedure("colonoscopy", at("2016-12-31")), false},
+      {procedure("colonoscopy", ageOf(60)), true},   // 2020-01-01 … 2020-12-31
+      {procedure("colonoscopy", ageOf(55)), false},  // ends 2015-12-31
+      {procedure("colonoscopy", ageOf(50, 57)), true},
       {procedure("colonoscopy", at("2017-01-01"), "Completed"), true},  // status compared without case
       {procedure("colonoscopy", at("2020-01-01"), "in-progress"), false},
   };
   for (const Case& c : cases) {
     PatientRecord p = colorectalPatient("1960-01-01");
     p.facts.push_back(c.test);
-    EXPECT_EQ(colorectal2026(p).numerator, c.numerator)
-        << c.test.code.front().code << " " << c.test.when.start.text << " " << c.test.status;
+    EXPECT_EQ(colorectal2026(p).numerator, c.numerator) << c.test.code.front().code << " " << c.test.when.start.text
+                                                        << " " << c.test.when.age.low << " " << c.test.status;
   }
 }
 

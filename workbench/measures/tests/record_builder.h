@@ -33,6 +33,13 @@ inline TimeSpan span(std::string_view start, std::string_view end) {
   return s;
 }
 
+// An Age (a Range of Ages when high is given), in years.
+inline TimeSpan ageOf(double low, double high = -1) {
+  TimeSpan s;
+  s.age = {low, high < 0 ? low : high, record::AgeUnit::year};
+  return s;
+}
+
 inline Fact fact(ResourceType type, std::string_view system, std::string_view code, TimeSpan when, std::string status) {
   Fact f;
   f.type = type;

@@ -40,12 +40,27 @@ struct FhirDate {
 // "2024-03-02T10:15:00+01:00"); nullopt when the text is not one.
 std::optional<FhirDate> parseFhirDate(std::string_view text);
 
-// A dateTime or a Period. A dateTime is a span whose start and end are the
-// same value; a Period may lack either end.
+// An age written in place of a date (an Age, or a Range of Ages): the
+// patient's age from `low` to `high` (equal for an Age) in a calendar unit.
+enum class AgeUnit : std::uint8_t { none, year, month, week, day };
+struct AgeSpan {
+  double low = 0;
+  double high = 0;
+  AgeUnit unit = AgeUnit::none;
+  bool present() const { return unit != AgeUnit::none; }
+};
+
+// The calendar unit of an Age's code (else its unit): UCUM's "a", "mo",
+// "wk" and "d", or a calendar word ("year", "years", …); none for another.
+AgeUnit ageUnitOf(std::string_view code);
+
+// A dateTime, a Period or an age. A dateTime is a span whose start and end
+// are the same value; a Period may lack either end.
 struct TimeSpan {
   FhirDate start;
   FhirDate end;
-  bool present() const { return start.present() || end.present(); }
+  AgeSpan age;
+  bool present() const { return start.present() || end.present() || age.present(); }
 };
 
 }  // namespace tavrin::record
