@@ -11,12 +11,13 @@ constexpr std::size_t batchesInFlight = 3;
 
 std::size_t textBytes(const PatientRow& r) {
   return r.id.size() + r.family.size() + r.given.size() + r.mrn.size() + r.birthDate.size() + r.gender.size() +
-         r.clinician.size() + r.organization.size();
+         r.clinician.size() + r.organization.size() + r.sexExtension.size();
 }
 
 std::size_t textBytes(const FactRow& r) {
   return r.id.size() + r.status.size() + r.verification.size() + r.intent.size() + r.valueText.size() +
-         r.whenStart.size() + r.whenEnd.size() + r.abatementStart.size() + r.abatementEnd.size();
+         r.whenStart.size() + r.whenEnd.size() + r.abatementStart.size() + r.abatementEnd.size() + r.whenAge.size() +
+         r.abatementAge.size() + r.supply.size();
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ void BatchPipe::add(const PatientRow& row) {
   reserve(textBytes(row));
   PatientRow& kept = filling_->patients.emplace_back(row);
   for (std::string_view* text : {&kept.id, &kept.family, &kept.given, &kept.mrn, &kept.birthDate, &kept.gender,
-                                 &kept.clinician, &kept.organization})
+                                 &kept.clinician, &kept.organization, &kept.sexExtension})
     *text = keep(*text);
 }
 
@@ -82,8 +83,9 @@ void BatchPipe::add(const FactRow& row, const std::vector<std::uint32_t>& code,
   kept.valueCodes = keepIds(valueCodes);
   kept.category = keepIds(category);
   kept.bodySite = keepIds(bodySite);
-  for (std::string_view* text : {&kept.id, &kept.status, &kept.verification, &kept.intent, &kept.valueText,
-                                 &kept.whenStart, &kept.whenEnd, &kept.abatementStart, &kept.abatementEnd})
+  for (std::string_view* text :
+       {&kept.id, &kept.status, &kept.verification, &kept.intent, &kept.valueText, &kept.whenStart, &kept.whenEnd,
+        &kept.abatementStart, &kept.abatementEnd, &kept.whenAge, &kept.abatementAge, &kept.supply})
     *text = keep(*text);
 }
 

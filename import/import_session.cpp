@@ -1,5 +1,7 @@
 #include "import_session.h"
 
+#include "fact_extras.h"
+
 #include <algorithm>
 
 #include "resource_types.h"
@@ -19,6 +21,18 @@ struct SexCode {
   char sex;
 };
 constexpr SexCode sexCodes[] = {{"F", 'F'}, {"248152002", 'F'}, {"M", 'M'}, {"248153007", 'M'}};
+
+// timing.repeat.periodUnit's codes, and the calendar words a period's unit
+// may also be read as.
+bool isUnitOfTime(std::string_view unit) {
+  static constexpr std::string_view units[] = {
+      "s",    "min",   "h",    "d",       "wk",      "mo",    "a",    "second", "minute", "hour",  "day",
+      "week", "month", "year", "seconds", "minutes", "hours", "days", "weeks",  "months", "years",
+  };
+  for (std::string_view u : units)
+    if (u == unit) return true;
+  return false;
+}
 
 char sexOf(const ResourceRead& patient) {
   if (!patient.sexCode.empty()) {
@@ -154,7 +168,8 @@ void ImportSession::keepPatient(ResourceRead& patient, const record::Source& at)
   slot.present = true;
   slot.source = at;
   rows_.add(PatientRow{key, patient.id, patient.family, patient.given, patient.mrn, patient.birthDate.text,
-                       patient.gender, sexOf(patient), patient.clinician, patient.organization, at});
+                       patient.gender, sexOf(patient), patient.clinician, patient.organization, at,
+                       patient.sexValueCode});
 }
 
 void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
@@ -181,6 +196,34 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
     return reject(at, std::string(typeName(fact.type)) + ": valueDateTime " + inQuotes(fact.valueDate.text) +
                           " is not a FHIR date");
   }
+  std::string supply;
+  if (fact.supply.present) {
+    const SupplyRead& read = fact.supply;
+    record::MedicationSupply kept;
+    kept.ambiguous = read.dosages > 1 || read.dosesAndRates > 1;
+    kept.daysSupplied = read.daysSupplied;
+    kept.quantity = read.quantity;
+    kept.dose = read.dose;
+    kept.frequency = read.frequencyMax ? read.frequencyMax : read.frequency;
+    kept.period = read.period;
+    if (isUnitOfTime(read.periodUnit)) kept.periodUnit = read.periodUnit;
+    kept.timesOfDay = read.timesOfDay;
+    kept.refills = read.refills;
+    const std::pair<const DateText*, record::FhirDate*> dates[] = {{&read.boundsStart, &kept.boundsStart},
+                                                                   {&read.boundsEnd, &kept.boundsEnd},
+                                                                   {&read.validityStart, &kept.validityStart}};
+    for (const auto& [text, date] : dates) {
+      if (text->text.empty()) continue;
+      auto parsed = record::parseFhirDate(text->text);
+      if (!parsed) {
+        return reject(at, std::string(typeName(fact.type)) + ": " + text->element + " " + inQuotes(text->text) +
+                              " is not a FHIR date");
+      }
+      *date = std::move(*parsed);
+    }
+    supply = supplyText(kept);
+  }
+  const std::string whenAge = ageSpanText(fact.whenAge), abatementAge = ageSpanText(fact.abatementAge);
 
   const char* subjectName = fact.type == ResourceType::Coverage ? "beneficiary" : "subject";
   if (fact.subject.empty()) return reject(at, std::string(typeName(fact.type)) + " has no " + subjectName);
@@ -236,6 +279,9 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
   row.abatementStart = fact.abatementStart.text;
   row.abatementEnd = abatementIsDateTime ? std::string_view() : fact.abatementEnd.text;
   row.at = at;
+  row.whenAge = whenAge;
+  row.abatementAge = abatementAge;
+  row.supply = supply;
   rows_.add(row, fact.code, fact.valueCodes, fact.category, fact.bodySite);
   if (fact.type == ResourceType::MedicationRequest && fact.code.empty() && !fact.medicationReference.empty())
     medicationReferences_.push_back({seq, std::string(fact.medicationReference)});

@@ -81,7 +81,11 @@ ImportOutcome importExport(const std::string& storePath, const std::vector<std::
     return giveUp(describe(store.connection.get(), code, "the panel store cannot be written") +
                   "; the store is unchanged");
   };
-  if (const int code = writer.begin(store.isNew); code != SQLITE_OK) return storeFailure(code);
+  if (const int code = writer.begin(store.isNew   ? PanelWriter::Tables::create
+                                    : store.older ? PanelWriter::Tables::replace
+                                                  : PanelWriter::Tables::keep);
+      code != SQLITE_OK)
+    return storeFailure(code);
 
   CodingTable codings;
   ExportReader reader(codings);

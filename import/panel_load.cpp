@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "coding_table.h"
+#include "fact_extras.h"
 #include "resource_types.h"
 #include "sqlite_statement.h"
 #include "store_file.h"
@@ -86,6 +87,7 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
     return load;
   }
   sqlite3* db = store.connection.get();
+  const bool version1 = store.version == 1;
   // One read transaction: everything comes from the same import.
   int code = exec(db, "BEGIN");
   const auto fail = [&](int failed) {
@@ -135,9 +137,14 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
 
   std::unordered_map<std::uint32_t, std::size_t> indexOfKey;
   {
+    // A store of version 1 kept no sex extension apart from `sex` (the
+    // extension where there was one, else gender): its patients are read
+    // with that as their extension, as they were when it was written.
     Statement s(db,
-                "SELECT key, id, family, given, mrn, birth_date, gender, sex, clinician, organization, file, line, "
-                "entry, facts FROM patient ORDER BY file, line, entry");
+                std::string("SELECT key, id, family, given, mrn, birth_date, gender, sex, clinician, "
+                            "organization, file, line, entry, facts, ") +
+                    (version1 ? "CASE sex WHEN 'F' THEN '248152002' WHEN 'M' THEN '248153007' END" : "sex_extension") +
+                    " FROM patient ORDER BY file, line, entry");
     if (!s) return fail(sqlite3_errcode(db));
     while ((code = s.step()) == SQLITE_ROW) {
       const std::int64_t key = s.integerAt(0);
@@ -154,6 +161,7 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       p.gender = s.textAt(6);
       const std::string_view sex = s.textAt(7);
       p.sex = sex == "F" || sex == "M" ? sex.front() : 'U';
+      p.sexExtension = s.textAt(14);
       p.clinician = s.textAt(8);
       p.organization = s.textAt(9);
       p.source = *source;
@@ -171,7 +179,8 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       return fail(code);
     Statement s(db, std::string("SELECT patient, code, value_codes, type, id, status, verification, intent, category, "
                                 "body_site, quantity_value, quantity_unit, value_text, flags, when_start, when_end, "
-                                "abatement_start, abatement_end, file, line, entry FROM fact ") +
+                                "abatement_start, abatement_end, file, line, entry, ") +
+                        (version1 ? "NULL, NULL, NULL" : "when_age, abatement_age, supply") + " FROM fact " +
                         (filtered ? "WHERE tavrin_accepts(code, value_codes) " : "") + "ORDER BY seq");
     if (!s) return fail(sqlite3_errcode(db));
     std::vector<std::uint32_t> codeIds, valueIds, ids;
@@ -226,6 +235,17 @@ PanelLoad loadPanel(const std::string& storePath, const LoadOptions& options) {
       f.when = spanOf(s.textAt(14), s.textAt(15), (flags & factWhenIsDateTime) != 0);
       f.abatement = spanOf(s.textAt(16), s.textAt(17), (flags & factAbatementIsDateTime) != 0);
       f.source = *source;
+      for (const auto& [column, age] : {std::pair{21, &f.when.age}, {22, &f.abatement.age}}) {
+        if (s.nullAt(column)) continue;
+        const auto read = readAgeSpanText(s.textAt(column));
+        if (!read) return damaged("a fact's age is not one an import writes");
+        *age = *read;
+      }
+      if (!s.nullAt(23)) {
+        auto supply = readSupplyText(s.textAt(23));
+        if (!supply) return damaged("a medication's supply is not one an import writes");
+        f.supply = std::make_shared<const record::MedicationSupply>(std::move(*supply));
+      }
     }
     if (code != SQLITE_DONE) return fail(code);
   }

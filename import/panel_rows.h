@@ -14,6 +14,7 @@ struct PatientRow {
   char sex = 'U';
   std::string_view clinician, organization;
   record::Source at;
+  std::string_view sexExtension;  // the US Core sex extension's valueCode
 };
 
 struct FactRow {
@@ -29,6 +30,7 @@ struct FactRow {
   int flags = 0;  // factHasValue, factWhenIsDateTime, factAbatementIsDateTime
   std::string_view whenStart, whenEnd, abatementStart, abatementEnd;  // a dateTime's end is left empty
   record::Source at;
+  std::string_view whenAge, abatementAge, supply;  // fact_extras texts
 };
 
 }  // namespace tavrin::importer

@@ -4,24 +4,35 @@
 #include "store_schema.h"
 
 namespace tavrin::importer {
+namespace {
 
-int PanelWriter::begin(bool createTables) {
+// What an export leaves out is stored as NULL.
+void textOrNull(Statement& s, int index, std::string_view text) {
+  if (text.empty()) s.null(index);
+  else s.text(index, text);
+}
+
+}  // namespace
+
+int PanelWriter::begin(Tables tables) {
   int code = exec(db_, "BEGIN IMMEDIATE");
   if (code != SQLITE_OK) return code;
-  if (createTables && (code = createSchema(db_)) != SQLITE_OK) return code;
+  if (tables == Tables::create && (code = createSchema(db_)) != SQLITE_OK) return code;
+  if (tables == Tables::replace && (code = replaceSchema(db_)) != SQLITE_OK) return code;
   if ((code = exec(db_,
                    "DELETE FROM fact; DELETE FROM patient; DELETE FROM coding; DELETE FROM source_file; "
                    "DELETE FROM panel")) != SQLITE_OK)
     return code;
   patient_ = Statement(db_,
                        "INSERT OR REPLACE INTO patient (key, id, family, given, mrn, birth_date, gender, sex, "
-                       "clinician, organization, file, line, entry) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-                       "?11, ?12, ?13)");
+                       "clinician, organization, file, line, entry, sex_extension) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                       "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
   fact_ = Statement(db_,
                     "INSERT INTO fact (seq, patient, code, value_codes, type, id, status, verification, intent, "
                     "category, body_site, quantity_value, quantity_unit, value_text, flags, when_start, when_end, "
-                    "abatement_start, abatement_end, file, line, entry) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                    "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)");
+                    "abatement_start, abatement_end, file, line, entry, when_age, abatement_age, supply) VALUES (?1, "
+                    "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, "
+                    "?23, ?24, ?25)");
   factAt_ = Statement(db_, "SELECT type, id, file, line, entry, patient FROM fact WHERE seq = ?1");
   factCount_ = Statement(db_, "UPDATE patient SET facts = ?2 WHERE key = ?1");
   deleteFact_ = Statement(db_, "DELETE FROM fact WHERE seq = ?1");
@@ -62,6 +73,7 @@ int PanelWriter::insertPatient(const PatientRow& p) {
   s.integer(11, p.at.file);
   s.integer(12, p.at.line);
   s.integer(13, p.at.entry);
+  textOrNull(s, 14, p.sexExtension);
   return s.run();
 }
 
@@ -91,6 +103,9 @@ int PanelWriter::insertFact(const FactRow& f) {
   s.integer(20, f.at.file);
   s.integer(21, f.at.line);
   s.integer(22, f.at.entry);
+  textOrNull(s, 23, f.whenAge);
+  textOrNull(s, 24, f.abatementAge);
+  textOrNull(s, 25, f.supply);
   return s.run();
 }
 

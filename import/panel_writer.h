@@ -23,7 +23,10 @@ class PanelWriter {
 
   // Starts the transaction, creates the tables of a new store, empties an
   // old one and prepares the statements.
-  int begin(bool createTables);
+  // What the import's transaction does with the store's tables first: make
+  // them in a new file, keep them, or replace an older version's.
+  enum class Tables { create, keep, replace };
+  int begin(Tables tables);
   int commit();
   void rollback();
 

@@ -114,6 +114,200 @@ error_code integerText(od::value& value, std::string_view& out) {
   return SUCCESS;
 }
 
+// A Quantity's value and its unit's code (else its unit); `usable` is false
+// for a comparator or a system other than UCUM or the calendar units, which
+// the measures cannot read as a time.
+error_code quantity(od::value& value, std::optional<double>& number, std::string_view& unit, bool& usable) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  std::string_view code, written, system;
+  usable = true;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    if (key == "value") {
+      double d = 0;
+      if (v.get_double().get(d) == SUCCESS) number = d;
+    } else if (key == "code") {
+      TAVRIN_TRY(text(v, code));
+    } else if (key == "unit") {
+      TAVRIN_TRY(text(v, written));
+    } else if (key == "system") {
+      TAVRIN_TRY(text(v, system));
+    } else if (key == "comparator") {
+      usable = false;
+    }
+  }
+  if (!system.empty() && system != "http://unitsofmeasure.org" &&
+      system != "http://hl7.org/fhirpath/CodeSystem/calendar-units")
+    usable = false;
+  unit = code.empty() ? written : code;
+  return SUCCESS;
+}
+
+// An Age: the span of that one age, when its value and unit can be read.
+error_code age(od::value& value, record::AgeSpan& out) {
+  std::optional<double> number;
+  std::string_view unit;
+  bool usable = false;
+  TAVRIN_TRY(quantity(value, number, unit, usable));
+  const record::AgeUnit u = record::ageUnitOf(unit);
+  if (usable && number && u != record::AgeUnit::none) out = {*number, *number, u};
+  return SUCCESS;
+}
+
+// A Range of Ages: both ends, in one unit.
+error_code ageRange(od::value& value, record::AgeSpan& out) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  record::AgeSpan low, high;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    if (key == "low") TAVRIN_TRY(age(v, low));
+    else if (key == "high") TAVRIN_TRY(age(v, high));
+  }
+  if (low.present() && high.present() && low.unit == high.unit) out = {low.low, high.high, low.unit};
+  return SUCCESS;
+}
+
+error_code number(od::value& value, std::optional<double>& out) {
+  double d = 0;
+  const error_code e = value.get_double().get(d);
+  if (e == SUCCESS) out = d;
+  return e;
+}
+
+// A Quantity's value in days, for the units that convert exactly.
+error_code days(od::value& value, std::optional<double>& out) {
+  std::optional<double> n;
+  std::string_view unit;
+  bool usable = false;
+  TAVRIN_TRY(quantity(value, n, unit, usable));
+  if (!usable || !n) return SUCCESS;
+  if (unit == "d" || unit == "day" || unit == "days") out = *n;
+  else if (unit == "wk" || unit == "week" || unit == "weeks") out = *n * 7;
+  else if (unit == "h" || unit == "hour" || unit == "hours") out = *n / 24;
+  return SUCCESS;
+}
+
+// timing.repeat: frequency, period and its unit, times of day, bounds.
+error_code timingRepeat(od::value& value, SupplyRead& out) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    if (key == "frequency") TAVRIN_TRY(number(v, out.frequency));
+    else if (key == "frequencyMax") TAVRIN_TRY(number(v, out.frequencyMax));
+    else if (key == "period") TAVRIN_TRY(number(v, out.period));
+    else if (key == "periodUnit") TAVRIN_TRY(text(v, out.periodUnit));
+    else if (key == "boundsPeriod")
+      TAVRIN_TRY(period(v, out.boundsStart, out.boundsEnd, "boundsPeriod.start", "boundsPeriod.end"));
+    else if (key == "timeOfDay") {
+      od::array times;
+      TAVRIN_GET_OR_SKIP(v.get_array().get(times));
+      for (auto element : times) {
+        od::value t;
+        TAVRIN_TRY(element.get(t));
+        ++out.timesOfDay;
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+// doseAndRate's dose: doseQuantity's value, or doseRange's high.
+error_code doseAndRate(od::value& value, SupplyRead& out) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    std::string_view unit;
+    bool usable = false;
+    if (key == "doseQuantity") {
+      TAVRIN_TRY(quantity(v, out.dose, unit, usable));
+    } else if (key == "doseRange") {
+      od::object range;
+      TAVRIN_GET_OR_SKIP(v.get_object().get(range));
+      for (auto end : range) {
+        std::string_view k;
+        od::value q;
+        TAVRIN_TRY(end.unescaped_key().get(k));
+        TAVRIN_TRY(end.value().get(q));
+        if (k == "high") TAVRIN_TRY(quantity(q, out.dose, unit, usable));
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+// One dosageInstruction: its timing's repeat and its doses.
+error_code dosage(od::value& value, SupplyRead& out) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    if (key == "timing") {
+      od::object timing;
+      TAVRIN_GET_OR_SKIP(v.get_object().get(timing));
+      for (auto t : timing) {
+        std::string_view k;
+        od::value r;
+        TAVRIN_TRY(t.unescaped_key().get(k));
+        TAVRIN_TRY(t.value().get(r));
+        if (k == "repeat") TAVRIN_TRY(timingRepeat(r, out));
+      }
+    } else if (key == "doseAndRate") {
+      od::array list;
+      TAVRIN_GET_OR_SKIP(v.get_array().get(list));
+      for (auto element : list) {
+        od::value d;
+        TAVRIN_TRY(element.get(d));
+        if (++out.dosesAndRates == 1) TAVRIN_TRY(doseAndRate(d, out));
+      }
+    }
+  }
+  return SUCCESS;
+}
+
+error_code dispenseRequest(od::value& value, SupplyRead& out) {
+  od::object object;
+  if (const error_code e = value.get_object().get(object)) return e;
+  for (auto field : object) {
+    std::string_view key;
+    od::value v;
+    TAVRIN_TRY(field.unescaped_key().get(key));
+    TAVRIN_TRY(field.value().get(v));
+    std::string_view unit;
+    bool usable = false;
+    if (key == "expectedSupplyDuration") {
+      TAVRIN_TRY(days(v, out.daysSupplied));
+    } else if (key == "quantity") {
+      TAVRIN_TRY(quantity(v, out.quantity, unit, usable));
+    } else if (key == "numberOfRepeatsAllowed") {
+      std::int64_t n = 0;
+      if (v.get_int64().get(n) == SUCCESS && n >= 0 && n <= 1000) out.refills = static_cast<int>(n);
+    } else if (key == "validityPeriod") {
+      DateText ignored;
+      TAVRIN_TRY(period(v, out.validityStart, ignored, "validityPeriod.start", "validityPeriod.end"));
+    }
+  }
+  return SUCCESS;
+}
+
 }  // namespace
 
 bool isJsonError(error_code error) {
@@ -123,7 +317,7 @@ bool isJsonError(error_code error) {
 
 void ResourceRead::clear(ResourceType t) {
   type = t;
-  id = family = mrn = gender = sexCode = clinician = organization = {};
+  id = family = mrn = gender = sexCode = sexValueCode = clinician = organization = {};
   given.clear();
   birthDate = {};
   subject = status = verification = intent = medicationReference = {};
@@ -138,6 +332,8 @@ void ResourceRead::clear(ResourceType t) {
   valueDate = {};
   hasValue = false;
   whenStart = whenEnd = abatementStart = abatementEnd = {};
+  whenAge = abatementAge = {};
+  supply = {};
   unknownCoding = -1;
 }
 
@@ -347,7 +543,7 @@ error_code ResourceReader::patientField(std::string_view key, od::value& value, 
         if (isJsonError(e)) return e;
         continue;
       }
-      std::string_view url, code;
+      std::string_view url, code, valueCode;
       for (auto field : extension) {
         std::string_view k;
         od::value v;
@@ -357,6 +553,7 @@ error_code ResourceReader::patientField(std::string_view key, od::value& value, 
           TAVRIN_TRY(text(v, url));
         } else if (k == "valueCode") {
           TAVRIN_TRY(text(v, code));
+          valueCode = code;
         } else if (k == "valueCoding") {
           od::object coding;
           TAVRIN_GET_OR_SKIP(v.get_object().get(coding));
@@ -370,6 +567,7 @@ error_code ResourceReader::patientField(std::string_view key, od::value& value, 
         }
       }
       if (url == usCoreSex && !code.empty()) out.sexCode = code;
+      if (url == usCoreSex) out.sexValueCode = valueCode;
     }
     return SUCCESS;
   }
@@ -430,12 +628,18 @@ error_code ResourceReader::factField(std::string_view key, od::value& value, Res
       if (key == "abatementDateTime") return dateTime(value, out.abatementStart, out.abatementEnd, "abatementDateTime");
       if (key == "abatementPeriod")
         return period(value, out.abatementStart, out.abatementEnd, "abatementPeriod.start", "abatementPeriod.end");
+      if (key == "onsetAge") return age(value, out.whenAge);
+      if (key == "onsetRange") return ageRange(value, out.whenAge);
+      if (key == "abatementAge") return age(value, out.abatementAge);
+      if (key == "abatementRange") return ageRange(value, out.abatementAge);
       return SUCCESS;
     case ResourceType::Procedure:
       if (key == "code") return codeableConcept(value, out.code, out);
       if (key == "performedDateTime") return dateTime(value, out.whenStart, out.whenEnd, "performedDateTime");
       if (key == "performedPeriod")
         return period(value, out.whenStart, out.whenEnd, "performedPeriod.start", "performedPeriod.end");
+      if (key == "performedAge") return age(value, out.whenAge);
+      if (key == "performedRange") return ageRange(value, out.whenAge);
       return SUCCESS;
     case ResourceType::Observation:
     case ResourceType::DiagnosticReport:
@@ -489,6 +693,20 @@ error_code ResourceReader::factField(std::string_view key, od::value& value, Res
       if (key == "medicationCodeableConcept") return codeableConcept(value, out.code, out);
       if (key == "medicationReference") return reference(value, out.medicationReference, nullptr);
       if (key == "authoredOn") return dateTime(value, out.whenStart, out.whenEnd, "authoredOn");
+      if (key == "dispenseRequest") {
+        out.supply.present = true;
+        return dispenseRequest(value, out.supply);
+      }
+      if (key == "dosageInstruction") {
+        od::array list;
+        if (const error_code e = value.get_array().get(list)) return e;
+        out.supply.present = true;
+        for (auto element : list) {
+          od::value d;
+          TAVRIN_TRY(element.get(d));
+          if (++out.supply.dosages == 1) TAVRIN_TRY(dosage(d, out.supply));
+        }
+      }
       return SUCCESS;
     case ResourceType::DeviceRequest:
       if (key == "codeCodeableConcept") return codeableConcept(value, out.code, out);

@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,19 @@ struct DateText {
   const char* element = "";
 };
 
+// A MedicationRequest's dosage and dispense elements that say how long it
+// lasts, as written.
+struct SupplyRead {
+  bool present = false;
+  int dosages = 0;        // dosageInstruction entries: one is read
+  int dosesAndRates = 0;  // the dosage's doseAndRate entries: one is read
+  std::optional<double> daysSupplied, quantity, dose, frequency, frequencyMax, period;
+  std::string_view periodUnit;
+  int timesOfDay = 0;
+  int refills = 0;
+  DateText boundsStart, boundsEnd, validityStart;
+};
+
 struct ResourceRead {
   record::ResourceType type = record::ResourceType::Observation;
   std::string_view id;
@@ -30,7 +44,8 @@ struct ResourceRead {
   std::string_view mrn;
   DateText birthDate;
   std::string_view gender;
-  std::string_view sexCode;  // the US Core sex extension's code, as written
+  std::string_view sexCode;       // the US Core sex extension's code (valueCode or valueCoding), as written
+  std::string_view sexValueCode;  // its valueCode only
   std::string_view clinician;
   std::string_view organization;
   // Every other kept type
@@ -47,6 +62,8 @@ struct ResourceRead {
   DateText valueDate;  // valueDateTime, also kept as valueText
   bool hasValue = false;
   DateText whenStart, whenEnd, abatementStart, abatementEnd;
+  record::AgeSpan whenAge, abatementAge;  // an Age or Range of Ages given for the date
+  SupplyRead supply;
   std::int64_t unknownCoding = -1;  // the first coding whose code system is not a known one
 
   void clear(record::ResourceType t);

@@ -210,8 +210,10 @@ WritableStore openForImport(const std::string& path, bool lockHeld) {
   // Nothing is written before the file is known to be empty or a panel store.
   const StoreCheck check = checkStore(db);
   if (!check.kind) return fail(describe(db, check.code, "the panel store cannot be read"));
-  if (*check.kind != StoreKind::empty && *check.kind != StoreKind::current) return fail(refusal(check));
+  if (*check.kind != StoreKind::empty && *check.kind != StoreKind::current && *check.kind != StoreKind::older)
+    return fail(refusal(check));
   store.isNew = *check.kind == StoreKind::empty;
+  store.older = *check.kind == StoreKind::older;
 
   for (const char* suffix : {"", "-wal", "-shm"}) {
     if (!restrictToOwner(path + suffix)) return fail("cannot make " + path + suffix + " readable by its owner only");
@@ -264,7 +266,8 @@ OpenedStore openForReading(const std::string& path) {
       ::access((path + "-wal").c_str(), F_OK) != 0) {
     open(immutableUri(*name), SQLITE_OPEN_URI);
   }
-  if (!check.kind || *check.kind != StoreKind::current) {
+  store.version = check.version;
+  if (!check.kind || (*check.kind != StoreKind::current && *check.kind != StoreKind::older)) {
     store.error =
         path + ": " +
         (check.kind ? refusal(check) : describe(store.connection.get(), check.code, "the panel store cannot be read"));
@@ -289,7 +292,7 @@ OpenedStore openForRename(const std::string& path) {
   // Nothing is written unless the file is a panel store of this version.
   const StoreCheck check = checkStore(db);
   if (!check.kind) return fail(describe(db, check.code, "the panel store cannot be read"));
-  if (*check.kind != StoreKind::current) return fail(refusal(check));
+  if (*check.kind != StoreKind::current && *check.kind != StoreKind::older) return fail(refusal(check));
   return store;
 }
 

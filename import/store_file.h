@@ -56,6 +56,7 @@ struct WritableStore {
   ImportLock lock;
   StoreConnection connection;
   bool isNew = false;
+  bool older = false;  // a store of version 1, whose tables the import replaces
   bool created = false;
   bool wasEmpty = false;
   std::string error;  // set when the store cannot be written; nothing was touched
@@ -74,6 +75,7 @@ void restoreUnfilled(const std::string& path, const WritableStore& store);
 struct OpenedStore {
   StoreConnection connection;
   std::string error;
+  int version = 0;  // the schema version read
 };
 // Read-only.
 OpenedStore openForReading(const std::string& path);

@@ -17,7 +17,82 @@ namespace {
 // position of the type in keptTypeNames. Dates are the texts as written; a
 // dateTime's span has no end text of its own (flags). flags: 1 a value[x] is
 // present, 2 `when` is one dateTime, 4 `abatement` is one dateTime.
+// sex_extension is the US Core sex extension's valueCode as written;
+// when_age and abatement_age an age given for the date (fact_extras), and
+// supply a MedicationRequest's supply and dosing (fact_extras).
 constexpr const char* schemaSql = R"sql(
+CREATE TABLE panel (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  name TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  patients INTEGER NOT NULL,
+  resources INTEGER NOT NULL,
+  first_day TEXT,
+  last_day TEXT
+);
+CREATE TABLE source_file (
+  file INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  bytes INTEGER NOT NULL
+);
+CREATE TABLE coding (
+  id INTEGER PRIMARY KEY,
+  system TEXT,
+  code TEXT,
+  display TEXT
+);
+CREATE TABLE patient (
+  key INTEGER PRIMARY KEY,
+  id TEXT NOT NULL,
+  family TEXT,
+  given TEXT,
+  mrn TEXT,
+  birth_date TEXT,
+  gender TEXT,
+  sex TEXT NOT NULL,
+  sex_extension TEXT,
+  clinician TEXT,
+  organization TEXT,
+  file INTEGER NOT NULL,
+  line INTEGER NOT NULL,
+  entry INTEGER NOT NULL,
+  facts INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE fact (
+  seq INTEGER PRIMARY KEY,
+  patient INTEGER NOT NULL,
+  code BLOB,
+  value_codes BLOB,
+  type INTEGER NOT NULL,
+  id TEXT NOT NULL,
+  status TEXT,
+  verification TEXT,
+  intent TEXT,
+  category BLOB,
+  body_site BLOB,
+  quantity_value REAL,
+  quantity_unit INTEGER,
+  value_text TEXT,
+  flags INTEGER NOT NULL,
+  when_start TEXT,
+  when_end TEXT,
+  abatement_start TEXT,
+  abatement_end TEXT,
+  when_age TEXT,
+  abatement_age TEXT,
+  supply TEXT,
+  file INTEGER NOT NULL,
+  line INTEGER NOT NULL,
+  entry INTEGER NOT NULL
+);
+PRAGMA application_id = 1414942785;
+PRAGMA user_version = 2;
+)sql";
+static_assert(panelStoreApplicationId == 1414942785 && panelStoreVersion == 2);
+
+// Version 1, still read: no sex extension apart from `sex`, no ages given
+// for dates, no medication supply.
+constexpr const char* schemaSqlVersion1 = R"sql(
 CREATE TABLE panel (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   name TEXT NOT NULL,
@@ -81,7 +156,6 @@ CREATE TABLE fact (
 PRAGMA application_id = 1414942785;
 PRAGMA user_version = 1;
 )sql";
-static_assert(panelStoreApplicationId == 1414942785 && panelStoreVersion == 1);
 
 // One object of a schema as sqlite_schema lists it.
 struct SchemaObject {
@@ -100,26 +174,34 @@ int readSchema(sqlite3* db, std::vector<SchemaObject>& objects) {
   return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
-// The schema of this version, as SQLite records it: SQLite keeps each
-// statement's text as written, so a store of this version lists exactly
-// these objects with exactly this text. (A change to schemaSql's text is a
-// new version.)
-const std::vector<SchemaObject>& schemaOfThisVersion() {
-  static const std::vector<SchemaObject> objects = [] {
-    std::vector<SchemaObject> made;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK &&
-        createSchema(db) == SQLITE_OK)
-      readSchema(db, made);
-    sqlite3_close(db);
-    return made;
-  }();
-  return objects;
+// A schema as SQLite records it: SQLite keeps each statement's text as
+// written, so a store of a version lists exactly these objects with exactly
+// this text. (A change to schemaSql's text is a new version.)
+std::vector<SchemaObject> schemaOf(const char* sql) {
+  std::vector<SchemaObject> made;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK &&
+      exec(db, sql) == SQLITE_OK)
+    readSchema(db, made);
+  sqlite3_close(db);
+  return made;
+}
+
+const std::vector<SchemaObject>& schemaOfVersion(int version) {
+  static const std::vector<SchemaObject> current = schemaOf(schemaSql), first = schemaOf(schemaSqlVersion1);
+  return version == 1 ? first : current;
 }
 
 }  // namespace
 
 int createSchema(sqlite3* db) { return exec(db, schemaSql); }
+
+int replaceSchema(sqlite3* db) {
+  const int code = exec(db,
+                        "DROP TABLE fact; DROP TABLE patient; DROP TABLE coding; DROP TABLE source_file; "
+                        "DROP TABLE panel");
+  return code == SQLITE_OK ? createSchema(db) : code;
+}
 
 std::optional<std::string> panelNameProblem(std::string_view name) {
   if (name.empty()) return "the panel's name is empty";
@@ -146,15 +228,15 @@ StoreCheck checkStore(sqlite3* db) {
   if (applicationId == 0 && check.version == 0 && objects == 0) check.kind = StoreKind::empty;
   else if (applicationId != panelStoreApplicationId) check.kind = StoreKind::foreign;
   else if (check.version > panelStoreVersion) check.kind = StoreKind::newer;
-  else if (check.version != panelStoreVersion) check.kind = StoreKind::foreign;
+  else if (check.version != panelStoreVersion && check.version != 1) check.kind = StoreKind::foreign;
   if (check.kind) return check;
 
-  // Marked as a store of this version: its schema must be exactly this
-  // version's (no trigger, view, index or column of anyone else's), and its
-  // panel's name one a panel can have.
+  // Marked as a store of a version read here: its schema must be exactly
+  // that version's (no trigger, view, index or column of anyone else's), and
+  // its panel's name one a panel can have.
   std::vector<SchemaObject> schema;
   if (const int code = readSchema(db, schema); code != SQLITE_OK) return failed(code);
-  const std::vector<SchemaObject>& expected = schemaOfThisVersion();
+  const std::vector<SchemaObject>& expected = schemaOfVersion(check.version);
   if (expected.empty()) return failed(SQLITE_NOMEM);
   if (schema != expected) {
     check.kind = StoreKind::damaged;
@@ -164,7 +246,7 @@ StoreCheck checkStore(sqlite3* db) {
   if (!panel) return failed(sqlite3_errcode(db));
   if (const int code = panel.step(); code != SQLITE_ROW) return failed(code);
   const bool nameFits = panel.integerAt(1) <= static_cast<std::int64_t>(maxPanelNameBytes);
-  check.kind = nameFits ? StoreKind::current : StoreKind::damaged;
+  check.kind = !nameFits ? StoreKind::damaged : check.version == 1 ? StoreKind::older : StoreKind::current;
   return check;
 }
 
@@ -177,7 +259,8 @@ std::string refusal(const StoreCheck& check) {
     case StoreKind::foreign: return "the file is another program's database, not a panel store";
     case StoreKind::empty: return "the panel store is empty";
     case StoreKind::damaged: return "the panel store is damaged (it holds what no import writes)";
-    case StoreKind::current: break;
+    case StoreKind::current:
+    case StoreKind::older: break;
   }
   return {};
 }

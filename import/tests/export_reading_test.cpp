@@ -152,27 +152,31 @@ TEST(ExportReading, ObservationValuesInEachForm) {
   }
 }
 
+// The worklist's sex is the US Core extension's code, else gender; the
+// extension's valueCode is also kept as written, which the measures read.
 TEST(ExportReading, SexFromTheUsCoreExtensionElseGender) {
   struct Case {
     std::string id;
     std::string elements;
     char sex;
+    std::string extension;
   };
   const std::string ext = R"("extension":[{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex",)";
   const std::vector<Case> cases = {
-      {"code-f", ext + R"("valueCode":"F"}],"gender":"male")", 'F'},
-      {"code-m", ext + R"("valueCode":"M"}],"gender":"female")", 'M'},
-      {"snomed-f", ext + R"("valueCoding":{"system":"http://snomed.info/sct","code":"248152002"}}])", 'F'},
-      {"snomed-m", ext + R"("valueCoding":{"system":"http://snomed.info/sct","code":"248153007"}}])", 'M'},
-      {"other-code", ext + R"("valueCode":"UNK"}],"gender":"female")", 'U'},
+      {"code-f", ext + R"("valueCode":"F"}],"gender":"male")", 'F', "F"},
+      {"code-m", ext + R"("valueCode":"M"}],"gender":"female")", 'M', "M"},
+      {"snomed-f", ext + R"("valueCode":"248152002"}],"gender":"male")", 'F', "248152002"},
+      {"coding-f", ext + R"("valueCoding":{"system":"http://snomed.info/sct","code":"248152002"}}])", 'F', ""},
+      {"coding-m", ext + R"("valueCoding":{"system":"http://snomed.info/sct","code":"248153007"}}])", 'M', ""},
+      {"other-code", ext + R"("valueCode":"UNK"}],"gender":"female")", 'U', "UNK"},
       {"birth-sex-only",
        R"("extension":[{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-birthsex","valueCode":"F"}],"gender":"male")",
-       'M'},
-      {"female", R"("gender":"female")", 'F'},
-      {"male", R"("gender":"male")", 'M'},
-      {"other", R"("gender":"other")", 'U'},
-      {"unknown", R"("gender":"unknown")", 'U'},
-      {"none", R"("active":true)", 'U'},
+       'M', ""},
+      {"female", R"("gender":"female")", 'F', ""},
+      {"male", R"("gender":"male")", 'M', ""},
+      {"other", R"("gender":"other")", 'U', ""},
+      {"unknown", R"("gender":"unknown")", 'U', ""},
+      {"none", R"("active":true)", 'U', ""},
   };
   TempFolder folder;
   std::string lines;
@@ -183,7 +187,63 @@ TEST(ExportReading, SexFromTheUsCoreExtensionElseGender) {
     const record::PatientRecord* patient = findPatient(panel, c.id);
     ASSERT_NE(patient, nullptr) << c.id;
     EXPECT_EQ(patient->sex, c.sex) << c.id;
+    EXPECT_EQ(patient->sexExtension, c.extension) << c.id;
   }
+}
+
+// Ages given for dates, and what a medication request says of its supply,
+// come back from the store as written.
+TEST(ExportReading, AgesForDatesAndAMedicationsSupply) {
+  TempFolder folder;
+  const std::string subject = R"("subject":{"reference":"Patient/p1"},)";
+  const std::string years = R"("unit":"years","system":"http://unitsofmeasure.org","code":"a"})";
+  writeFile(
+      folder / "a.ndjson",
+      std::string(R"({"resourceType":"Patient","id":"p1","birthDate":"1960-03-15"})") + "\n" +
+          R"({"resourceType":"Procedure","id":"age","status":"completed",)" + subject +
+          R"("performedAge":{"value":55,)" + years + "}\n" +
+          R"({"resourceType":"Procedure","id":"compared","status":"completed",)" + subject +
+          R"("performedAge":{"value":55,"comparator":">",)" + years + "}\n" +
+          R"({"resourceType":"Condition","id":"range",)" + subject + R"("onsetRange":{"low":{"value":50,)" + years +
+          R"(,"high":{"value":52,)" + years + R"(},"abatementAge":{"value":700,"unit":"mo"}})" + "\n" +
+          R"({"resourceType":"MedicationRequest","id":"supply","status":"active","intent":"order",)" + subject +
+          R"("authoredOn":"2025-12-31","dosageInstruction":[{"timing":{"repeat":{"frequency":1,"frequencyMax":2,)"
+          R"("period":1,"periodUnit":"d","timeOfDay":["08:00:00","20:00:00"],"boundsPeriod":{"start":"2026-01-02"}}},)"
+          R"("doseAndRate":[{"doseQuantity":{"value":1.5}}]}],"dispenseRequest":{"numberOfRepeatsAllowed":2,)"
+          R"("quantity":{"value":90},"expectedSupplyDuration":{"value":4,"unit":"weeks","system":"http://unitsofmeasure.org","code":"wk"},)"
+          R"("validityPeriod":{"start":"2025-12-30"}}})"
+          "\n" +
+          R"({"resourceType":"MedicationRequest","id":"two-dosages","status":"active","intent":"order",)" + subject +
+          R"("dosageInstruction":[{"text":"a"},{"text":"b"}]})"
+          "\n");
+  const record::RecordPanel panel = importAndLoad(folder, {folder / "a.ndjson"});
+  const record::Fact* age = findFact(panel, "age");
+  ASSERT_NE(age, nullptr);
+  EXPECT_EQ(age->when.age.low, 55);
+  EXPECT_EQ(age->when.age.high, 55);
+  EXPECT_EQ(age->when.age.unit, record::AgeUnit::year);
+  EXPECT_FALSE(findFact(panel, "compared")->when.present());  // a comparator is no age the measures can place
+  const record::Fact* range = findFact(panel, "range");
+  EXPECT_EQ(range->when.age.low, 50);
+  EXPECT_EQ(range->when.age.high, 52);
+  EXPECT_EQ(range->abatement.age.low, 700);
+  EXPECT_EQ(range->abatement.age.unit, record::AgeUnit::month);
+  const record::Fact* supply = findFact(panel, "supply");
+  ASSERT_TRUE(supply->supply);
+  const record::MedicationSupply& s = *supply->supply;
+  EXPECT_FALSE(s.ambiguous);
+  EXPECT_EQ(s.daysSupplied, 28);
+  EXPECT_EQ(s.quantity, 90);
+  EXPECT_EQ(s.dose, 1.5);
+  EXPECT_EQ(s.frequency, 2);  // frequencyMax over frequency
+  EXPECT_EQ(s.period, 1);
+  EXPECT_EQ(s.periodUnit, "d");
+  EXPECT_EQ(s.timesOfDay, 2);
+  EXPECT_EQ(s.refills, 2);
+  EXPECT_EQ(s.boundsStart.text, "2026-01-02");
+  EXPECT_EQ(s.validityStart.text, "2025-12-30");
+  ASSERT_TRUE(findFact(panel, "two-dosages")->supply);
+  EXPECT_TRUE(findFact(panel, "two-dosages")->supply->ambiguous);
 }
 
 TEST(ExportReading, NestedBundlesAndFullUrlReferences) {

@@ -439,5 +439,118 @@ TEST(PanelStore, RenamingAPanelKeepsEverythingElse) {
   EXPECT_EQ(readPanelInfo(store).info->name, "Clinic Süd · 2026");
 }
 
+// A store written before the sex extension, ages and supplies were kept:
+// its schema as that version wrote it.
+constexpr const char* storeOfVersion1 = R"sql(
+CREATE TABLE panel (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  name TEXT NOT NULL,
+  imported_at TEXT NOT NULL,
+  patients INTEGER NOT NULL,
+  resources INTEGER NOT NULL,
+  first_day TEXT,
+  last_day TEXT
+);
+CREATE TABLE source_file (
+  file INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  bytes INTEGER NOT NULL
+);
+CREATE TABLE coding (
+  id INTEGER PRIMARY KEY,
+  system TEXT,
+  code TEXT,
+  display TEXT
+);
+CREATE TABLE patient (
+  key INTEGER PRIMARY KEY,
+  id TEXT NOT NULL,
+  family TEXT,
+  given TEXT,
+  mrn TEXT,
+  birth_date TEXT,
+  gender TEXT,
+  sex TEXT NOT NULL,
+  clinician TEXT,
+  organization TEXT,
+  file INTEGER NOT NULL,
+  line INTEGER NOT NULL,
+  entry INTEGER NOT NULL,
+  facts INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE fact (
+  seq INTEGER PRIMARY KEY,
+  patient INTEGER NOT NULL,
+  code BLOB,
+  value_codes BLOB,
+  type INTEGER NOT NULL,
+  id TEXT NOT NULL,
+  status TEXT,
+  verification TEXT,
+  intent TEXT,
+  category BLOB,
+  body_site BLOB,
+  quantity_value REAL,
+  quantity_unit INTEGER,
+  value_text TEXT,
+  flags INTEGER NOT NULL,
+  when_start TEXT,
+  when_end TEXT,
+  abatement_start TEXT,
+  abatement_end TEXT,
+  file INTEGER NOT NULL,
+  line INTEGER NOT NULL,
+  entry INTEGER NOT NULL
+);
+PRAGMA application_id = 1414942785;
+PRAGMA user_version = 1;
+)sql";
+
+// An older store is read as it was written, renamed in place, and replaced
+// whole by the next import into it.
+TEST(PanelStore, AStoreOfTheFirstVersionIsReadAndAnImportReplacesIt) {
+  TempFolder folder;
+  const std::string store = folder / "old.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, storeOfVersion1, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO panel VALUES (1, 'Old', '2026-01-01T00:00:00Z', 2, 3, NULL, NULL);"
+                         "INSERT INTO source_file VALUES (0, 'export.ndjson', 10);"
+                         "INSERT INTO patient VALUES (0, 'p1', 'A', 'B', '1', '1970-01-01', 'male', 'F', NULL, NULL, "
+                         "0, 1, 0, 1);"
+                         "INSERT INTO patient VALUES (1, 'p2', 'C', 'D', '2', '1970-01-01', 'female', 'U', NULL, "
+                         "NULL, 0, 2, 0, 0);"
+                         "INSERT INTO fact (seq, patient, type, id, flags, when_start, file, line, entry) VALUES "
+                         "(0, 0, 1, 'e1', 2, '2026-03-01', 0, 3, 0)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ::chmod(store.c_str(), 0600);
+
+  const PanelLoad old = loadPanel(store);
+  ASSERT_TRUE(old.panel) << old.error;
+  ASSERT_EQ(old.panel->patients.size(), 2u);
+  EXPECT_EQ(old.panel->patients[0].sexExtension, "248152002");  // its sex, as it was read then
+  EXPECT_EQ(old.panel->patients[1].sexExtension, "");
+  EXPECT_EQ(old.panel->patients[0].facts.size(), 1u);
+  EXPECT_EQ(renamePanel(store, "Renamed"), "");
+  EXPECT_EQ(readPanelInfo(store).info->name, "Renamed");
+
+  writeFile(folder / "export.ndjson", asNdjson(smallExport()));
+  const ImportOutcome outcome = importExport(store, {folder / "export.ndjson"});
+  ASSERT_TRUE(outcome.imported) << outcome.error;
+  const PanelLoad replaced = loadPanel(store);
+  ASSERT_TRUE(replaced.panel) << replaced.error;
+  EXPECT_EQ(contentsOf(store), "export.ndjson 2 7");
+  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), 2);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
+}
+
 }  // namespace
 }  // namespace tavrin::importer::testing

@@ -3,6 +3,7 @@
 // patient with the facts the measures and the views read, each kept with the
 // codes, statuses and dates as the export wrote them and where it came from.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,24 @@ struct Source {
   std::uint32_t entry = 0;
 };
 
+// What a MedicationRequest says of how long it lasts, as written: the
+// inputs of its medication period (days supplied, else quantity over the
+// daily dose, times one plus the refills; from the dosing bounds' start,
+// else authoredOn, else the validity period's start).
+struct MedicationSupply {
+  bool ambiguous = false;              // more than one dosage or dose: which one is meant is unknown
+  std::optional<double> daysSupplied;  // dispenseRequest.expectedSupplyDuration, in days
+  std::optional<double> quantity;      // dispenseRequest.quantity.value
+  std::optional<double> dose;          // the one dosage's one dose: doseQuantity, or doseRange.high
+  std::optional<double> frequency;     // timing.repeat.frequencyMax, else frequency
+  std::optional<double> period;        // timing.repeat.period, in periodUnit
+  std::string periodUnit;
+  int timesOfDay = 0;               // timing.repeat.timeOfDay entries
+  int refills = 0;                  // dispenseRequest.numberOfRepeatsAllowed
+  FhirDate boundsStart, boundsEnd;  // timing.repeat.boundsPeriod
+  FhirDate validityStart;           // dispenseRequest.validityPeriod.start
+};
+
 // One clinical resource of a patient. Which element fills each field:
 // - code: Condition/Procedure/Observation/DiagnosticReport/ServiceRequest.code,
 //   Encounter.type, MedicationRequest.medicationCodeableConcept,
@@ -54,7 +73,7 @@ struct Source {
 // - verification: Condition.verificationStatus code (empty when absent);
 // - when: Encounter.period, Condition.onset[x], Procedure.performed[x],
 //   Observation/DiagnosticReport.effective[x], *Request.authoredOn,
-//   Coverage.period;
+//   Coverage.period; an Age or Range of Ages in `when.age`;
 // - valueCodes: Observation.valueCodeableConcept codings, or
 //   Encounter.hospitalization.dischargeDisposition codings;
 // - hasValue: Observation.value[x] present in any form.
@@ -72,7 +91,8 @@ struct Fact {
   std::string valueText;  // valueString, valueBoolean ("true"/"false"), valueDateTime, valueInteger as written
   bool hasValue = false;
   TimeSpan when;
-  TimeSpan abatement;  // Condition.abatement[x]
+  TimeSpan abatement;                              // Condition.abatement[x]
+  std::shared_ptr<const MedicationSupply> supply;  // a MedicationRequest's, when it says any
   Source source;
 };
 
@@ -83,6 +103,7 @@ struct PatientRecord {
   std::string mrn;    // the identifier typed MR, else the first identifier's value
   FhirDate birthDate;
   std::string gender;        // administrative gender as written
+  std::string sexExtension;  // the US Core sex extension's valueCode as written, which the measures read
   char sex = 'U';            // 'F', 'M' or 'U': the US Core sex extension where present, else gender
   std::string clinician;     // generalPractitioner display
   std::string organization;  // managingOrganization display
