@@ -32,6 +32,7 @@ using Json = nlohmann::json;
 constexpr const char* clinicExport =
     R"({"resourceType":"Patient","id":"jane","identifier":[{"type":{"coding":[{"code":"MR"}]},"value":"MRN-1"}],)"
     R"("name":[{"family":"Doe","given":["Jane"]}],"gender":"female","birthDate":"1970-03-10",)"
+    R"("extension":[{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex","valueCode":"248152002"}],)"
     R"("generalPractitioner":[{"display":"Dr. Ada Moss"}],"managingOrganization":{"display":"Family Medicine"}})"
     "\n"
     R"({"resourceType":"Observation","id":"mammo","status":"final",)"
@@ -103,14 +104,17 @@ std::vector<std::string> csvIds(const std::string& csv) {
 std::string womanWithVisit(const std::string& id, const std::string& family, const std::string& mrn,
                            const char* mammogramOn) {
   const Json subject{{"reference", "Patient/" + id}};
-  std::string text = Json{{"resourceType", "Patient"},
-                          {"id", id},
-                          {"identifier", {{{"value", mrn}}}},
-                          {"name", {{{"family", family}, {"given", {"Eve"}}}}},
-                          {"gender", "female"},
-                          {"birthDate", "1960-01-01"}}
-                         .dump() +
-                     "\n";
+  std::string text =
+      Json{{"resourceType", "Patient"},
+           {"id", id},
+           {"identifier", {{{"value", mrn}}}},
+           {"name", {{{"family", family}, {"given", {"Eve"}}}}},
+           {"gender", "female"},
+           {"extension",
+            {{{"url", "http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex"}, {"valueCode", "248152002"}}}},
+           {"birthDate", "1960-01-01"}}
+          .dump() +
+      "\n";
   text += Json{{"resourceType", "Encounter"},
                {"id", id + "-visit"},
                {"status", "finished"},
@@ -625,7 +629,8 @@ TEST_F(ImportedPanelCommandsTest, ARowWithItsVerdictEveryFactBehindItAndTheCalcu
                                   {"denominatorExclusion", false},
                                   {"numerator", false},
                                   {"reason", "no mammogram in its window"},
-                                  {"unknownBecause", nullptr}}));
+                                  {"unknownBecause", nullptr},
+                                  {"note", nullptr}}));
   ASSERT_EQ(row["facts"].size(), 1u);
   const Json& mammogram = row["facts"][0];
   EXPECT_EQ(mammogram["roles"], Json({"lastTest"}));
@@ -704,7 +709,7 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
   EXPECT_EQ(fileText(data / "breast.csv"),
             "id,initialPopulation,denominator,denominatorExclusion,numerator,reason\r\n"
             "jane,true,true,false,false,no mammogram in its window\r\n"
-            "john,false,false,false,false,not female\r\n"
+            "john,false,false,false,false,no US Core sex extension (the measure reads no other sex)\r\n"
             "ana,false,false,false,false,birth date missing\r\n");
   EXPECT_EQ(modeOf(data / "breast.csv"), 0600u);
 

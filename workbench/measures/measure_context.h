@@ -19,6 +19,9 @@ struct MeasureContext {
   MeasurePeriod period;
   // Facts that begin after this day are left out (the worklist's as-of date).
   std::int32_t factsUpTo = std::numeric_limits<std::int32_t>::max();
+  // The worklist reads sex as the extension's code else gender (PatientRecord::sex); the
+  // measures read only the extension's valueCode.
+  bool recordedSex = false;
 
   // True for a fact of that type, dated no later than factsUpTo (or undated), passing `filter`.
   bool reads(const Fact& f, record::ResourceType type, bool (*filter)(const Fact&)) const {

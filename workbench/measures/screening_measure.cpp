@@ -26,6 +26,11 @@ DayPoint testDate(const TestKind& kind, const Fact& f, const MeasureContext& ctx
 
 }  // namespace
 
+Truth measureSexIsFemale(const record::PatientRecord& p) {
+  if (p.sexExtension.empty()) return Truth::uncertain;
+  return truthOf(p.sexExtension == "248152002");
+}
+
 std::int32_t windowStart(const TestKind& kind, const MeasurePeriod& period) {
   if (kind.month == 0) return addYears(period.firstDay, -kind.yearsBack);
   return record::dayNumber(yearOf(period.firstDay) - kind.yearsBack, kind.month, kind.day);
@@ -44,7 +49,10 @@ MeasureEvaluation evaluateScreening(const MeasureSpec& spec, const MeasureContex
   } else {
     e.ageInRange = Truth::uncertain;
   }
-  if (spec.femaleOnly) e.sexInRange = p.sex == 'F' ? Truth::yes : p.sex == 'M' ? Truth::no : Truth::uncertain;
+  if (spec.femaleOnly) {
+    if (ctx.recordedSex) e.sexInRange = p.sex == 'F' ? Truth::yes : p.sex == 'M' ? Truth::no : Truth::uncertain;
+    else e.sexInRange = measureSexIsFemale(p);
+  }
   e.encounter = spec.encounters(ctx);
 
   // The tests, whatever the period: the worklist also needs those that no longer count.
@@ -75,8 +83,15 @@ MeasureEvaluation evaluateScreening(const MeasureSpec& spec, const MeasureContex
     return e;
   }
   if (e.sexInRange != Truth::yes) {
-    r.reason = e.sexInRange == Truth::no ? "not female" : "sex not recorded";
-    if (e.sexInRange == Truth::uncertain) r.unknownBecause = "sex";
+    if (ctx.recordedSex) {
+      r.reason = e.sexInRange == Truth::no ? "not female" : "sex not recorded";
+      if (e.sexInRange == Truth::uncertain) r.unknownBecause = "sex";
+    } else if (e.sexInRange == Truth::uncertain) {
+      r.reason = "no US Core sex extension (the measure reads no other sex)";
+      r.unknownBecause = "US Core sex extension";
+    } else {
+      r.reason = "sex extension " + p.sexExtension + ", not female (SNOMED CT 248152002)";
+    }
     return e;
   }
   // Exclusions are read whether or not the patient had a visit yet: the worklist needs them.

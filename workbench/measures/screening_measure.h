@@ -70,4 +70,9 @@ struct MeasureEvaluation {
 
 MeasureEvaluation evaluateScreening(const MeasureSpec& spec, const MeasureContext& ctx);
 
+// CMS125/CMS124 0.4.000 "Initial Population": Patient.sex = '248152002', QI-Core 6's sex being the
+// US Core sex extension's valueCode (gender is not read). Uncertain without the extension: the
+// measure leaves the patient out, for want of that fact.
+Truth measureSexIsFemale(const record::PatientRecord& p);
+
 }  // namespace tavrin::measures

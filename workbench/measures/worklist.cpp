@@ -7,6 +7,7 @@
 #include "screening_measure.h"
 #include "tavrin/measures/evaluate_measure.h"
 #include "tavrin/measures/fact_text.h"
+#include "tavrin/measures/sex_reading.h"
 
 namespace tavrin::measures {
 namespace {
@@ -67,11 +68,16 @@ GapRow screeningRow(const record::RecordPanel& panel, std::uint32_t index, const
   const record::PatientRecord& p = panel.patients[index];
   const int year = yearOf(asOf);
   const MeasurePeriod period = MeasurePeriod::calendarYear(year);
-  const MeasureEvaluation e = evaluateScreening(spec, {p, valueSets, period, asOf});
+  const MeasureEvaluation e = evaluateScreening(spec, {p, valueSets, period, asOf, true});
   GapRow row;
   row.patientIndex = index;
   row.measure = spec.id;
   row.result = e.result;
+  // The measure's own verdict where it reads sex otherwise than the worklist.
+  if (spec.femaleOnly && worklistOnlyReadsFemale(p)) {
+    row.result = evaluateScreening(spec, {p, valueSets, period, asOf}).result;
+    row.measureNote = sexReadingNote(p);
+  }
   if (p.birthDate.present()) row.age = ageAt(p.birthDate, asOf, asOf).least;
 
   const std::string yearText = std::to_string(year);

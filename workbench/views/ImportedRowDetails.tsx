@@ -111,6 +111,12 @@ export function ImportedRowDetails({
                 <dd>{verdict.unknownBecause}</dd>
               </>
             )}
+            {verdict.note && (
+              <>
+                <dt>Worklist</dt>
+                <dd>{verdict.note}</dd>
+              </>
+            )}
           </dl>
         </section>
       )}

@@ -62,6 +62,7 @@ export function MeasuresView({
   const [answer, setAnswer] = useState<{
     period: { start: string; end: string };
     measures: MeasureSummary[];
+    sexReading?: string | null;
   } | null>(null);
   const [said, setSaid] = useState("");
   // Asked as soon as the view is rendered, not after its first frame.
@@ -102,6 +103,7 @@ export function MeasuresView({
         <p class="count-line">
           {answer ? `Measurement period ${answer.period.start} – ${answer.period.end}` : "Reading the measures…"}
         </p>
+        {answer?.sexReading && <p class="count-line measures-note">{answer.sexReading}</p>}
       </div>
       <div class="filter-bar">
         <label class="measure-year">

@@ -244,6 +244,7 @@ export interface ImportedRowDetails {
     numerator: boolean | null;
     reason: string;
     unknownBecause: string | null;
+    note?: string | null;
   } | null;
   facts: ImportedFact[];
   calculators: {
@@ -280,13 +281,19 @@ export interface MeasureSummary {
 export async function panelMeasures(
   panelId: string,
   period: string,
-): Promise<{ asOf: string; period: { start: string; end: string }; measures: MeasureSummary[] }> {
+): Promise<{
+  asOf: string;
+  period: { start: string; end: string };
+  measures: MeasureSummary[];
+  sexReading?: string | null;
+}> {
   const args: Record<string, unknown> = { panelId };
   if (period) args.period = period;
   return (await host()!.invoke("panel_measures", args)) as {
     asOf: string;
     period: { start: string; end: string };
     measures: MeasureSummary[];
+    sexReading?: string | null;
   };
 }
 

@@ -3,6 +3,7 @@
 #include "panels/panel_measure_summary.h"
 #include "tavrin/imported/measure_report.h"
 #include "tavrin/imported/row_text.h"
+#include "tavrin/measures/sex_reading.h"
 #include "tavrin/record/fhir_date.h"
 
 namespace tavrin::desktop {
@@ -52,6 +53,7 @@ PanelReply panelMeasures(const LoadedPanel& panel, const Json& args) {
   const std::optional<MeasurePeriod> period = periodArgument(args, panel.asOf, error);
   if (!period) return {false, std::move(error)};
   Json list = Json::array();
+  const std::string sexReading = measures::sexReadingSummary(measures::countSexReadings(panel.record()));
   for (const MeasureSummary& m : summarizeMeasures(panel, *period)) {
     const imported::PopulationCounts& c = m.counts;
     list.push_back({{"measure", measures::measureName(m.measure)},
@@ -67,7 +69,8 @@ PanelReply panelMeasures(const LoadedPanel& panel, const Json& args) {
   return {true,
           {{"asOf", record::dayText(panel.asOf)},
            {"period", {{"start", record::dayText(period->firstDay)}, {"end", record::dayText(period->lastDay)}}},
-           {"measures", std::move(list)}}};
+           {"measures", std::move(list)},
+           {"sexReading", sexReading.empty() ? Json(nullptr) : Json(sexReading)}}};
 }
 
 MeasureExport panelMeasureExport(const LoadedPanel& panel, const Json& args) {

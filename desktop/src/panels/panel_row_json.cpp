@@ -139,7 +139,8 @@ PanelReply panelRow(const LoadedPanel& panel, const Json& args) {
                {"denominatorExclusion", pop.exclusion},
                {"numerator", pop.numerator},
                {"reason", row->result.reason},
-               {"unknownBecause", textOrNull(row->result.unknownBecause)}};
+               {"unknownBecause", textOrNull(row->result.unknownBecause)},
+               {"note", textOrNull(row->measureNote)}};
   return {true,
           {{"id", *rowId},
            {"patientId", p.id},

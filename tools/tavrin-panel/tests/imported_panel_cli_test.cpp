@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* exportText =
     R"({"resourceType":"Patient","id":"jane","identifier":[{"type":{"coding":[{"code":"MR"}]},"value":"MRN-1"}],)"
     R"("name":[{"family":"Doe","given":["Jane"]}],"gender":"female","birthDate":"1970-03-10",)"
+    R"("extension":[{"url":"http://hl7.org/fhir/us/core/StructureDefinition/us-core-sex","valueCode":"248152002"}],)"
     R"("generalPractitioner":[{"display":"Dr. Ada Moss"}],"managingOrganization":{"display":"Family Medicine"}})"
     "\n"
     R"({"resourceType":"Observation","id":"mammo","status":"final",)"

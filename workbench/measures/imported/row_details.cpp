@@ -50,6 +50,7 @@ std::vector<RowDetail> rowDetails(const record::RecordPanel& panel, const measur
   add("patient", "birthDate", optionalText(p.birthDate.text));
   add("patient", "age", std::to_string(row.age));
   add("patient", "sex", std::string(1, p.sex));
+  add("patient", "sexExtension", optionalText(p.sexExtension));
   add("patient", "pcp", optionalText(p.clinician));
   add("patient", "dept", optionalText(p.organization));
   add("patient", "source", measures::sourceText(panel, p.source));
@@ -72,6 +73,7 @@ std::vector<RowDetail> rowDetails(const record::RecordPanel& panel, const measur
   add("measure", "numeratorFact", m.evidence ? std::optional(namedFactText(panel, *m.evidence)) : std::nullopt);
   add("measure", "exclusionFact", m.exclusion ? std::optional(namedFactText(panel, *m.exclusion)) : std::nullopt);
   add("measure", "unknownBecause", optionalText(m.unknownBecause));
+  add("measure", "note", optionalText(row.measureNote));
   int item = 0;
   for (const measures::RecordCalculation& calc : measures::recordCalculations(p, asOf)) {
     add("calculator", "name", calc.name, item);

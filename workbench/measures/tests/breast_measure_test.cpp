@@ -36,11 +36,33 @@ TEST(BreastMeasure, InitialPopulationIsAge42To74AtTheEndOfThePeriod) {
     EXPECT_EQ(breast2026(breastPatient(c.birthDate)).initialPopulation, c.inPopulation) << c.birthDate;
 }
 
-TEST(BreastMeasure, OnlyWomenAndASexNotRecordedIsUnknown) {
-  EXPECT_FALSE(breast2026(breastPatient("1970-01-01", 'M')).initialPopulation);
-  const MeasureResult unknown = breast2026(breastPatient("1970-01-01", 'U'));
-  EXPECT_FALSE(unknown.initialPopulation);
-  EXPECT_EQ(unknown.unknownBecause, "sex");
+// The measure reads Patient.sex, the US Core sex extension's valueCode, and never gender.
+TEST(BreastMeasure, OnlyWomenByTheSexExtensionsCode) {
+  struct Case {
+    const char* name;
+    std::string extension;
+    std::string gender;
+    bool inPopulation;
+  };
+  const Case cases[] = {
+      {"extension female", "248152002", "female", true},
+      {"extension female, gender male", "248152002", "male", true},
+      {"no extension, gender female", "", "female", false},
+      {"extension male", "248153007", "female", false},
+      {"extension UNK", "UNK", "female", false},
+      {"extension F (not the code read)", "F", "female", false},
+  };
+  for (const Case& c : cases) {
+    PatientRecord p = breastPatient("1970-01-01");
+    p.sexExtension = c.extension;
+    p.gender = c.gender;
+    p.sex = 'F';  // the worklist's reading leaves the measure alone
+    const MeasureResult r = breast2026(p);
+    EXPECT_EQ(r.initialPopulation, c.inPopulation) << c.name;
+    if (c.extension.empty()) {
+      EXPECT_EQ(r.unknownBecause, "US Core sex extension") << c.name;
+    }
+  }
 }
 
 TEST(BreastMeasure, QualifyingEncounterMustBeFinishedAndWithinThePeriod) {

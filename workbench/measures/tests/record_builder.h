@@ -76,11 +76,13 @@ inline Fact withValueCode(Fact f, std::string_view system, std::string_view code
   return f;
 }
 
+// A patient whose sex is written as the US Core sex extension's SNOMED CT code ('U': none).
 inline PatientRecord person(std::string_view birthDate, char sex = 'F') {
   PatientRecord p;
   p.id = "p1";
   if (!birthDate.empty()) p.birthDate = date(birthDate);
   p.sex = sex;
+  p.sexExtension = sex == 'F' ? "248152002" : sex == 'M' ? "248153007" : "";
   return p;
 }
 

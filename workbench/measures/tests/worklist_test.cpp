@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_builder.h"
+#include "tavrin/measures/sex_reading.h"
 #include "tavrin/measures/worklist.h"
 
 namespace tavrin::measures {
@@ -53,6 +54,31 @@ TEST(Worklist, MammogramStatusThroughItsWindows) {
   PatientRecord september = person("1970-01-01");
   september.facts.push_back(imaging("mammogram", at("2024-09-30")));
   EXPECT_EQ(breastRow(september, "2025-03-01").nextDueDay, day("2026-01-01"));
+}
+
+// Without the sex extension the worklist works a woman's breast row by her gender, while the
+// measure's own verdict leaves her out, and the row says so; panels count such patients.
+TEST(Worklist, AWomanWithoutTheSexExtensionIsWorkedAndTheMeasureLeavesHerOut) {
+  PatientRecord p = person("1970-01-01");
+  p.sexExtension.clear();
+  p.gender = "female";
+  p.facts.push_back(imaging("mammogram", at("2024-11-15")));
+  const GapRow row = breastRow(p, "2026-03-01");
+  EXPECT_EQ(row.status, ScreeningStatus::satisfied);
+  EXPECT_FALSE(row.result.initialPopulation);
+  EXPECT_EQ(row.result.unknownBecause, "US Core sex extension");
+  EXPECT_EQ(row.measureNote,
+            "No US Core sex extension: the measure leaves this patient out; the worklist uses the recorded gender "
+            "(female)");
+  EXPECT_EQ(breastRow(person("1970-01-01"), "2026-03-01").measureNote, "");
+
+  PatientRecord coded = p;
+  coded.sexExtension = "F";
+  EXPECT_EQ(sexReadingSummary(countSexReadings(panelOf({p, p, coded, person("1970-01-01")}))),
+            "2 patients have no sex extension: the breast and cervical measures leave them out; the worklist uses "
+            "their recorded gender. 1 patient has a sex extension coded otherwise than SNOMED CT 248152002: the "
+            "breast and cervical measures leave them out; the worklist reads them as female.");
+  EXPECT_EQ(sexReadingSummary(countSexReadings(panelOf({person("1970-01-01")}))), "");
 }
 
 TEST(Worklist, TextsNameTheFactAndWhereItWasRead) {

@@ -14,7 +14,8 @@
 // for a file chooser closed without a choice; importedPanels: panels already
 // imported (panel_list's entries), all answering panel_rows and panel_roster
 // from importedRows (rows as panel_rows gives them); importedMeasures:
-// panel_measures' measures for any period; importedPopulations: the patient
+// panel_measures' measures for any period; importedSexReading: its note on
+// patients the measures leave out for sex; importedPopulations: the patient
 // ids of each "measure/group/period", which panel_rows' population takes;
 // importedChoiceCounts: panel_rows' choiceCounts; mailingAnswer: what
 // panel_mailing_export answers. An imported panel's log is kept in the same
@@ -55,6 +56,7 @@ function fakeHost({
   importedPanels = [],
   importedRows = [],
   importedMeasures = [],
+  importedSexReading = null,
   importedPopulations = {},
   importedChoiceCounts = [],
   mailingAnswer = { saved: false, patients: 0, rowIds: [] },
@@ -200,6 +202,7 @@ function fakeHost({
         asOf: hostToday,
         period: { start: `${year}-01-01`, end: `${year}-12-31` },
         measures: importedMeasures,
+        sexReading: importedSexReading,
       };
     },
     panel_rows({ q = "", status = "actionable", site = "all", limit = 200, population }) {

@@ -340,6 +340,8 @@ describe("an imported panel in the page", () => {
       measure("colorectal", "CRC", { initialPopulation: 1, denominator: 0, denominatorExclusion: 1, numerator: 0 }),
     ],
     importedPopulations: { "breast/denominator/2025": ["jane"], "colorectal/denominatorExclusion/2025": ["ana"] },
+    importedSexReading:
+      "1 patient has no sex extension: the breast and cervical measures leave them out; the worklist uses their recorded gender.",
   };
 
   test("a Measures count opens its patients' rows in the queue until the filter is lifted; the view passes an audit", async () => {
@@ -353,6 +355,7 @@ describe("an imported panel in the page", () => {
         await year.fill("2025");
         await year.press("Enter");
         await page.getByText("Measurement period 2025-01-01 – 2025-12-31").waitFor();
+        await page.getByText(withMeasures.importedSexReading).waitFor();
         await page.evaluate(axeSource);
         const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
         assert.deepEqual(

@@ -25,7 +25,8 @@ struct GapRow {
   std::string reason;                            // why due, overdue, unknown or na, from the record
   std::string evidence;                          // the last test with its source, e.g.
                          // "Mammogram 2023-03-02 (Observation, LOINC 24606-6, file export.ndjson line 1234)"
-  MeasureResult result;  // the measure for the period containing the as-of date
+  MeasureResult result;     // the measure for the period containing the as-of date
+  std::string measureNote;  // where the row reads the record otherwise than the measure, and how
 };
 
 }  // namespace tavrin::measures
