@@ -1,6 +1,9 @@
 // AdvancedIllnessandFrailty 1.27.000: "Is Age 66 or Older with Advanced Illness and Frailty" and
 // "Is Age 66 or Older Living Long Term in a Nursing Home", with CumulativeMedicationDuration
 // 6.0.000's medicationRequestPeriod for dementia medications.
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "calendar.h"
@@ -31,15 +34,70 @@ Finding hasCriteriaIndicatingFrailty(const MeasureContext& ctx) {
   return best;
 }
 
-// medicationRequestPeriod() starts on the request's start date; the record keeps authoredOn but not
-// the dosage or supply that give its length, so the period is taken to start on authoredOn with an
-// unknown end: a start within the window overlaps it, a start before it is uncertain.
-Truth medicationPeriodOverlaps(const Fact& request, std::int32_t first, std::int32_t last) {
-  const DayPoint start = DayPoint::of(request.when.start);
-  if (!start.isDays()) return Truth::uncertain;
-  if (onOrBefore(start, last) == Truth::no) return Truth::no;
-  if (within(start, first, last) == Truth::yes) return Truth::yes;
-  return Truth::uncertain;
+// CumulativeMedicationDuration 6.0.000 ToDaily(frequency, period): doses a day, or nothing for a
+// unit it does not know.
+std::optional<double> dosesPerDay(double frequency, double period, std::string_view unit) {
+  struct PerDay {
+    std::string_view unit;
+    double periodsPerDay;  // how many periods of one unit a day holds
+  };
+  static constexpr PerDay units[] = {
+      {"h", 24},
+      {"min", 24 * 60},
+      {"s", 24 * 60 * 60},
+      {"d", 1},
+      {"wk", 1.0 / 7},
+      {"mo", 1.0 / 30},
+      {"a", 1.0 / 365},
+      {"hour", 24},
+      {"minute", 24 * 60},
+      {"second", 24 * 60 * 60},
+      {"day", 1},
+      {"week", 1.0 / 7},
+      {"month", 1.0 / 30},
+      {"year", 1.0 / 365},
+      {"hours", 24},
+      {"minutes", 1440},
+      {"seconds", 86400},
+      {"days", 1},
+      {"weeks", 1.0 / 7},
+      {"months", 1.0 / 30},
+      {"years", 1.0 / 365},
+  };
+  for (const PerDay& u : units)
+    if (u.unit == unit) return frequency * u.periodsPerDay / period;
+  return std::nullopt;
+}
+
+// CumulativeMedicationDuration 6.0.000 medicationRequestPeriod(): from the dosing bounds' start,
+// else authoredOn, else the validity period's start (each "date from"), for the days supplied
+// (expectedSupplyDuration, else quantity ÷ (dose × doses a day)) times one plus the refills; else
+// to the dosing bounds' end; else no period. More than one dosage or dose is no single one.
+DayInterval medicationRequestPeriod(const Fact& request) {
+  static const record::MedicationSupply none;
+  const record::MedicationSupply& s = request.supply ? *request.supply : none;
+  if (s.ambiguous) return {};
+  const DayPoint start = s.boundsStart.present()        ? dateFrom(s.boundsStart)
+                         : request.when.start.present() ? dateFrom(request.when.start)
+                                                        : dateFrom(s.validityStart);
+  if (!start.isDays()) return {};
+  std::optional<double> days = s.daysSupplied;
+  if (!days && s.quantity && s.dose) {
+    // Count(timeOfDay) is 0, never null, when there is no frequency: no doses a day, no quotient.
+    std::optional<double> perDay;
+    if (s.frequency && s.period && *s.period != 0) perDay = dosesPerDay(*s.frequency, *s.period, s.periodUnit);
+    if (!perDay) perDay = s.timesOfDay;
+    if (*s.dose * *perDay != 0) days = *s.quantity / (*s.dose * *perDay);
+  }
+  if (days) {
+    const double total = *days * (1 + s.refills);
+    // Date + days: the fraction of a day is dropped; a start less precise than a day has no
+    // day to count from.
+    if (start.at.precision < 3 || !std::isfinite(total) || total - 1 < 0 || total > 1e6) return {start, {}};
+    return {start, DayPoint::of(Moment::startOfDay(start.first + static_cast<std::int32_t>(total - 1)))};
+  }
+  if (s.boundsEnd.present()) return {start, dateFrom(s.boundsEnd)};
+  return {};
 }
 
 Finding hasAdvancedIllnessOrDementiaMedication(const MeasureContext& ctx) {
@@ -47,8 +105,9 @@ Finding hasAdvancedIllnessOrDementiaMedication(const MeasureContext& ctx) {
   Finding best;
   keep(best, findFact(ctx, ResourceType::Condition, vs::advancedIllness, verifiedCondition, "advanced illness",
                       [&](const Fact& f) { return startsDuring(ctx.prevalence(f), first, last); }));
-  keep(best, findFact(ctx, ResourceType::MedicationRequest, vs::dementiaMedications, medicationActive,
-                      "dementia medication", [&](const Fact& f) { return medicationPeriodOverlaps(f, first, last); }));
+  keep(best,
+       findFact(ctx, ResourceType::MedicationRequest, vs::dementiaMedications, medicationActive, "dementia medication",
+                [&](const Fact& f) { return overlaps(medicationRequestPeriod(f), first, last); }));
   return best;
 }
 

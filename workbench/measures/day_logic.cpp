@@ -225,6 +225,13 @@ DayPoint latest(const TimeSpan& span, const FhirDate& birthDate) {
   return i.end.isDays() ? i.end : i.start;
 }
 
+DayPoint dateFrom(const FhirDate& d) {
+  if (d.precision != DatePrecision::time) return DayPoint::of(d);
+  // The calendar date written, in the dateTime's own offset.
+  const auto day = record::parseFhirDate(std::string_view(d.text).substr(0, 10));
+  return day ? DayPoint::of(dayMoment(day->firstDay, 3)) : DayPoint::unknown();
+}
+
 DayInterval prevalenceInterval(const record::Fact& condition, const FhirDate& birthDate) {
   DayInterval i;
   // Interval[start of onset.toInterval(), …]: a condition without an onset (a recordedDate is no

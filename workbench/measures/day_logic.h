@@ -123,6 +123,8 @@ inline Truth startsOnOrBeforeEndOf(const DayInterval& i, std::int32_t day) { ret
 DayInterval toInterval(const record::TimeSpan& span, const record::FhirDate& birthDate);
 // latest(): the end of toInterval when it has one, else its start.
 DayPoint latest(const record::TimeSpan& span, const record::FhirDate& birthDate);
+// "date from" a date or dateTime: its date as written, without the time (at most a day's precision).
+DayPoint dateFrom(const record::FhirDate& d);
 // A Condition's prevalenceInterval (status in Fact::status, onset in when, abatement in abatement).
 DayInterval prevalenceInterval(const record::Fact& condition, const record::FhirDate& birthDate);
 

@@ -27,6 +27,14 @@ MeasureResult colorectal2026(const ExclusionCase& c) {
   return evaluateMeasure(MeasureId::colorectal, p, sets, MeasurePeriod::calendarYear(2026));
 }
 
+// An active order of a dementia medication authored on a day, with what it supplies.
+Fact dementiaDrug(const char* authoredOn, record::MedicationSupply supply) {
+  Fact f = fact(ResourceType::MedicationRequest, snomed, "dementia-drug", at(authoredOn), "active");
+  f.intent = "order";
+  f.supply = std::make_shared<const record::MedicationSupply>(std::move(supply));
+  return f;
+}
+
 Fact withIntent(Fact f, std::string intent) {
   f.intent = std::move(intent);
   return f;
@@ -93,9 +101,7 @@ TEST(Exclusions, HospicePalliativeFrailtyAndNursingHome) {
        false},
       {"frailty device in use with a dementia medication",
        "1952-01-01",
-       {walkerInUse,
-        withIntent(fact(ResourceType::MedicationRequest, snomed, "dementia-drug", at("2025-02-01"), "active"),
-                   "order")},
+       {walkerInUse, dementiaDrug("2025-02-01", {.daysSupplied = 30})},
        true},
       {"frailty without advanced illness", "1952-01-01", {walkerInUse}, false},
       {"last housing status: nursing home",
@@ -111,6 +117,42 @@ TEST(Exclusions, HospicePalliativeFrailtyAndNursingHome) {
   for (const ExclusionCase& c : cases) {
     const MeasureResult r = colorectal2026(c);
     EXPECT_TRUE(r.denominator) << c.name;
+    EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
+  }
+}
+
+// A dementia medication counts for the days it supplies: a request's period runs from its start for
+// the days supplied, else quantity ÷ (dose × doses a day), times one plus the refills.
+TEST(Exclusions, ADementiaMedicationLastsForTheDaysItSupplies) {
+  Fact walkerInUse =
+      withValueCode(fact(ResourceType::Observation, loinc, "98181-1", at("2026-04-01"), "final"), snomed, "walker");
+  record::MedicationSupply twicePerDay{.quantity = 60, .dose = 1, .frequency = 2, .period = 1, .periodUnit = "d"};
+  record::MedicationSupply refilled = twicePerDay;
+  refilled.refills = 1;
+  record::MedicationSupply bounded;
+  bounded.boundsStart = date("2024-06-01");
+  bounded.boundsEnd = date("2025-02-01");
+  struct Case {
+    const char* name;
+    const char* authoredOn;
+    record::MedicationSupply supply;
+    bool excluded;
+  };
+  const Case cases[] = {
+      // The look-back year of 2026 starts 2025-01-01.
+      {"30 days from the day before the look-back", "2024-12-31", {.daysSupplied = 30}, true},
+      {"30 days ending before the look-back", "2024-11-30", {.daysSupplied = 30}, false},
+      {"60 tablets, two a day", "2024-12-01", twicePerDay, false},  // 2024-12-01 … 2024-12-30
+      {"60 tablets, two a day, one refill", "2024-12-01", refilled, true},
+      {"a dose with no frequency: no doses a day", "2024-12-15", {.quantity = 30, .dose = 1}, false},
+      {"a dose at one time of day", "2024-12-15", {.quantity = 30, .dose = 1, .timesOfDay = 1}, true},
+      {"dosing bounds without a supply", "2024-12-15", bounded, true},
+      {"no supply: no period", "2025-06-01", {}, false},
+      {"two dosages: none is the one", "2025-06-01", {.ambiguous = true, .daysSupplied = 30}, false},
+  };
+  for (const Case& c : cases) {
+    ExclusionCase e{c.name, "1952-01-01", {walkerInUse, dementiaDrug(c.authoredOn, c.supply)}, c.excluded};
+    const MeasureResult r = colorectal2026(e);
     EXPECT_EQ(r.denominatorExclusion, c.excluded) << c.name << ": " << r.reason;
   }
 }
