@@ -2,25 +2,30 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
+#include <optional>
 #include <string>
 
+#include "fhir_care.h"
+#include "fhir_resources.h"
 #include "tavrin/patients/identity.h"
 #include "tavrin/patients/patient.h"
+#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
 
 namespace tavrin {
 namespace {
 
-struct CodeText {
-  const char* system;
-  const char* code;
-  const char* display;
-};
-
-constexpr const char* loinc = "http://loinc.org";
-constexpr const char* snomed = "http://snomed.info/sct";
-constexpr const char* ucum = "http://unitsofmeasure.org";
+using synthetic_fhir::appendEscaped;
+using synthetic_fhir::CodeText;
+using synthetic_fhir::conceptJson;
+using synthetic_fhir::dateOf;
+using synthetic_fhir::JsonText;
+using synthetic_fhir::loinc;
+using synthetic_fhir::mix;
+using synthetic_fhir::quantityJson;
+using synthetic_fhir::ResourceWriter;
+using synthetic_fhir::snomed;
+using synthetic_fhir::writeCareHistory;
 
 // The codes each written fact carries: free code systems only, each in the
 // value set its measure names.
@@ -55,174 +60,6 @@ constexpr std::array<VitalSign, 5> vitalSigns{{
     {{loinc, "29463-7", "Body weight"}, "kg", "kg", 55, 45},
     {{loinc, "8480-6", "Systolic blood pressure"}, "mm[Hg]", "mm[Hg]", 105, 45},
 }};
-
-void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-}
-
-// A small writer of one JSON object per resource: fields are appended in
-// order, strings escaped.
-struct JsonText {
-  std::string text;
-  bool first = true;
-
-  void open() {
-    text += '{';
-    first = true;
-  }
-  void close() {
-    text += '}';
-    first = false;
-  }
-  void key(std::string_view name) {
-    if (!first) text += ',';
-    first = true;
-    text += '"';
-    text += name;
-    text += "\":";
-  }
-  void string(std::string_view name, std::string_view value) {
-    key(name);
-    text += '"';
-    appendEscaped(text, value);
-    text += '"';
-    first = false;
-  }
-  void raw(std::string_view name, std::string_view value) {
-    key(name);
-    text += value;
-    first = false;
-  }
-  void category(const char* system, const char* code) {
-    key("category");
-    text += R"([{"coding":[{"system":")";
-    text += system;
-    text += R"(","code":")";
-    text += code;
-    text += R"("}]}])";
-    first = false;
-  }
-  void quantity(std::string_view name, std::string_view value, std::string_view unit, std::string_view code) {
-    key(name);
-    text += R"({"value":)";
-    text += value;
-    text += R"(,"unit":")";
-    text += unit;
-    text += R"(","system":")";
-    text += ucum;
-    text += R"(","code":")";
-    text += code;
-    text += R"("})";
-    first = false;
-  }
-};
-
-constexpr const char* observationCategory = "http://terminology.hl7.org/CodeSystem/observation-category";
-
-std::string dateOf(std::chrono::sys_days day) {
-  const std::chrono::year_month_day ymd{day};
-  return isoDate(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                 static_cast<int>(static_cast<unsigned>(ymd.day())));
-}
-
-// A cheap, fixed mix of the patient's number and a counter, for the routine
-// history's dates and values: reproducible and independent of the panel's
-// own random streams.
-std::uint32_t mix(std::uint32_t a, std::uint32_t b) {
-  std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h;
-}
-
-std::string conceptJson(const CodeText& c) {
-  std::string out = R"({"coding":[{"system":")";
-  out += c.system;
-  out += R"(","code":")";
-  out += c.code;
-  out += R"(","display":")";
-  appendEscaped(out, c.display);
-  out += R"("}]})";
-  return out;
-}
-
-// Writes one patient's resources, numbering their ids after the patient's.
-class PatientWriter {
- public:
-  PatientWriter(const ResourceSink& sink, std::string patientId) : sink_(sink), patientId_(std::move(patientId)) {}
-
-  // `value` is the value element as a JSON member ("valueQuantity":{…}), or empty.
-  void observation(const CodeText& code, const char* category, const std::string& date, const std::string& value) {
-    JsonText j = start("Observation");
-    j.string("status", "final");
-    j.category(observationCategory, category);
-    j.raw("code", conceptJson(code));
-    subject(j);
-    j.string("effectiveDateTime", date);
-    if (!value.empty()) j.text += "," + value;
-    finish(j, "Observation");
-  }
-
-  void procedure(const CodeText& code, const std::string& date) {
-    JsonText j = start("Procedure");
-    j.string("status", "completed");
-    j.raw("code", conceptJson(code));
-    subject(j);
-    j.string("performedDateTime", date);
-    finish(j, "Procedure");
-  }
-
-  void encounter(const CodeText& type, const std::string& date) {
-    JsonText j = start("Encounter");
-    j.string("status", "finished");
-    j.raw("class", R"({"system":"http://terminology.hl7.org/CodeSystem/v3-ActCode","code":"AMB"})");
-    std::string types(1, '[');
-    types += conceptJson(type);
-    types += ']';
-    j.raw("type", types);
-    subject(j);
-    j.raw("period", "{\"start\":\"" + date + "\",\"end\":\"" + date + "\"}");
-    finish(j, "Encounter");
-  }
-
- private:
-  JsonText start(const char* type) {
-    JsonText j;
-    j.text.reserve(640);
-    j.open();
-    j.string("resourceType", type);
-    j.string("id", patientId_ + "-" + std::to_string(++count_));
-    return j;
-  }
-  void subject(JsonText& j) { j.raw("subject", "{\"reference\":\"Patient/" + patientId_ + "\"}"); }
-  void finish(JsonText& j, const char* type) {
-    j.close();
-    sink_(type, j.text);
-  }
-
-  const ResourceSink& sink_;
-  std::string patientId_;
-  int count_ = 0;
-};
-
-std::string quantityJson(std::string_view value, std::string_view unit, std::string_view code) {
-  JsonText j;
-  j.quantity("valueQuantity", value, unit, code);
-  return j.text;
-}
 
 void writePatient(const Patient& p, std::string_view id, std::string_view mrn, std::string_view department,
                   const ResourceSink& sink) {
@@ -259,7 +96,7 @@ void writePatient(const Patient& p, std::string_view id, std::string_view mrn, s
   sink("Patient", j.text);
 }
 
-void writeSmoking(PatientWriter& w, const ChartRecord& chart, const std::string& date) {
+void writeSmoking(ResourceWriter& w, const ChartRecord& chart, const std::string& date) {
   const CodeText& status = chart.smokingStatus == "current"  ? currentSmoker
                            : chart.smokingStatus == "former" ? formerSmoker
                                                              : neverSmoker;
@@ -277,7 +114,7 @@ void writeSmoking(PatientWriter& w, const ChartRecord& chart, const std::string&
   }
 }
 
-void writeRoutineHistory(PatientWriter& w, std::uint32_t key, std::uint32_t visits) {
+void writeRoutineHistory(ResourceWriter& w, std::uint32_t key, std::uint32_t visits) {
   using namespace std::chrono;
   const sys_days first = sys_days{year{2016} / January / 1};
   for (std::uint32_t v = 0; v < visits; ++v) {
@@ -289,6 +126,17 @@ void writeRoutineHistory(PatientWriter& w, std::uint32_t key, std::uint32_t visi
       const int value = vital.base + static_cast<int>(mix(h, static_cast<std::uint32_t>(s)) % vital.spread);
       w.observation(vital.code, "vital-signs", date, quantityJson(std::to_string(value), vital.unit, vital.ucumCode));
     }
+  }
+}
+
+// Which screening rows the panel has for the patient, and the cervical
+// row's last completed date.
+void noteRow(synthetic_fhir::CarePatient& care, std::string_view site, std::optional<std::chrono::sys_days> done) {
+  if (site == "BREAST") care.breastRow = true;
+  else if (site == "CRC") care.colorectalRow = true;
+  else if (site == "CERVICAL") {
+    care.cervicalRow = true;
+    care.cervicalTestDay = done;
   }
 }
 
@@ -308,15 +156,19 @@ void writeFhirResources(const FhirExportOptions& options, const ResourceSink& si
     const std::string mrn = panelNumber == 0 ? std::string(patientMrnFor(index)) : std::to_string(300001 + k);
     writePatient(patient, id, mrn, departmentNames[index % 5], sink);
 
-    PatientWriter w(sink, id);
+    ResourceWriter w(sink, id);
+    const std::uint32_t key = k ^ (options.seed * 2654435761u);
+    synthetic_fhir::CarePatient care{
+        key, patient.sex, std::chrono::year_month_day{readIsoDay(patient.birthDate).value_or(std::chrono::sys_days{})}};
     std::string lastVisit;
     for (const QueueRow& row : panel->allRows) {
       if (row.patientIndex != index) continue;
       if (auto visit = row.lastEncounter.text(); visit && lastVisit.empty()) lastVisit = std::string(*visit);
+      const std::string_view site = row.siteCode();
       const auto done = row.lastEvidenceOn.text();
+      noteRow(care, site, done ? readIsoDay(*done) : std::nullopt);
       if (!done) continue;
       const std::string date(*done);
-      const std::string_view site = row.siteCode();
       if (site == "BREAST") w.observation(mammogram, "imaging", date, "");
       else if (site == "CRC") w.procedure(colonoscopy, date);
       else if (site == "CERVICAL")
@@ -333,7 +185,8 @@ void writeFhirResources(const FhirExportOptions& options, const ResourceSink& si
       w.observation(platelets, "laboratory", chartDate,
                     quantityJson(std::to_string(labs->platelets10e9PerL), "10*9/L", "10*9/L"));
     }
-    writeRoutineHistory(w, k ^ (options.seed * 2654435761u), options.routineVisits);
+    writeRoutineHistory(w, key, options.routineVisits);
+    writeCareHistory(w, care);
   }
 }
 

@@ -3,7 +3,9 @@
 // reproducible exports of any size exist without outside data: the patients,
 // an annual visit on each one's last encounter, the test that each screening
 // row's last completed date stands for, smoking and liver facts from the
-// chart, and on request a dense history of routine visits with vital signs.
+// chart, on request a dense history of routine visits with vital signs, and
+// the care the screening measures read beyond the rows (fhir_care.h): visits
+// into the panel's year, other tests, and the reasons to exclude a few.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -6,10 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fhir_export.h"
 #include "imported_output.h"
@@ -17,6 +22,7 @@
 #include "tavrin/import/panel_import.h"
 #include "tavrin/import/panel_store.h"
 #include "tavrin/measures/default_value_sets.h"
+#include "tavrin/measures/evaluate_measure.h"
 #include "tavrin/measures/worklist.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/record/fhir_date.h"
@@ -112,6 +118,119 @@ TEST(FhirRoundTrip, EveryPatientAndEveryDecidableRowKeepsItsLastCompletedDate) {
       ++compared;
     }
     EXPECT_GT(compared, 200);
+  }
+  fs::remove_all(folder);
+}
+
+// The values of every `"key":"…"` in one line of NDJSON.
+std::vector<std::string> valuesOf(const std::string& line, std::string_view key) {
+  std::vector<std::string> values;
+  const std::string start = "\"" + std::string(key) + "\":\"";
+  for (auto at = line.find(start); at != std::string::npos; at = line.find(start, at + 1)) {
+    const auto from = at + start.size();
+    values.push_back(line.substr(from, line.find('"', from) - from));
+  }
+  return values;
+}
+
+struct DateForms {
+  int all = 0, monthOnly = 0, behindUtc = 0, aheadOfUtc = 0;
+  void add(const std::string& value) {
+    ++all;
+    if (value.size() == 7) ++monthOnly;
+    // 2026-03-04T09:15:00-05:00
+    if (value.size() == 25 && value[10] == 'T') ++(value[19] == '-' ? behindUtc : aheadOfUtc);
+  }
+};
+
+DateForms dateFormsIn(const fs::path& file, std::initializer_list<std::string_view> keys) {
+  DateForms forms;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    for (std::string_view key : keys)
+      for (const std::string& value : valuesOf(line, key)) forms.add(value);
+  return forms;
+}
+
+// The default export, imported, reaches every population of the three
+// screening measures in the panel's year and the one before, the numerator
+// also by a test other than the rows' own; it writes some dates as a month
+// only and some as times with offsets either side of UTC, but most as days.
+TEST(FhirRoundTrip, TheScreeningMeasuresReachEveryPopulation) {
+  const fs::path folder = makeFolder();
+  writeNdjson({}, folder);
+
+  const DateForms observed = dateFormsIn(folder / "Observation.ndjson", {"effectiveDateTime"});
+  const DateForms visits = dateFormsIn(folder / "Encounter.ndjson", {"start", "end"});
+  EXPECT_GT(observed.monthOnly, 0);
+  EXPECT_GT(observed.behindUtc + observed.aheadOfUtc, 0);
+  EXPECT_GT(visits.behindUtc, 0);
+  EXPECT_GT(visits.aheadOfUtc, 0);
+  EXPECT_EQ(visits.monthOnly, 0);
+  for (const DateForms& forms : {observed, visits})
+    EXPECT_LT(10 * (forms.monthOnly + forms.behindUtc + forms.aheadOfUtc), forms.all);
+
+  const std::string store = (folder / "panel.db").string();
+  const importer::ImportOutcome outcome = importer::importExport(store, {folder.string()});
+  ASSERT_TRUE(outcome.imported) << outcome.error;
+  EXPECT_EQ(outcome.summary.rejected.count, 0u);
+  EXPECT_EQ(outcome.summary.warnings.count, 0u);
+  const importer::PanelLoad loaded = importer::loadPanel(store);
+  ASSERT_TRUE(loaded.panel) << loaded.error;
+  const record::RecordPanel& panel = *loaded.panel;
+  const measures::ValueSetIndex& valueSets = measures::defaultValueSets();
+
+  // Every dementia medication order keeps its drug, named inline or by a
+  // Medication resource.
+  constexpr std::string_view dementiaMedications =
+      "http://cts.nlm.nih.gov/fhir/ValueSet/2.16.840.1.113883.3.464.1003.196.12.1510";
+  int orders = 0;
+  for (const record::PatientRecord& patient : panel.patients)
+    for (const record::Fact& fact : patient.facts)
+      if (fact.type == record::ResourceType::MedicationRequest) {
+        ++orders;
+        EXPECT_TRUE(valueSets.containsAny(dementiaMedications, fact.code)) << fact.id;
+      }
+  EXPECT_GT(orders, 0);
+  std::ifstream requests(folder / "MedicationRequest.ndjson");
+  const std::string requestText{std::istreambuf_iterator<char>(requests), {}};
+  EXPECT_NE(requestText.find(R"("medicationReference":{"reference":"Medication/)"), std::string::npos);
+  EXPECT_NE(requestText.find(R"("medicationCodeableConcept":)"), std::string::npos);
+
+  struct MeasureCase {
+    measures::MeasureId measure;
+    std::string_view otherTest;  // a numerator test the rows never hold
+  };
+  const MeasureCase cases[] = {
+      {measures::MeasureId::breast, ""},
+      {measures::MeasureId::colorectal,  // FOBT
+       "http://cts.nlm.nih.gov/fhir/ValueSet/2.16.840.1.113883.3.464.1003.198.12.1011"},
+      {measures::MeasureId::cervical,  // HPV test
+       "http://cts.nlm.nih.gov/fhir/ValueSet/2.16.840.1.113883.3.464.1003.110.12.1059"},
+  };
+  for (const MeasureCase& c : cases) {
+    for (int year : {2025, 2026}) {
+      SCOPED_TRACE(std::string(measures::measureName(c.measure)) + " " + std::to_string(year));
+      int initial = 0, denominator = 0, excluded = 0, numerator = 0, notMet = 0, byOtherTest = 0;
+      for (const record::PatientRecord& patient : panel.patients) {
+        const measures::MeasureResult r =
+            measures::evaluateMeasure(c.measure, patient, valueSets, measures::MeasurePeriod::calendarYear(year));
+        initial += r.initialPopulation;
+        denominator += r.denominator;
+        excluded += r.denominatorExclusion;
+        numerator += r.numerator;
+        notMet += r.denominator && !r.denominatorExclusion && !r.numerator;
+        byOtherTest += r.numerator && r.evidence && valueSets.containsAny(c.otherTest, r.evidence->code);
+      }
+      EXPECT_GT(initial, 0);
+      EXPECT_GT(denominator, 0);
+      EXPECT_GT(excluded, 0);
+      EXPECT_GT(numerator, 0);
+      EXPECT_GT(notMet, 0);
+      if (!c.otherTest.empty()) {
+        EXPECT_GT(byOtherTest, 0);
+      }
+    }
   }
   fs::remove_all(folder);
 }
