@@ -10,6 +10,7 @@
 #include "tavrin/imported/measure_report.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/measures/evaluate_measure.h"
+#include "tavrin/measures/sex_reading.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/record/fhir_date.h"
 #include "text_output.h"
@@ -117,7 +118,12 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out, s
       << "Initial population " << groupThousands(counts.initialPopulation) << " \u00b7 denominator "
       << groupThousands(counts.denominator) << " \u00b7 exclusions " << groupThousands(counts.exclusion)
       << " \u00b7 numerator " << groupThousands(counts.numerator) << " \u00b7 performance rate " << rateText(counts)
-      << "\n\n";
+      << "\n";
+  if (*measure == measures::MeasureId::breast || *measure == measures::MeasureId::cervical) {
+    if (const std::string note = measures::sexReadingSummary(measures::countSexReadings(panel)); !note.empty())
+      out << note << '\n';
+  }
+  out << '\n';
   std::vector<std::vector<std::string>> cells;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const Populations pop = reported(results[i]);

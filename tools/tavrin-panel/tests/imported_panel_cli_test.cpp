@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "measure_command.h"
 #include "tavrin/import/panel_import.h"
 
 namespace tavrin {
@@ -99,6 +100,39 @@ TEST_F(ImportedPanelCliTest, QueueShowsTheGapsWithTheirDatesAndSource) {
       johnSatisfied = true;
     }
   EXPECT_TRUE(johnSatisfied);
+}
+
+// A woman recorded by gender alone: the breast measure leaves her out, the
+// worklist works her row, and both outputs say why.
+TEST(ImportedPanelCli, AWomanWithoutTheSexExtensionIsCountedApart) {
+  char pattern[] = "/tmp/imported-cli-XXXXXX";
+  const fs::path folder = mkdtemp(pattern);
+  const fs::path file = folder / "export.ndjson";
+  std::ofstream(file) << R"({"resourceType":"Patient","id":"eve","gender":"female","birthDate":"1970-03-10"})"
+                         "\n"
+                      << R"({"resourceType":"Encounter","id":"visit","status":"finished","class":{"code":"AMB"},)"
+                         R"("type":[{"coding":[{"system":"http://snomed.info/sct","code":"185463005"}]}],)"
+                         R"("subject":{"reference":"Patient/eve"},"period":{"start":"2026-04-01","end":"2026-04-01"}})"
+                         "\n";
+  const std::string db = (folder / "panel.db").string();
+  ASSERT_TRUE(importer::importExport(db, {file.string()}).imported);
+  std::ostringstream out, err;
+  ASSERT_EQ(runMeasureCommand({"measure", "--db", db, "--measure", "breast", "--period", "2026"}, out, err), 0)
+      << err.str();
+  const ImportedRan measure{0, out.str(), err.str()};
+  EXPECT_NE(measure.out.find("1 patient has no sex extension: the breast and cervical measures leave them out; the "
+                             "worklist uses their recorded gender."),
+            std::string::npos)
+      << measure.out;
+  EXPECT_NE(measure.out.find("No patient is in the initial population."), std::string::npos) << measure.out;
+  const ImportedRan row = runImported({"row", "eve-BREAST", "--db", db, "--as-of", "2026-05-14", "--format", "json"});
+  ASSERT_EQ(row.status, 0) << row.err;
+  EXPECT_NE(row.out.find("No US Core sex extension: the measure leaves this patient out; the worklist uses the "
+                         "recorded gender (female)"),
+            std::string::npos)
+      << row.out;
+  EXPECT_NE(row.out.find("overdue"), std::string::npos) << row.out;
+  fs::remove_all(folder);
 }
 
 TEST_F(ImportedPanelCliTest, QueueFiltersLikeTheSeedsQueue) {
