@@ -282,8 +282,14 @@ void ImportSession::keepFact(ResourceRead& fact, const record::Source& at) {
   row.whenAge = whenAge;
   row.abatementAge = abatementAge;
   row.supply = supply;
+  // A request naming a Medication it contains ("#id") takes that Medication's code.
+  if (fact.code.empty() && fact.medicationReference.starts_with('#')) {
+    for (auto& [id, code] : fact.containedMedications)
+      if (id == fact.medicationReference.substr(1)) fact.code = std::move(code);
+  }
   rows_.add(row, fact.code, fact.valueCodes, fact.category, fact.bodySite);
-  if (fact.type == ResourceType::MedicationRequest && fact.code.empty() && !fact.medicationReference.empty())
+  if (fact.type == ResourceType::MedicationRequest && fact.code.empty() && !fact.medicationReference.empty() &&
+      !fact.medicationReference.starts_with('#'))
     medicationReferences_.push_back({seq, std::string(fact.medicationReference)});
   ++stored_[static_cast<std::size_t>(fact.type)];
   ++patients_[key].facts;

@@ -321,6 +321,7 @@ void ResourceRead::clear(ResourceType t) {
   given.clear();
   birthDate = {};
   subject = status = verification = intent = medicationReference = {};
+  containedMedications.clear();
   code.clear();
   category.clear();
   bodySite.clear();
@@ -692,6 +693,27 @@ error_code ResourceReader::factField(std::string_view key, od::value& value, Res
     case ResourceType::MedicationRequest:
       if (key == "medicationCodeableConcept") return codeableConcept(value, out.code, out);
       if (key == "medicationReference") return reference(value, out.medicationReference, nullptr);
+      if (key == "contained") {
+        od::array list;
+        if (const error_code e = value.get_array().get(list)) return e;
+        for (auto element : list) {
+          od::object contained;
+          TAVRIN_GET_OR_SKIP(element.get_object().get(contained));
+          std::string_view resourceType, id;
+          std::vector<std::uint32_t> code;
+          for (auto field : contained) {
+            std::string_view k;
+            od::value v;
+            TAVRIN_TRY(field.unescaped_key().get(k));
+            TAVRIN_TRY(field.value().get(v));
+            if (k == "resourceType") TAVRIN_TRY(text(v, resourceType));
+            else if (k == "id") TAVRIN_TRY(text(v, id));
+            else if (k == "code") TAVRIN_TRY(codeableConcept(v, code, out));
+          }
+          if (resourceType == "Medication" && !id.empty()) out.containedMedications.emplace_back(id, std::move(code));
+        }
+        return SUCCESS;
+      }
       if (key == "authoredOn") return dateTime(value, out.whenStart, out.whenEnd, "authoredOn");
       if (key == "dispenseRequest") {
         out.supply.present = true;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "coding_table.h"
@@ -55,6 +56,8 @@ struct ResourceRead {
   std::string_view intent;
   std::vector<std::uint32_t> code, category, bodySite, valueCodes;  // coding ids
   std::string_view medicationReference;  // a MedicationRequest's medication, named by reference
+  // Its contained Medications' codes, by id: what a reference "#id" names.
+  std::vector<std::pair<std::string_view, std::vector<std::uint32_t>>> containedMedications;
   bool hasQuantity = false;
   double quantityValue = 0;
   std::int64_t quantityUnit = -1;  // a coding: system, code, display = Quantity.unit (else its code)

@@ -274,7 +274,8 @@ TEST(ExportReading, NestedBundlesAndFullUrlReferences) {
 
 // A request that names its medication by reference takes the Medication's
 // code, as one coded inline has it, whichever file or line the Medication is
-// on; a reference to no Medication of the export leaves it without a code.
+// on, or inside the request itself; a reference to no Medication of the
+// export leaves it without a code.
 TEST(ExportReading, AMedicationRequestNamingItsMedicationTakesItsCode) {
   TempFolder folder;
   const std::string request = R"({"resourceType":"MedicationRequest","status":"active","intent":"order",)"
@@ -286,6 +287,11 @@ TEST(ExportReading, AMedicationRequestNamingItsMedicationTakesItsCode) {
           R"("id":"m2","medicationReference":{"reference":"urn:uuid:donepezil"}})" + "\n" + request +
           R"("id":"m3","medicationReference":{"reference":"https://ehr.example.org/fhir/Medication/donepezil/_history/2"}})" +
           "\n" + request + R"("id":"m4","medicationReference":{"reference":"Medication/unknown"}})" + "\n" + request +
+          R"("id":"m6","medicationReference":{"reference":"#med"},"contained":[{"resourceType":"Medication","id":"med",)"
+          R"("code":{"coding":[{"system":"http://www.nlm.nih.gov/research/umls/rxnorm","code":"222"}]}}]})" +
+          "\n" + request +
+          R"("id":"m7","contained":[{"resourceType":"Medication","id":"med"}],"medicationReference":{"reference":"#other"}})" +
+          "\n" + request +
           R"("id":"m5","medicationReference":{"reference":"Medication/donepezil"},"medicationCodeableConcept":{"coding":[{"system":"http://www.nlm.nih.gov/research/umls/rxnorm","code":"111"}]}})" +
           "\n");
   writeFile(
@@ -310,6 +316,8 @@ TEST(ExportReading, AMedicationRequestNamingItsMedicationTakesItsCode) {
   EXPECT_EQ(codeOf("m3"), "997223 ");
   EXPECT_EQ(codeOf("m4"), "");
   EXPECT_EQ(codeOf("m5"), "111 ");  // coded inline: its own code stands
+  EXPECT_EQ(codeOf("m6"), "222 ");  // a Medication it contains
+  EXPECT_EQ(codeOf("m7"), "");
   EXPECT_EQ(findFact(*load.panel, "m1")->code[0].display, "donepezil 10 MG Oral Tablet");
 }
 
