@@ -45,6 +45,11 @@ bool readOptional(std::string_view text, std::optional<double>& value) {
   return true;
 }
 
+bool readWhole(std::string_view text, std::int32_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 bool readCount(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
@@ -62,11 +67,7 @@ bool readDate(std::string_view text, record::FhirDate& date) {
 
 std::string ageSpanText(const record::AgeSpan& age) {
   if (!age.present()) return {};
-  std::string out;
-  appendNumber(out, age.low);
-  out += ';';
-  appendNumber(out, age.high);
-  out += ';';
+  std::string out = std::to_string(age.low) + ';' + std::to_string(age.high) + ';';
   out += unitCodes[static_cast<std::size_t>(age.unit)];
   return out;
 }
@@ -74,7 +75,7 @@ std::string ageSpanText(const record::AgeSpan& age) {
 std::optional<record::AgeSpan> readAgeSpanText(std::string_view text) {
   const std::vector<std::string_view> f = fields(text);
   record::AgeSpan age;
-  if (f.size() != 3 || !readNumber(f[0], age.low) || !readNumber(f[1], age.high)) return std::nullopt;
+  if (f.size() != 3 || !readWhole(f[0], age.low) || !readWhole(f[1], age.high)) return std::nullopt;
   age.unit = record::ageUnitOf(f[2]);
   if (!age.present()) return std::nullopt;
   return age;

@@ -1,5 +1,7 @@
 #include "resource_reader.h"
 
+#include <cmath>
+
 namespace tavrin::importer {
 namespace {
 
@@ -147,14 +149,18 @@ error_code quantity(od::value& value, std::optional<double>& number, std::string
   return SUCCESS;
 }
 
-// An Age: the span of that one age, when its value and unit can be read.
+// An Age: the span of that one age, when its value and unit can be read. The
+// fraction of a unit is dropped, as date arithmetic drops it; an age beyond
+// what anyone lives is none.
 error_code age(od::value& value, record::AgeSpan& out) {
   std::optional<double> number;
   std::string_view unit;
   bool usable = false;
   TAVRIN_TRY(quantity(value, number, unit, usable));
   const record::AgeUnit u = record::ageUnitOf(unit);
-  if (usable && number && u != record::AgeUnit::none) out = {*number, *number, u};
+  if (!usable || !number || u == record::AgeUnit::none || std::fabs(*number) > 100'000) return SUCCESS;
+  const auto whole = static_cast<std::int32_t>(std::trunc(*number));
+  out = {whole, whole, u};
   return SUCCESS;
 }
 

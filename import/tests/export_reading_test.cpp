@@ -201,7 +201,7 @@ TEST(ExportReading, AgesForDatesAndAMedicationsSupply) {
       folder / "a.ndjson",
       std::string(R"({"resourceType":"Patient","id":"p1","birthDate":"1960-03-15"})") + "\n" +
           R"({"resourceType":"Procedure","id":"age","status":"completed",)" + subject +
-          R"("performedAge":{"value":55,)" + years + "}\n" +
+          R"("performedAge":{"value":55.7,)" + years + "}\n" +
           R"({"resourceType":"Procedure","id":"compared","status":"completed",)" + subject +
           R"("performedAge":{"value":55,"comparator":">",)" + years + "}\n" +
           R"({"resourceType":"Condition","id":"range",)" + subject + R"("onsetRange":{"low":{"value":50,)" + years +
@@ -219,7 +219,7 @@ TEST(ExportReading, AgesForDatesAndAMedicationsSupply) {
   const record::RecordPanel panel = importAndLoad(folder, {folder / "a.ndjson"});
   const record::Fact* age = findFact(panel, "age");
   ASSERT_NE(age, nullptr);
-  EXPECT_EQ(age->when.age.low, 55);
+  EXPECT_EQ(age->when.age.low, 55);  // the fraction of a year dropped
   EXPECT_EQ(age->when.age.high, 55);
   EXPECT_EQ(age->when.age.unit, record::AgeUnit::year);
   EXPECT_FALSE(findFact(panel, "compared")->when.present());  // a comparator is no age the measures can place

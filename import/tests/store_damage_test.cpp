@@ -53,7 +53,7 @@ TEST_F(DamagedStore, NumbersOutOfRangeAreRefusedNotFollowed) {
       {"UPDATE coding SET id = -5 WHERE id = 0", "a coding's id is out of order"},
       {"UPDATE patient SET file = 7 WHERE id = 'p1'", "a patient's place in the export is out of range"},
       {"UPDATE fact SET line = -1 WHERE id = 'o1'", "a fact's place in the export is out of range"},
-      {"UPDATE fact SET when_age = '1e999;1;a' WHERE id = 'o1'", "a fact's age is not one an import writes"},
+      {"UPDATE fact SET when_age = '99999999999;1;a' WHERE id = 'o1'", "a fact's age is not one an import writes"},
       {"UPDATE fact SET supply = '0;;;;' WHERE id = 'o1'", "a medication's supply is not one an import writes"},
   };
   for (const auto& [sql, why] : cases) {

@@ -45,12 +45,25 @@ std::int64_t millisOf(const Moment& m) {
          ((m.parts[3] * 60 + m.parts[4]) * 60 + std::int64_t{m.parts[5]}) * 1000 + m.parts[6];
 }
 
-// A dateTime with a time is precise to the millisecond when it has a fraction of a second.
+// The digits of a parsed date's text ("YYYY-MM-DD…") at `at`.
+std::int32_t digitsAt(const std::string& text, std::size_t at, std::size_t width) {
+  std::int32_t value = 0;
+  for (std::size_t i = at; i < at + width; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+// A date as written, to its precision; a dateTime with a time in UTC, precise to the millisecond
+// when it has a fraction of a second.
 Moment momentOf(const FhirDate& d) {
+  Moment m;
+  m.parts = {0, 1, 1, 0, 0, 0, 0};  // the components a less precise date lacks, as its first day has them
   switch (d.precision) {
-    case DatePrecision::year: return dayMoment(d.firstDay, 1);
-    case DatePrecision::month: return dayMoment(d.firstDay, 2);
-    case DatePrecision::day: return dayMoment(d.firstDay, 3);
+    case DatePrecision::day: m.parts[2] = digitsAt(d.text, 8, 2); [[fallthrough]];
+    case DatePrecision::month: m.parts[1] = digitsAt(d.text, 5, 2); [[fallthrough]];
+    case DatePrecision::year:
+      m.parts[0] = digitsAt(d.text, 0, 4);
+      m.precision = static_cast<std::uint8_t>(d.precision);
+      return m;
     case DatePrecision::time: return instantMoment(d.utcMillis, d.text.size() > 19 && d.text[19] == '.' ? 7 : 6);
     case DatePrecision::none: break;
   }
@@ -73,11 +86,9 @@ Moment addMonths(Moment m, std::int64_t months) {
 }
 
 // Date + a whole calendar quantity. A unit finer than the date's precision cannot be added (the
-// result is unknown), nor can a fraction or an amount no one lives.
-std::optional<Moment> addCalendar(const Moment& m, double amount, AgeUnit unit) {
-  if (m.precision == 0 || m.precision > 3 || std::trunc(amount) != amount || std::fabs(amount) > 100'000)
-    return std::nullopt;
-  const auto n = static_cast<std::int64_t>(amount);
+// result is unknown).
+std::optional<Moment> addCalendar(const Moment& m, std::int64_t n, AgeUnit unit) {
+  if (m.precision == 0 || m.precision > 3) return std::nullopt;
   switch (unit) {
     case AgeUnit::year: return addMonths(m, n * 12);
     case AgeUnit::month: return m.precision >= 2 ? std::optional(addMonths(m, n)) : std::nullopt;
@@ -109,7 +120,7 @@ DayPoint predecessor(const DayPoint& p) {
 }
 
 // Birth date + an age (toInterval's and abatementInterval's Quantity cases), or unknown.
-DayPoint afterBirth(const FhirDate& birthDate, double amount, AgeUnit unit, bool plusAYear) {
+DayPoint afterBirth(const FhirDate& birthDate, std::int32_t amount, AgeUnit unit, bool plusAYear) {
   if (!birthDate.present()) return DayPoint::unknown();
   std::optional<Moment> m = addCalendar(momentOf(birthDate), amount, unit);
   if (m && plusAYear) m = addCalendar(*m, 1, AgeUnit::year);

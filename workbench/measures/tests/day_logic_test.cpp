@@ -64,13 +64,11 @@ TEST(DayLogic, AnAgeIsTheYearFromTheBirthdayOn) {
   const FhirDate year = date("1960");
   EXPECT_EQ(within(toInterval(age, year).end, day("2015-01-01"), day("2015-12-31")), Truth::uncertain);
   EXPECT_EQ(within(toInterval(age, year).end, day("2016-01-01"), day("2016-12-31")), Truth::no);
-  // Months cannot be added to a year, nor any age to a missing birth date, nor a fraction.
+  // Months cannot be added to a year, nor any age to a missing birth date.
   age.age = {660, 660, record::AgeUnit::month};
   EXPECT_FALSE(toInterval(age, year).start.isDays());
   EXPECT_EQ(toInterval(age, born).start.first, day("2015-03-15"));
   EXPECT_FALSE(toInterval(age, FhirDate{}).start.isDays());
-  age.age = {55.5, 55.5, record::AgeUnit::year};
-  EXPECT_FALSE(toInterval(age, born).end.isDays());
 }
 
 TEST(DayLogic, PeriodsWithoutAnEndRunOnAndWithoutAStartAreUnknown) {

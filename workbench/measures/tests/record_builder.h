@@ -34,7 +34,7 @@ inline TimeSpan span(std::string_view start, std::string_view end) {
 }
 
 // An Age (a Range of Ages when high is given), in years.
-inline TimeSpan ageOf(double low, double high = -1) {
+inline TimeSpan ageOf(std::int32_t low, std::int32_t high = -1) {
   TimeSpan s;
   s.age = {low, high < 0 ? low : high, record::AgeUnit::year};
   return s;

@@ -41,11 +41,12 @@ struct FhirDate {
 std::optional<FhirDate> parseFhirDate(std::string_view text);
 
 // An age written in place of a date (an Age, or a Range of Ages): the
-// patient's age from `low` to `high` (equal for an Age) in a calendar unit.
+// patient's age from `low` to `high` (equal for an Age) in a calendar unit,
+// in whole units: date arithmetic drops the fraction of a calendar unit.
 enum class AgeUnit : std::uint8_t { none, year, month, week, day };
 struct AgeSpan {
-  double low = 0;
-  double high = 0;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
   AgeUnit unit = AgeUnit::none;
   bool present() const { return unit != AgeUnit::none; }
 };
