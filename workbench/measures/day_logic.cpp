@@ -129,8 +129,10 @@ DayPoint afterBirth(const FhirDate& birthDate, std::int32_t amount, AgeUnit unit
 
 // [birth + low, birth + high + 1 year): a closed interval ending the unit before.
 DayInterval ageInterval(const record::AgeSpan& age, const FhirDate& birthDate) {
-  return {afterBirth(birthDate, age.low, age.unit, false),
-          predecessor(afterBirth(birthDate, age.high, age.unit, true))};
+  DayInterval i{afterBirth(birthDate, age.low, age.unit, false),
+                predecessor(afterBirth(birthDate, age.high, age.unit, true))};
+  i.start.age = i.end.age = &age;
+  return i;
 }
 
 // A dateTime is written as a span with the same value at both ends; anything else is a Period.
@@ -158,6 +160,13 @@ Truth compared(const DayPoint& p, const Moment& m, Precision precision, bool bef
 }
 
 }  // namespace
+
+std::string ageText(const record::AgeSpan& age) {
+  static constexpr std::string_view units[] = {"", "", " months", " weeks", " days"};
+  std::string text = "at age " + std::to_string(age.low);
+  if (age.high != age.low) text += "\u2013" + std::to_string(age.high);
+  return text.append(units[static_cast<std::size_t>(age.unit)]);
+}
 
 Moment Moment::startOfDay(std::int32_t day) { return dayMoment(day, 7); }
 
@@ -262,9 +271,10 @@ std::string pointText(const DayPoint& p) {
   if (p.date) return p.date->text.substr(0, 10);
   if (p.isDays()) {
     const std::string day = record::dayText(p.first);
-    return p.at.precision == 1 ? day.substr(0, 4) : p.at.precision == 2 ? day.substr(0, 7) : day;
+    const std::string text = p.at.precision == 1 ? day.substr(0, 4) : p.at.precision == 2 ? day.substr(0, 7) : day;
+    return p.age ? ageText(*p.age) + " (" + text + ")" : text;
   }
-  return "(no date)";
+  return p.age ? ageText(*p.age) : "(no date)";
 }
 
 bool earliestDay(const record::Fact& fact, std::int32_t& day) {

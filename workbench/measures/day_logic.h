@@ -59,6 +59,7 @@ struct DayPoint {
   std::int32_t last = 0;
   const record::FhirDate* date = nullptr;  // the date written, when there is one
   Moment at;
+  const record::AgeSpan* age = nullptr;  // the age written, for a point made from one
 
   static DayPoint of(const record::FhirDate& d);
   static DayPoint of(const Moment& m);
@@ -145,8 +146,11 @@ inline bool sortsOnOrAfter(const DayPoint& a, const DayPoint& b) {
 }
 
 // The date part of a point's date as written ("2024-03-02", "2024-03", "2024"), or of the day,
-// month or year it names, or "(no date)".
+// month or year it names, after the age it was made from ("at age 60 (2020-12-31)"), or
+// "(no date)".
 std::string pointText(const DayPoint& p);
+// An age written for a date: "at age 55", "at age 50–52", "at age 7 months".
+std::string ageText(const record::AgeSpan& age);
 
 // The earliest day a fact's timing can mean, or nothing when it carries no date.
 bool earliestDay(const record::Fact& fact, std::int32_t& day);

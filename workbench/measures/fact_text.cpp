@@ -1,6 +1,14 @@
 #include "tavrin/measures/fact_text.h"
 
+#include "day_logic.h"
+
 namespace tavrin::measures {
+
+std::string whenText(const record::TimeSpan& when) {
+  if (when.start.present()) return when.start.text.substr(0, 10);
+  if (when.end.present()) return when.end.text.substr(0, 10);
+  return when.age.present() ? ageText(when.age) : "(no date)";
+}
 
 std::string_view resourceTypeName(record::ResourceType type) {
   using record::ResourceType;

@@ -1,6 +1,7 @@
 #include "screening_measure.h"
 
 #include "calendar.h"
+#include "tavrin/measures/fact_text.h"
 
 namespace tavrin::measures {
 namespace {
@@ -11,12 +12,10 @@ std::string ageText(const AgeRange& age) {
 
 std::string rangeText(int low, int high) { return std::to_string(low) + "\u2013" + std::to_string(high); }
 
-const record::FhirDate& factDate(const Fact& f) { return f.when.start.present() ? f.when.start : f.when.end; }
-
 std::string findingText(const Finding& f) {
   std::string text(f.what);
-  if (f.fact) text.append(" ").append(pointText(DayPoint::of(factDate(*f.fact))));
-  if (f.also) text.append(" with ").append(f.alsoWhat).append(" ").append(pointText(DayPoint::of(factDate(*f.also))));
+  if (f.fact) text.append(" ").append(whenText(f.fact->when));
+  if (f.also) text.append(" with ").append(f.alsoWhat).append(" ").append(whenText(f.also->when));
   return text;
 }
 

@@ -26,12 +26,9 @@ std::string evidenceOf(const record::RecordPanel& panel, const ValueSetIndex& va
 std::string findingEvidence(const record::RecordPanel& panel, const Finding& f) {
   std::string text(f.what);
   if (!f.fact) return text;
-  const record::FhirDate& d = f.fact->when.start.present() ? f.fact->when.start : f.fact->when.end;
-  text = factEvidence(panel, *f.fact, f.what, d.present() ? d.text.substr(0, 10) : "");
-  if (f.also) {
-    const record::FhirDate& a = f.also->when.start.present() ? f.also->when.start : f.also->when.end;
-    text += " with " + factEvidence(panel, *f.also, f.alsoWhat, a.present() ? a.text.substr(0, 10) : "");
-  }
+  const auto when = [](const Fact& fact) { return fact.when.present() ? whenText(fact.when) : std::string(); };
+  text = factEvidence(panel, *f.fact, f.what, when(*f.fact));
+  if (f.also) text += " with " + factEvidence(panel, *f.also, f.alsoWhat, when(*f.also));
   return text;
 }
 

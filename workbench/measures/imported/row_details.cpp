@@ -34,7 +34,10 @@ std::string namedFactText(const record::RecordPanel& panel, const record::Fact& 
                                      ? std::string_view(fact.code.front().display)
                                      : measures::resourceTypeName(fact.type);
   const record::FhirDate& date = fact.when.end.present() ? fact.when.end : fact.when.start;
-  return measures::factEvidence(panel, fact, label, date.present() ? date.text : "undated");
+  return measures::factEvidence(panel, fact, label,
+                                date.present()            ? date.text
+                                : fact.when.age.present() ? measures::whenText(fact.when)
+                                                          : "undated");
 }
 
 std::vector<RowDetail> rowDetails(const record::RecordPanel& panel, const measures::GapRow& row, std::int32_t asOf) {

@@ -72,6 +72,16 @@ TEST(ColorectalMeasure, EachTestCountsFromItsOwnWindowStart) {
   }
 }
 
+// A test dated by the patient's age says so, with the day the measure placed it on.
+TEST(ColorectalMeasure, ATestAtAnAgeIsNamedByIt) {
+  PatientRecord p = colorectalPatient("1960-01-01");
+  p.facts.push_back(procedure("colonoscopy", ageOf(60)));
+  EXPECT_EQ(colorectal2026(p).reason, "colonoscopy at age 60 (2020-12-31)");
+  PatientRecord colectomy = colorectalPatient("1960-01-01");
+  colectomy.facts.push_back(procedure("total-colectomy", ageOf(50, 52)));
+  EXPECT_EQ(colorectal2026(colectomy).reason, "excluded: total colectomy at age 50\u201352");
+}
+
 TEST(ColorectalMeasure, ColorectalCancerAndTotalColectomyExclude) {
   PatientRecord cancer = colorectalPatient("1960-01-01");
   cancer.facts.push_back(condition("colon-cancer", at("2026-12-31"), "remission"));

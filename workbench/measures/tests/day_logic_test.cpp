@@ -56,7 +56,7 @@ TEST(DayLogic, AnAgeIsTheYearFromTheBirthdayOn) {
   const DayInterval i = toInterval(age, born);
   EXPECT_EQ(i.start.first, day("2015-03-15"));
   EXPECT_EQ(i.end.first, day("2016-03-14"));
-  EXPECT_EQ(pointText(i.end), "2016-03-14");
+  EXPECT_EQ(pointText(i.end), "at age 55 (2016-03-14)");
   age.age = {50, 55, record::AgeUnit::year};
   EXPECT_EQ(toInterval(age, born).start.first, day("2010-03-15"));
   // A year of birth gives years: undecided at the day within their own year.

@@ -13,6 +13,9 @@ std::string_view resourceTypeName(record::ResourceType type);
 std::string_view codeSystemName(std::string_view systemUri);
 // "file export.ndjson line 1234", "file bundle.json entry 3 (line 120)".
 std::string sourceText(const record::RecordPanel& panel, const record::Source& source);
+// A fact's timing as written: the date part of its start, else of its end, else the age given
+// for it ("at age 55"), else "(no date)".
+std::string whenText(const record::TimeSpan& when);
 // "<label> <date> (<type>, <system> <code>, <source>)": the coding given, else the fact's first.
 std::string factEvidence(const record::RecordPanel& panel, const record::Fact& fact, std::string_view label,
                          std::string_view date, const record::Coding* coding = nullptr);
