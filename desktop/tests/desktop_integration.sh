@@ -5,7 +5,7 @@
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
 # CASE is one of: window, content_policy, bridge, bridge_guard,
-# bridge_limits, bridge_other_case, export_saved, export_cancelled,
+# bridge_limits, bridge_other_case, page_restart, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
 # storage, outreach, outreach_draft, outreach_needs_action, panel_import, panel_work,
 # panel_import_cancel, no_display. The probe is the
@@ -286,6 +286,20 @@ case "$case_name" in
     echo "$report"
     expect "$report" '"scriptResult":"kept across runs"'
     [ -d "$XDG_DATA_HOME/health.tavrin.desktop/localstorage" ] || fail "no local storage in the profile folder"
+    ;;
+  page_restart)
+    # The page's web process killed twice: each time the window loads the
+    # page again, says why, and shows the view as it was kept.
+    report=$(probe_report --script "$checks/page_restart.js" --kill-web-process 2 \
+      --after-script "$checks/page_restart_after.js")
+    echo "$report"
+    expect "$report" '"seed":"42"'
+    expect "$report" "\"notice\":\"The window's page stopped and was reloaded; nothing recorded was lost.\""
+    expect "$report" '"queueRows":200'
+    if [[ "$report" == *'"pageBack":false'* ]]; then fail "the page did not come back"; fi
+    if [[ "$report" != *'"webProcessesKilled":2'* && "$report" != *'"webProcessesKilled":3'* && "$report" != *'"webProcessesKilled":4'* ]]; then
+      fail "the web process was not killed twice"
+    fi
     ;;
   outreach)
     # A step recorded from the details panel is in the log after a restart,

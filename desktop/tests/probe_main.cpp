@@ -6,6 +6,7 @@
 //                       [--open-answer PATH|cancel]
 //                       [--keys ACCELERATOR,...] [--after-script FILE]
 //                       [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]
+//                       [--kill-web-process TIMES]
 //
 // The script is the body of an async function run in the page; its awaited
 // result is reported as "scriptResult". The save dialog is not shown: the
@@ -20,14 +21,18 @@
 // them (null: not shown). "pssKb" is the proportional set size of this process and all its descendants (the web
 // engine's processes), read
 // --wait-ms after the work queue showed. With --today the host goes by that day instead of the local calendar day:
-// host_today answers it and the outreach log checks its dates against it.
+// host_today answers it and the outreach log checks its dates against it. With --kill-web-process the page's web
+// process is killed after the script, in place of the keys, as many times as asked, each time once the page shows
+// again with its notice ("webProcessesKilled"; "pageBack" false when it did not come back in 30 seconds).
 #include <glib.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -57,6 +62,7 @@ struct Options {
   std::optional<std::string> screenshot;
   unsigned waitMs = 0;
   std::optional<std::chrono::year_month_day> today;
+  int killWebProcess = 0;  // times the page's web process is killed before the after-script
 };
 
 std::optional<std::string> readText(const std::string& path) {
@@ -86,6 +92,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       for (std::string key; std::getline(list, key, ',');) options.keys.push_back(key);
     } else if (arg == "--screenshot") {
       options.screenshot = value;
+    } else if (arg == "--kill-web-process") {
+      options.killWebProcess = std::stoi(value);
     } else if (arg == "--wait-ms") {
       options.waitMs = static_cast<unsigned>(std::stoul(value));
     } else if (arg == "--today") {
@@ -153,9 +161,54 @@ void runAfterScript(ProbeView& host, Report& report) {
   });
 }
 
+// The page's web process killed (our own child, found in our process tree),
+// then asked every quarter second, for at most 30 seconds, whether a page
+// shows again with its notice; then again, as many times as asked.
+struct PageWait {
+  ProbeView* host;
+  Report* report;
+  int remaining;
+  int tries = 0;
+};
+
+void killWebProcess(ProbeView& host, Report& report, int remaining);
+
+gboolean askPageBack(gpointer data) {
+  auto* wait = static_cast<PageWait*>(data);
+  tavrin::desktop::probe::guarded([wait] {
+    wait->host->runScript(
+        "return document.querySelector('.page-notice') !== null && "
+        "document.querySelector('main table tbody tr') !== null;",
+        [wait](const std::string& json) {
+          std::unique_ptr<PageWait> held(wait);
+          if (json == "true") return killWebProcess(*held->host, *held->report, held->remaining - 1);
+          if (++held->tries > 120) {
+            held->report->line["pageBack"] = false;
+            return runAfterScript(*held->host, *held->report);
+          }
+          g_timeout_add(250, askPageBack, held.release());
+        });
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void killWebProcess(ProbeView& host, Report& report, int remaining) {
+  if (remaining <= 0) return runAfterScript(host, report);
+  int killed = 0;
+  for (const std::string& pid : processTree()) {
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("WebKitWebProces", 0) == 0 && ::kill(std::stoi(pid), SIGKILL) == 0) ++killed;
+  }
+  report.line["webProcessesKilled"] = report.line.value("webProcessesKilled", 0) + killed;
+  g_timeout_add(250, askPageBack, new PageWait{&host, &report, remaining});
+}
+
 // Each key a tenth of a second after the one before; the after-script a
 // second after the last, time enough for a reload or a history step to start.
 void pressKeys(ProbeView& host, Report& report) {
+  if (report.options.killWebProcess > 0) return killWebProcess(host, report, report.options.killWebProcess);
   if (report.options.keys.empty()) return runAfterScript(host, report);
   for (const std::string& key : report.options.keys) {
     if (!host.pressKey(key)) throw std::runtime_error("not a key: " + key);
@@ -192,7 +245,8 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--open-answer PATH|cancel]"
                  " [--keys A,B]"
-                 " [--after-script FILE] [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]\n";
+                 " [--after-script FILE] [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]"
+                 " [--kill-web-process TIMES]\n";
     return 2;
   }
   Report report{nlohmann::json::object(), *options};

@@ -7,6 +7,7 @@ import type { ComponentChildren } from "preact";
 import { ImportDialog } from "./ImportDialog";
 import { ImportedWorkbench } from "./ImportedWorkbench";
 import { PanelManageDialog } from "./PanelManageDialog";
+import { PageNotice } from "./PageNotice";
 import { PanelChoice, syntheticChoice } from "./PanelChoice";
 import { listPanels, panelsInHost, type PanelEntry } from "./panels";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
@@ -87,6 +88,7 @@ export function WorkbenchRoot() {
           onManage={setManaging}
         />
         {importDialog}
+        <PageNotice />
         {managing && (
           <PanelManageDialog
             panel={imported}
@@ -106,6 +108,7 @@ export function WorkbenchRoot() {
     <>
       <SyntheticWorkbench panelChoice={panelChoice} onImport={onImport} onSeed={setSeedShown} />
       {importDialog}
+      <PageNotice />
     </>
   );
 }

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "bridge/bridge_key.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
+#include "bridge/page_restart.h"
 #include "config/page_language.h"
 #include "platform/callback_guard.h"
 #include "platform/gtk/gtk_context_menu.h"
@@ -66,6 +68,10 @@ class GtkWebViewHost final : public WebViewHost {
   void chooseDownloadPath(WebKitDownload* download, const char* suggestedName);
   static void onFilesDropped(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
   static void onDestroy(GtkWidget*, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void restartPage();
+  void removePageNotice();
 
   HostExtension* extension_ = nullptr;
   const AppConfig* config_ = nullptr;
@@ -76,6 +82,10 @@ class GtkWebViewHost final : public WebViewHost {
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webView_ = nullptr;
+  std::string startUri_;
+  PageRestarts restarts_;
+  WebKitUserScript* pageNotice_ = nullptr;  // the notice handed to the next page, until it has loaded
+  bool noticeCommitted_ = false;            // the page loaded after the stop has begun
 };
 
 // ---- start-up ----
@@ -125,8 +135,8 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   // The navigation starts before the window is shown so that the web process
   // launches while the window maps.
-  const std::string start = appPrefix_ + std::string(window.url);
-  webkit_web_view_load_uri(webView_, start.c_str());
+  startUri_ = appPrefix_ + std::string(window.url);
+  webkit_web_view_load_uri(webView_, startUri_.c_str());
   if (window.visible) gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(webView_));
 
@@ -333,6 +343,8 @@ GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpo
 
 void GtkWebViewHost::wireNavigationAndDownloads() {
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(&GtkWebViewHost::onDecidePolicy), this);
+  g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(&GtkWebViewHost::onWebProcessTerminated), this);
+  g_signal_connect(webView_, "load-changed", G_CALLBACK(&GtkWebViewHost::onLoadChanged), this);
   g_signal_connect(context_, "download-started", G_CALLBACK(&GtkWebViewHost::onDownloadStarted), this);
 }
 
@@ -420,6 +432,57 @@ void GtkWebViewHost::chooseDownloadPath(WebKitDownload* download, const char* su
     webkit_download_cancel(download);
     g_object_unref(download);
   }
+}
+
+// ---- the page's web process ----
+
+// Whatever ended the web process (a crash, the memory killer), the page is
+// loaded again with its notice, unless it keeps ending.
+void GtkWebViewHost::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  host->guarded([&] { host->restartPage(); });
+}
+
+void GtkWebViewHost::restartPage() {
+  if (!webView_) return;
+  if (!restarts_.allow(std::chrono::steady_clock::now())) {
+    const std::string message(pageKeepsStoppingMessage);
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", message.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(dialog);
+    return;
+  }
+  removePageNotice();
+  const std::string script = pageNoticeScript(pageRestartedNotice);
+  const std::string privatePages = privatePagePattern();
+  const gchar* const allowed[] = {privatePages.c_str(), nullptr};
+  pageNotice_ = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(webView_), pageNotice_);
+  // The page it was showing, when it was the private origin's; else the start.
+  const char* uri = webkit_web_view_get_uri(webView_);
+  const bool own = uri && pageOriginOf(uri) == PageOrigin::privateOrigin;
+  webkit_web_view_load_uri(webView_, own ? uri : startUri_.c_str());
+}
+
+// The notice is for the one page loaded after the stop: it is taken back
+// once that page has begun (its scripts at document start have run) and
+// finished, not on the end of a load the stop cut short.
+void GtkWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* host = static_cast<GtkWebViewHost*>(self);
+  if (!host->pageNotice_) return;
+  if (event == WEBKIT_LOAD_COMMITTED) host->noticeCommitted_ = true;
+  if (event == WEBKIT_LOAD_FINISHED && host->noticeCommitted_) host->guarded([&] { host->removePageNotice(); });
+}
+
+void GtkWebViewHost::removePageNotice() {
+  if (!pageNotice_) return;
+  if (webView_)
+    webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(webView_), pageNotice_);
+  webkit_user_script_unref(pageNotice_);
+  pageNotice_ = nullptr;
+  noticeCommitted_ = false;
 }
 
 // The host's handling of dropped files: it has no use for them.
