@@ -421,7 +421,7 @@ case "$case_name" in
     expect "$report" '"openDialogs":["folder"]'
     expect "$report" '"state":"done"'
     expect "$report" '"summaryPatients":25'
-    expect "$report" '"files":["clinic-export/Encounter.ndjson",'
+    expect "$report" '"files":["clinic-export/Condition.ndjson","clinic-export/Encounter.ndjson",'
     [[ "$report" != *"$scratch"* ]] || fail "the page was told where the export is"
     panel=$(sed -n 's/.*"panelId":"\([0-9a-f]\{16\}\)".*/\1/p' <<<"$report")
     [ -n "$panel" ] || fail "no panel id in $report"

@@ -47,7 +47,7 @@ const choice = [...document.querySelector('select[aria-label="Panel"]').options]
 const storage = JSON.stringify({ ...localStorage });
 return {
   chip,
-  source: /clinic\/Observation\.ndjson line 112/.test(record),
+  source: /clinic\/Observation\.ndjson line 123/.test(record),
   mammogram: /2023-04-17/.test(record),
   said,
   line,
