@@ -32,11 +32,14 @@ export function ImportedRowDetails({
   onClose,
   panelId,
   onOutreachChange,
+  draft,
 }: {
   details: Details;
   onClose: () => void;
   panelId: string;
   onOutreachChange: () => void; // a step was recorded or voided
+  // The unsaved note: told as it is typed; asked about before the row is left.
+  draft: { onDraftChange: (unsaved: boolean) => void; asking: boolean; onKeep: () => void; onDiscard: () => void };
 }) {
   const heading = useRef<HTMLHeadingElement>(null);
   useLayoutEffect(() => heading.current?.focus({ preventScroll: true }), [details.id]);
@@ -81,10 +84,10 @@ export function ImportedRowDetails({
         rowId={details.id}
         patientName={details.patient.name}
         onLatestChange={onOutreachChange}
-        onDraftChange={() => {}}
-        asking={false}
-        onKeep={() => {}}
-        onDiscard={() => {}}
+        onDraftChange={draft.onDraftChange}
+        asking={draft.asking}
+        onKeep={draft.onKeep}
+        onDiscard={draft.onDiscard}
         logExport={false}
       />
       {verdict && (

@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/ho
 import type { Patient, ShownRow } from "./engine";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
+import { useUnsavedNote } from "./unsavedNote";
 import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresView";
 import { PatientView } from "./PatientView";
 import { RosterTable, rosterCountLine } from "./RosterTable";
@@ -225,19 +226,33 @@ export function ImportedWorkbench({
       }),
     };
   }, [patient.answer, patientId, outreach.answer]);
+  // Every way of leaving the row (another row, closing, the patient view, another view) asks first
+  // about an unsaved note.
+  const { leaveRow, asking, keepDraft, discardDraft, draftChanged } = useUnsavedNote(selectedId);
+  const openRow = (id: string) => {
+    if (id !== selectedId) leaveRow(() => setSelectedId(id));
+  };
+  const closeRow = () =>
+    leaveRow(() => {
+      const id = selectedId;
+      setSelectedId(null);
+      if (id !== null) main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`)?.focus();
+    });
   // Where the focus goes back to when the patient view closes.
   const patientOpener = useRef("");
-  const openPatient = (id: string, opener: string) => {
-    patientOpener.current = opener;
-    setSelectedId(null);
-    setPatientId(id);
-  };
-  const closePatient = () => {
-    setSelectedId(null);
-    setPatientId(null);
-    const opener = patientOpener.current;
-    requestAnimationFrame(() => main.current?.querySelector<HTMLElement>(opener)?.focus());
-  };
+  const openPatient = (id: string, opener: string) =>
+    leaveRow(() => {
+      patientOpener.current = opener;
+      setSelectedId(null);
+      setPatientId(id);
+    });
+  const closePatient = () =>
+    leaveRow(() => {
+      setSelectedId(null);
+      setPatientId(null);
+      const opener = patientOpener.current;
+      requestAnimationFrame(() => main.current?.querySelector<HTMLElement>(opener)?.focus());
+    });
   const choose =
     <T,>(set: (value: T) => void) =>
     (value: T) => {
@@ -252,11 +267,12 @@ export function ImportedWorkbench({
       if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
       const active = document.activeElement;
       const typing = active instanceof HTMLInputElement || active instanceof HTMLSelectElement;
-      if (event.key === "Escape" && selectedId !== null) {
+      if (event.key === "Escape" && asking) {
         event.preventDefault();
-        const id = selectedId;
-        setSelectedId(null);
-        main.current?.querySelector<HTMLElement>(`tr[data-row-id="${CSS.escape(id)}"]`)?.focus();
+        keepDraft();
+      } else if (event.key === "Escape" && selectedId !== null) {
+        event.preventDefault();
+        closeRow();
       } else if (event.key === "Escape" && patientId !== null) {
         event.preventDefault();
         closePatient();
@@ -269,26 +285,29 @@ export function ImportedWorkbench({
     };
     document.addEventListener("keydown", onKey);
     return () => document.removeEventListener("keydown", onKey);
-  }, [selectedId, patientId]);
+  }, [selectedId, patientId, asking]);
 
   const aside =
     (view === "worklist" || patientId !== null) && selectedId !== null && details.answer ? (
       <ImportedRowDetails
         details={details.answer}
-        onClose={() => setSelectedId(null)}
+        onClose={closeRow}
         panelId={panel.id}
         onOutreachChange={() => setOutreachRead((n) => n + 1)}
+        draft={{ onDraftChange: draftChanged, asking, onKeep: keepDraft, onDiscard: discardDraft }}
       />
     ) : null;
 
   return (
     <WorkbenchFrame
       view={view}
-      onViewChange={(next) => {
-        setSelectedId(null);
-        setPatientId(null);
-        onViewChange(next);
-      }}
+      onViewChange={(next) =>
+        leaveRow(() => {
+          setSelectedId(null);
+          setPatientId(null);
+          onViewChange(next);
+        })
+      }
       stats={stats}
       seed={0}
       onSeedChange={() => {}}
@@ -306,7 +325,7 @@ export function ImportedWorkbench({
             patient={patientShown}
             backLabel={view === "roster" ? "Back to roster" : "Back to work queue"}
             onClose={closePatient}
-            onOpen={setSelectedId}
+            onOpen={openRow}
             selectedId={selectedId}
             statusLabel={statusLabel}
           />
@@ -389,7 +408,7 @@ export function ImportedWorkbench({
               onMore={() => setLimit((n) => n + queueMoreRows)}
               statusLabel={statusLabel}
               selectedId={selectedId}
-              onOpen={setSelectedId}
+              onOpen={openRow}
               onOpenPatient={(rowId) => {
                 const row = rows.answer?.rows.find((r) => r.id === rowId);
                 if (row) openPatient(row.patientId, `tr[data-row-id="${CSS.escape(rowId)}"]`);

@@ -8,6 +8,7 @@ import { ImportDialog } from "./ImportDialog";
 import { ImportedWorkbench } from "./ImportedWorkbench";
 import { PanelManageDialog } from "./PanelManageDialog";
 import { PageNotice } from "./PageNotice";
+import { useUnsavedNote } from "./unsavedNote";
 import { PanelChoice, syntheticChoice } from "./PanelChoice";
 import { listPanels, panelsInHost, type PanelEntry } from "./panels";
 import { PanelRoster, rosterFirstLines, rosterMoreLines } from "./PanelRoster";
@@ -258,30 +259,9 @@ function SyntheticWorkbench({
     [panel, selectedId, selectedShown],
   );
 
-  // An outreach note typed and not recorded belongs to its row: every way of
-  // leaving the row (another row, closing, a choice or seed that drops it,
-  // the roster) goes through `leaveRow`, which asks first while there is
-  // one. The form tells as it is typed in, before the page draws again.
-  const draftUnsaved = useRef(false);
-  const [leaving, setLeaving] = useState<(() => void) | null>(null);
-  const leaveRow = (action: () => void) => {
-    if (selectedId !== null && draftUnsaved.current) {
-      setLeaving(() => action);
-    } else {
-      setLeaving(null);
-      action();
-    }
-  };
-  const keepDraft = () => setLeaving(null);
-  const discardDraft = () => {
-    draftUnsaved.current = false;
-    setLeaving(null);
-    leaving?.();
-  };
-  // The form is drawn anew for each row and tells it is empty when it goes.
-  const draftChanged = (unsaved: boolean) => {
-    draftUnsaved.current = unsaved;
-  };
+  // Every way of leaving the row (another row, closing, a choice or seed that
+  // drops it, the roster) asks first about an unsaved note.
+  const { leaveRow, asking, unsaved, keepDraft, discardDraft, draftChanged } = useUnsavedNote(selectedId);
 
   const openDetails = (id: string) => {
     if (id === selectedId) return;
@@ -333,7 +313,7 @@ function SyntheticWorkbench({
         setQueueLimit(queueTableCap);
         set(value);
       };
-      if (selectedId !== null && draftUnsaved.current && !keeps(value)) leaveRow(apply);
+      if (unsaved() && !keeps(value)) leaveRow(apply);
       else apply();
     };
   const setSeed = changing(
@@ -446,7 +426,7 @@ function SyntheticWorkbench({
   const onKeyNow = useRef<(event: KeyboardEvent) => void>(() => {});
   onKeyNow.current = (event: KeyboardEvent) => {
     if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
-    if (event.key === "Escape" && leaving !== null) {
+    if (event.key === "Escape" && asking) {
       event.preventDefault();
       keepDraft();
     } else if (event.key === "Escape" && selectedId !== null && (view === "worklist" || patient !== null)) {
@@ -480,7 +460,7 @@ function SyntheticWorkbench({
                 logKey: seed,
                 onLatestChange: outreachChanged,
                 onDraftChange: draftChanged,
-                asking: leaving !== null,
+                asking,
                 onKeep: keepDraft,
                 onDiscard: discardDraft,
               }

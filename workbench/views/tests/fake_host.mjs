@@ -205,6 +205,39 @@ function fakeHost({
         sexReading: importedSexReading,
       };
     },
+    panel_row({ rowId }) {
+      const r = importedRows.find((row) => row.id === rowId);
+      if (!r) throw new Error(`the panel has no row '${rowId}'`);
+      return {
+        id: r.id,
+        patientId: r.patientId,
+        measure: r.siteCode,
+        siteCode: r.siteCode,
+        siteLabel: r.siteLabel,
+        asOf: hostToday,
+        status: r.status,
+        reason: r.riskContext,
+        evidence: null,
+        dueBy: r.dueBy || null,
+        lastEvidenceOn: r.lastEvidenceOn || null,
+        daysOverdue: null,
+        priorityScore: r.priorityScore,
+        patient: {
+          patientId: r.patientId,
+          name: r.patientName,
+          mrn: r.mrn,
+          birthDate: null,
+          age: r.age,
+          sex: r.sex,
+          pcp: r.pcp,
+          dept: r.department,
+          source: null,
+        },
+        verdict: null,
+        facts: [],
+        calculators: [],
+      };
+    },
     panel_rows({ q = "", status = "actionable", site = "all", limit = 200, population }) {
       const measureSite = (measure) => importedMeasures.find((m) => m.measure === measure)?.siteCode;
       const inPopulation = (r) =>
@@ -264,6 +297,15 @@ function fakeHost({
     },
     panel_outreach_record_rows({ panelId, ...step }) {
       return commands.outreach_record_rows({ seed: panelId, ...step });
+    },
+    panel_outreach_for_row({ panelId, ...args }) {
+      return commands.outreach_for_row({ seed: panelId, ...args });
+    },
+    panel_outreach_record({ panelId, ...step }) {
+      return commands.outreach_record({ seed: panelId, ...step });
+    },
+    panel_outreach_void({ panelId, ...args }) {
+      return commands.outreach_void({ seed: panelId, ...args });
     },
     panel_mailing_export() {
       return copy(mailingAnswer);

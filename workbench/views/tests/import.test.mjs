@@ -218,6 +218,36 @@ describe("an imported panel in the page", () => {
     );
   });
 
+  test("a note typed on a row is asked about before another row, the patient or another view takes its place", async () => {
+    await wb.withPage(
+      async (page) => {
+        await page.getByRole("combobox", { name: "Panel" }).selectOption(panel.id);
+        await page.getByText("2 patients · 2 rows shown · as of 2026-12-15").waitFor();
+        const details = page.getByRole("complementary", { name: /·/ });
+        const note = details.getByRole("region", { name: "Outreach" }).getByRole("textbox", { name: "Note" });
+        const question = page.getByRole("alertdialog");
+        await page.locator('main tr[data-row-id="jane-BREAST"]').click();
+        await note.fill("Left a message with her daughter");
+        for (const leave of [
+          () => page.locator('main tr[data-row-id="ana-CRC"]').click(),
+          () => details.getByRole("button", { name: "Close details" }).click(),
+          () => page.getByRole("button", { name: "Panel roster" }).click(),
+        ]) {
+          await leave();
+          await question.getByText("Discard the unsaved note for Doe, Jane?").waitFor();
+          await question.getByRole("button", { name: "Keep editing" }).click();
+          assert.equal(await note.inputValue(), "Left a message with her daughter");
+          await details.getByRole("heading", { name: /^Doe, Jane · / }).waitFor();
+        }
+        await page.locator('main tr[data-row-id="ana-CRC"]').click();
+        await question.getByRole("button", { name: "Discard" }).click();
+        await details.getByRole("heading", { name: /^Díaz, Ana · / }).waitFor();
+        assert.equal(await note.inputValue(), "");
+      },
+      { host },
+    );
+  });
+
   test("the window's outreach choices, columns, counts and mailing work on its rows through the host", async () => {
     const scheduled = { ...row("ana", "Díaz, Ana", "MRN-2", "CRC"), handling: "scheduled", handlingDate: "2027-01-10" };
     await wb.withPage(
