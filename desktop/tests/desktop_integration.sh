@@ -272,7 +272,9 @@ case "$case_name" in
     expect "$report" '"afterScriptResult":{"mark":"still here","origin":"tavrin://app","queue":true}'
     cmp "$chosen" <(printf 'seed,rows\r\n0,3602\r\n') || fail "$chosen does not hold the downloaded bytes"
     [ "$(ls -A "$scratch/out")" = chosen.csv ] || fail "more than the chosen file in $scratch/out: $(ls -A "$scratch/out")"
-    # The user's key reached the other origin, whose attachment was refused.
+    # The user's key reached the other origin, whose attachment was refused
+    # (its request may land a moment after the probe ends on a busy machine).
+    for _ in $(seq 50); do [ -n "$(foreign_requests)" ] && break; sleep 0.1; done
     [ "$(foreign_requests)" = "GET /report.csv" ] || fail "the other origin was asked for: $(foreign_requests)"
     written=$(find "$HOME" "$scratch/out" -type f ! -path "$scratch/out/chosen.csv" ! -path "$XDG_CONFIG_HOME/*")
     [ -z "$written" ] || fail "downloads written without asking: $written"
