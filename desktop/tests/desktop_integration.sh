@@ -364,6 +364,11 @@ case "$case_name" in
     expect "$report" '"exported":"Exported '
     grep -q '^p-0040-BREAST,"Jensen, Reese",300040,' "$scratch/queue.csv" || fail "the export lacks the row"
     [ "$(stat -c %a "$scratch/queue.csv")" = 600 ] || fail "the export is not owner-only"
+    # The command line writes the same choice's CSV byte for byte.
+    store=$(ls "$XDG_DATA_HOME"/health.tavrin.desktop/panels/*.tvpa)
+    "$panel_tool" queue --db "$store" --as-of 2026-12-15 --status actionable --site BREAST --search 300040 \
+      --format csv >"$scratch/cli-queue.csv" || fail "the command line cannot write the panel's queue"
+    cmp "$scratch/queue.csv" "$scratch/cli-queue.csv" || fail "the window's and the command line's CSV differ"
     report=$(probe_report --today 2026-12-15 --save-answer "$scratch/mailing.csv" \
       --script "$checks/panel_work_after.js")
     echo "$report"

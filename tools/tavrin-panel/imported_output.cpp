@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <span>
 
 #include "local_day.h"
 #include "panel_json.h"
 #include "tavrin/imported/imported_panel.h"
+#include "tavrin/imported/queue_csv.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_details.h"
 #include "tavrin/imported/row_fields.h"
@@ -75,14 +77,8 @@ int writeImportedQueue(const CliCommand& c, std::ostream& out, std::ostream& err
     return 0;
   }
   if (c.format == OutputFormat::csv) {
-    out << csvRecord({"id", "patientId", "name", "mrn", "age", "sex", "site", "status", "lastCompleted", "nextDue",
-                      "daysOverdue", "priority", "reason", "evidence"});
-    for (std::size_t i = 0; i < count; ++i) {
-      const RowFields f = imported::rowFields(panel, *chosen[i]);
-      out << csvRecord({f.id, f.patientId, f.name, f.mrn, std::to_string(f.age), f.sex, f.site, f.status,
-                        f.lastCompleted, f.nextDue, std::to_string(f.daysOverdue), std::to_string(f.priority), f.reason,
-                        f.evidence});
-    }
+    // The window's export of the same choice, byte for byte.
+    out << imported::queueCsv(panel, std::span(chosen).first(count), loaded->asOf);
     return 0;
   }
   out << groupThousands(static_cast<long long>(panel.patients.size())) << " patients \u00b7 "
