@@ -4,15 +4,6 @@
 #include "store_schema.h"
 
 namespace tavrin::importer {
-namespace {
-
-// What an export leaves out is stored as NULL.
-void textOrNull(Statement& s, int index, std::string_view text) {
-  if (text.empty()) s.null(index);
-  else s.text(index, text);
-}
-
-}  // namespace
 
 int PanelWriter::begin(Tables tables) {
   int code = exec(db_, "BEGIN IMMEDIATE");
@@ -73,7 +64,7 @@ int PanelWriter::insertPatient(const PatientRow& p) {
   s.integer(11, p.at.file);
   s.integer(12, p.at.line);
   s.integer(13, p.at.entry);
-  textOrNull(s, 14, p.sexExtension);
+  s.text(14, p.sexExtension);
   return s.run();
 }
 
@@ -103,9 +94,9 @@ int PanelWriter::insertFact(const FactRow& f) {
   s.integer(20, f.at.file);
   s.integer(21, f.at.line);
   s.integer(22, f.at.entry);
-  textOrNull(s, 23, f.whenAge);
-  textOrNull(s, 24, f.abatementAge);
-  textOrNull(s, 25, f.supply);
+  s.text(23, f.whenAge);
+  s.text(24, f.abatementAge);
+  s.text(25, f.supply);
   return s.run();
 }
 

@@ -1,7 +1,6 @@
 #include "day_logic.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "calendar.h"
