@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "tavrin/measures/gap_row.h"
 #include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/row_sort.h"

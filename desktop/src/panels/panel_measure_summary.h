@@ -3,7 +3,7 @@
 // answers them and panel_measures_export writes them.
 #include <vector>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "tavrin/imported/measure_report.h"
 #include "tavrin/measures/measure_result.h"
 

@@ -2,7 +2,7 @@
 // The Measures summary of an imported panel as a CSV file.
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_file.h"
 
 namespace tavrin::desktop {

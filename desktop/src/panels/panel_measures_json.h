@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_file.h"
 #include "tavrin/measures/measure_result.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_steps.h"
 

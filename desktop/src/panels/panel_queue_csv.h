@@ -3,7 +3,7 @@
 // rows.
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_file.h"
 #include "panels/panel_steps.h"
 

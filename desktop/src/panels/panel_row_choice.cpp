@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "panels/imported_row_sort.h"
+#include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_measures_json.h"
-#include "panels/population_members.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_steps.h"
 #include "tavrin/measures/gap_row.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 
 namespace tavrin::desktop {

@@ -134,11 +134,11 @@ PanelService::Reply PanelService::open(const Json& args, Day today) {
   if (auto problem = panelIdProblem(*id)) return {false, std::move(*problem)};
   if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
   if (auto missing = missingPanel(library_, *id)) return {false, std::move(*missing)};
-  LoadedPanels::Status status = loaded_.open(*id, dayNumberOf(today));
+  imported::LoadedPanels::Status status = loaded_.open(*id, dayNumberOf(today));
   switch (status.state) {
-    case LoadedPanels::State::loading: return {true, {{"state", "loading"}}};
-    case LoadedPanels::State::failed: return {false, std::move(status.error)};
-    case LoadedPanels::State::ready: break;
+    case imported::LoadedPanels::State::loading: return {true, {{"state", "loading"}}};
+    case imported::LoadedPanels::State::failed: return {false, std::move(status.error)};
+    case imported::LoadedPanels::State::ready: break;
   }
   return {true,
           {{"state", "ready"},

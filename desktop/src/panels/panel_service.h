@@ -12,7 +12,7 @@
 
 #include "outreach/outreach_service.h"
 #include "panels/file_stamp.h"
-#include "panels/loaded_panels.h"
+#include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_file.h"
 #include "panels/panel_import_job.h"
@@ -21,6 +21,7 @@
 #include "panels/panel_measures_json.h"
 #include "panels/panel_outreach_logs.h"
 #include "panels/panel_steps.h"
+#include "tavrin/imported/loaded_panels.h"
 
 namespace tavrin::desktop {
 
@@ -100,7 +101,8 @@ class PanelService {
   bool prepared_ = false;
   std::string importId_;
   std::unique_ptr<PanelImportJob> job_;
-  LoadedPanels loaded_{library_};
+  imported::LoadedPanels loaded_{
+      [this](const std::string& id, std::int32_t asOf) { return loadLibraryPanel(library_, id, asOf); }};
   PanelOutreachLogs outreach_{library_};
   Day outreachDay_;  // the day of the outreach call being answered
   // The steps read last: a search asks for the same panel's rows at every keystroke.

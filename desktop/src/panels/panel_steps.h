@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "panels/loaded_panel.h"
+#include "panels/library_panel.h"
 #include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/step_handling.h"
 

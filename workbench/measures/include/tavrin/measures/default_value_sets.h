@@ -1,7 +1,7 @@
 #pragma once
 // The value sets the project ships: every set the measures name, from the measure packages'
 // expansions without CPT codes (workbench/measures/data/default-valuesets.json). A user
-// supplies full expansions (tavrin/measures/value_set_json.h) to add the CPT codes.
+// supplies full expansions (tavrin/imported/value_set_json.h) to add the CPT codes.
 #include <span>
 #include <string_view>
 

@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "outreach/outreach_service.h"
-#include "panels/panel_library.h"
-#include "panels/population_members.h"
 #include "tavrin/imported/imported_panel.h"
+#include "tavrin/imported/population_members.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/measures/gap_row.h"
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 
 // An imported panel held for the bridge's queries: its patients with the
 // facts the measures read, its worklist as of one day, and what the queries
@@ -26,18 +25,18 @@ namespace tavrin::desktop {
 struct LoadedPanel {
   std::string id;
   std::int32_t asOf = 0;  // the worklist's day (a day number)
-  imported::ImportedPanel imported;
+  ImportedPanel imported;
   std::vector<measures::GapRow> rows;                             // in priority order
   std::vector<std::string> rowIds;                                // each row's id, by its place in `rows`
   std::unordered_map<std::string_view, std::uint32_t> rowAt;      // a row id's place in `rows`
-  OutreachService::RowIds outreachRows;                           // every row id, for the panel's outreach log
+  std::unordered_set<std::string_view> outreachRows;              // every row id, for the panel's outreach log
   std::unordered_map<std::string_view, std::uint32_t> patientAt;  // a patient id's index in the record's patients
   std::vector<std::uint32_t> patientRowsFrom;  // where each patient's rows start in patientRows, and the end
   std::vector<std::uint32_t> patientRows;      // the rows' places in `rows` by patient, each's in priority order
   std::vector<std::uint32_t> nameOrder;        // the patients' indexes in the roster's name order
   std::vector<std::uint32_t> nameRank;         // each patient's place in the queue's sort by name
-  std::optional<imported::PatientSearchTexts> search;  // what a search text is looked for in
-  mutable PopulationMemberCache populations;           // the measures' runs asked for lately
+  std::optional<PatientSearchTexts> search;    // what a search text is looked for in
+  mutable PopulationMemberCache populations;   // the measures' runs asked for lately
 
   const record::RecordPanel& record() const { return imported.panel; }
   const measures::GapRow* row(std::string_view id) const;
@@ -58,14 +57,11 @@ struct LoadedPanel {
 
 struct PanelLoad {
   std::shared_ptr<const LoadedPanel> panel;
-  std::string error;  // names the panel by its id, never the folder
+  std::string error;  // the store's problem, as openImportedPanel tells it
 };
 
-// Why `id` names no panel of the library; nothing when its store is there.
-std::optional<std::string> missingPanel(const PanelLibrary& library, const std::string& id);
+// Reads the panel store at `storePath` with the facts the measures read and
+// computes its worklist as of `asOf`; `id` is what the panel is known by.
+PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf);
 
-// Reads the panel `id` of the library with the facts the measures read and
-// computes its worklist as of `asOf`.
-PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int32_t asOf);
-
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

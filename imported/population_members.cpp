@@ -1,8 +1,8 @@
-#include "panels/population_members.h"
+#include "tavrin/imported/population_members.h"
 
 #include <algorithm>
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 namespace {
 
 std::uint8_t bit(PopulationGroup group) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(group)); }
@@ -19,10 +19,10 @@ std::optional<PopulationGroup> populationGroupFromName(std::string_view name) {
   return std::nullopt;
 }
 
-PopulationMembers::PopulationMembers(const imported::MeasureRun& run) : counts(run.counts) {
+PopulationMembers::PopulationMembers(const MeasureRun& run) : counts(run.counts) {
   groups.reserve(run.results.size());
   for (const measures::MeasureResult& result : run.results) {
-    const imported::Populations p = imported::reported(result);
+    const Populations p = reported(result);
     groups.push_back(static_cast<std::uint8_t>((p.initialPopulation ? bit(PopulationGroup::initialPopulation) : 0) |
                                                (p.denominator ? bit(PopulationGroup::denominator) : 0) |
                                                (p.exclusion ? bit(PopulationGroup::denominatorExclusion) : 0) |
@@ -64,9 +64,9 @@ std::shared_ptr<const PopulationMembers> PopulationMemberCache::members(measures
                                                                         const measures::ValueSetIndex& valueSets) {
   if (auto kept = find(measure, period)) return kept;
   // Run without the lock: another thread may ask for another period meanwhile.
-  auto made = std::make_shared<const PopulationMembers>(imported::runMeasure(measure, panel, valueSets, period));
+  auto made = std::make_shared<const PopulationMembers>(runMeasure(measure, panel, valueSets, period));
   keep(measure, period, made);
   return made;
 }
 
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

@@ -1,4 +1,4 @@
-#include "tavrin/measures/value_set_json.h"
+#include "tavrin/imported/value_set_json.h"
 
 #include <gtest/gtest.h>
 

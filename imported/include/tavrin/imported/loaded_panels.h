@@ -1,15 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "panels/loaded_panel.h"
-#include "panels/panel_library.h"
+#include "tavrin/imported/loaded_panel.h"
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 
 // The imported panels the bridge has read lately, each with its worklist as
 // of a day: at most two, the least recently used let go first. A panel asked
@@ -19,7 +19,10 @@ class LoadedPanels {
  public:
   static constexpr std::size_t held = 2;
 
-  explicit LoadedPanels(const PanelLibrary& library) : library_(library) {}
+  // Reads the panel an id names as of a day, on whichever thread asks.
+  using Loader = std::function<PanelLoad(const std::string& id, std::int32_t asOf)>;
+
+  explicit LoadedPanels(Loader load) : load_(std::move(load)) {}
   // Waits for the reads still running.
   ~LoadedPanels();
   LoadedPanels(const LoadedPanels&) = delete;
@@ -49,9 +52,9 @@ class LoadedPanels {
   void retire(std::shared_ptr<Slot> slot);
   void joinEnded();
 
-  const PanelLibrary& library_;
+  Loader load_;
   std::vector<std::shared_ptr<Slot>> slots_;    // the most recently used last
   std::vector<std::shared_ptr<Slot>> retired_;  // let go while still being read
 };
 
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

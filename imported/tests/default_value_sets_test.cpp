@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tavrin/imported/value_set_json.h"
 #include "tavrin/measures/evaluate_measure.h"
-#include "tavrin/measures/value_set_json.h"
 
 namespace tavrin::measures {
 namespace {

@@ -16,7 +16,7 @@
 #include "tavrin/measures/value_sets.h"
 #include "tavrin/record/patient_record.h"
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 
 enum class PopulationGroup : std::uint8_t { initialPopulation, denominator, denominatorExclusion, numerator };
 
@@ -27,10 +27,10 @@ std::optional<PopulationGroup> populationGroupFromName(std::string_view name);
 
 // One measure's run for one period, patient by patient.
 struct PopulationMembers {
-  imported::PopulationCounts counts;
+  PopulationCounts counts;
   std::vector<std::uint8_t> groups;  // each patient's groups as reported, a bit each, in the panel's order
 
-  explicit PopulationMembers(const imported::MeasureRun& run);
+  explicit PopulationMembers(const MeasureRun& run);
   bool holds(std::uint32_t patient, PopulationGroup group) const;
 };
 
@@ -59,4 +59,4 @@ class PopulationMemberCache {
   std::vector<Period> periods_;  // the latest first
 };
 
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

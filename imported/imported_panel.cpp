@@ -1,9 +1,9 @@
 #include "tavrin/imported/imported_panel.h"
 
 #include "tavrin/import/panel_store.h"
+#include "tavrin/imported/value_set_json.h"
 #include "tavrin/measures/default_value_sets.h"
 #include "tavrin/measures/read_codings.h"
-#include "tavrin/measures/value_set_json.h"
 #include "tavrin/record/fhir_date.h"
 
 namespace tavrin::imported {

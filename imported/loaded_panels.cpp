@@ -1,11 +1,11 @@
-#include "panels/loaded_panels.h"
+#include "tavrin/imported/loaded_panels.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 
 // One panel read or being read. The reading thread fills `load` and sets
 // `ended` under the mutex.
@@ -82,8 +82,8 @@ LoadedPanels::Status LoadedPanels::open(const std::string& id, std::int32_t asOf
     slot->id = id;
     slot->asOf = asOf;
     // The thread holds the slot, so that it may be let go while it reads.
-    slot->reader = std::thread([slot, &library = library_] {
-      PanelLoad load = loadPanel(library, slot->id, slot->asOf);
+    slot->reader = std::thread([slot, &read = load_] {
+      PanelLoad load = read(slot->id, slot->asOf);
       {
         std::lock_guard lock(slot->mutex);
         slot->load = std::move(load);
@@ -108,7 +108,7 @@ PanelLoad LoadedPanels::get(const std::string& id, std::int32_t asOf) {
     if (!load.panel) drop(id);
     return load;
   }
-  PanelLoad load = loadPanel(library_, id, asOf);
+  PanelLoad load = load_(id, asOf);
   if (load.panel) {
     auto slot = std::make_shared<Slot>();
     slot->id = id;
@@ -128,4 +128,4 @@ void LoadedPanels::drop(std::string_view id) {
   retire(std::move(slot));
 }
 
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

@@ -2,9 +2,9 @@
 // reported, and the periods kept, the latest asked for first.
 #include <gtest/gtest.h>
 
-#include "panels/population_members.h"
+#include "tavrin/imported/population_members.h"
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 namespace {
 
 using measures::MeasureId;
@@ -69,4 +69,4 @@ TEST(PopulationMemberCache, KeepsTheLatestPeriodsAndRunsAMeasureOnce) {
 }
 
 }  // namespace
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported

@@ -1,9 +1,6 @@
-#include "panels/loaded_panel.h"
-
-#include <sys/stat.h>
+#include "tavrin/imported/loaded_panel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
 
 #include "tavrin/imported/row_text.h"
@@ -11,7 +8,7 @@
 #include "tavrin/queue/roster.h"
 #include "tavrin/queue/sort_text.h"
 
-namespace tavrin::desktop {
+namespace tavrin::imported {
 
 const measures::GapRow* LoadedPanel::row(std::string_view id) const {
   const auto at = rowAt.find(id);
@@ -28,30 +25,20 @@ std::shared_ptr<const PopulationMembers> LoadedPanel::populationMembers(measures
   return populations.members(measure, period, record(), imported.valueSets);
 }
 
-std::optional<std::string> missingPanel(const PanelLibrary& library, const std::string& id) {
-  if (auto problem = panelIdProblem(id)) return problem;
-  if (struct stat status; ::lstat(library.storePath(id).c_str(), &status) != 0 && errno == ENOENT)
-    return "there is no panel " + id;
-  return std::nullopt;
-}
-
-PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int32_t asOf) {
-  if (auto problem = missingPanel(library, id)) return {nullptr, std::move(*problem)};
-  const std::string store = library.storePath(id).string();
-
+PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf) {
   auto loaded = std::make_shared<LoadedPanel>();
-  loaded->id = id;
+  loaded->id = std::move(id);
   loaded->asOf = asOf;
   std::string error;
-  std::optional<imported::ImportedPanel> opened = imported::openImportedPanel(store, "", error);
-  if (!opened) return {nullptr, library.withoutFolder(std::move(error))};
+  std::optional<ImportedPanel> opened = openImportedPanel(storePath, "", error);
+  if (!opened) return {nullptr, std::move(error)};
   loaded->imported = std::move(*opened);
 
   const record::RecordPanel& panel = loaded->imported.panel;
   loaded->rows = measures::worklistRows(panel, loaded->imported.valueSets, asOf);
   loaded->rowIds.reserve(loaded->rows.size());
   for (const measures::GapRow& row : loaded->rows)
-    loaded->rowIds.push_back(imported::gapRowId(panel.patients[row.patientIndex], row.measure));
+    loaded->rowIds.push_back(gapRowId(panel.patients[row.patientIndex], row.measure));
   // The texts stay where they are from here on: the look-ups point at them.
   loaded->rowAt.reserve(loaded->rowIds.size());
   loaded->outreachRows.reserve(loaded->rowIds.size());
@@ -73,7 +60,7 @@ PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int
 
   std::vector<std::string> names;
   names.reserve(panel.patients.size());
-  for (const record::PatientRecord& p : panel.patients) names.push_back(imported::displayName(p));
+  for (const record::PatientRecord& p : panel.patients) names.push_back(displayName(p));
   loaded->nameOrder.resize(panel.patients.size());
   std::iota(loaded->nameOrder.begin(), loaded->nameOrder.end(), 0u);
   std::stable_sort(loaded->nameOrder.begin(), loaded->nameOrder.end(),
@@ -95,4 +82,4 @@ PanelLoad loadPanel(const PanelLibrary& library, const std::string& id, std::int
   return {std::move(loaded), {}};
 }
 
-}  // namespace tavrin::desktop
+}  // namespace tavrin::imported
