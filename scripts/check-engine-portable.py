@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-LAYERS = {"base", "registry", "patients", "risk", "rows", "queue", "record", "measures", "engine_module"}
+LAYERS = {"base", "registry", "patients", "risk", "rows", "worklist", "queue", "record", "measures", "engine_module"}
 TEST_LIBRARIES = ("gtest/", "gmock/", "benchmark/")
 NATIVE_TARGETS = re.compile(
     r"\b(tavrin_(import|imported_panel|value_set_json|outreach|desktop\w*|cli)|nlohmann_json|SQLite|simdjson|"

@@ -10,7 +10,6 @@
 #include "outreach_output.h"
 #include "panel_json.h"
 #include "tavrin/imported/imported_panel.h"
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/row_details.h"
@@ -18,7 +17,8 @@
 #include "tavrin/queue/row_sort.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_rows.h"
-#include "tavrin/queue/step_choices.h"
+#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/step_choices.h"
 #include "text_output.h"
 
 namespace tavrin {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "tavrin/queue/days_overdue.h"
+#include "tavrin/queue/panel_date.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin::synthetic_fhir {
 namespace {

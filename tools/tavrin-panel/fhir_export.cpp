@@ -9,8 +9,8 @@
 #include "fhir_resources.h"
 #include "tavrin/patients/identity.h"
 #include "tavrin/patients/patient.h"
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_store.h"
-#include "tavrin/queue/days_overdue.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 

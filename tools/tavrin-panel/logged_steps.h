@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cli.h"
-#include "tavrin/queue/outreach_steps.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

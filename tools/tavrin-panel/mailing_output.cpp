@@ -2,7 +2,8 @@
 
 #include <ostream>
 
-#include "tavrin/queue/mailing_csv.h"
+#include "tavrin/queue/panel_date.h"
+#include "tavrin/queue/worklist_rows.h"
 
 namespace tavrin {
 

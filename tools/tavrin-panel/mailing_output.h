@@ -1,8 +1,8 @@
 #pragma once
 #include <iosfwd>
 
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

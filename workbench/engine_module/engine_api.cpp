@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "tavrin/base/ascii_case.h"
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/extra_row_fields.h"
-#include "tavrin/queue/mailing_csv.h"
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/queue/roster.h"
@@ -23,8 +21,11 @@
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
-#include "tavrin/queue/step_choices.h"
+#include "tavrin/queue/worklist_rows.h"
 #include "tavrin/registry/site_registry.h"
+#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/outreach_steps.h"
+#include "tavrin/worklist/step_choices.h"
 
 namespace tavrin {
 namespace {

@@ -1,7 +1,8 @@
 #include "tavrin/queue/extra_row_fields.h"
 
-#include "tavrin/queue/days_overdue.h"
-#include "tavrin/queue/step_handling.h"
+#include "tavrin/queue/panel_date.h"
+#include "tavrin/queue/worklist_rows.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

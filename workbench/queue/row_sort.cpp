@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/queue/days_overdue.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/sort_text.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tavrin/queue/step_choices.h"
+#include "tavrin/queue/worklist_rows.h"
 
 namespace tavrin {
 

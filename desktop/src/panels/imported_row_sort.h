@@ -10,8 +10,8 @@
 
 #include "panels/library_panel.h"
 #include "tavrin/measures/gap_row.h"
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/row_sort.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin::desktop {
 

@@ -9,8 +9,8 @@
 #include "tavrin/imported/row_fields.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
-#include "tavrin/queue/step_choices.h"
 #include "tavrin/record/fhir_date.h"
+#include "tavrin/worklist/step_choices.h"
 
 namespace tavrin::desktop {
 namespace {
@@ -92,19 +92,13 @@ Json siteCounts(const std::vector<GapRow>& rows) {
 
 // The actionable rows, then those of each choice by step when the steps are known.
 Json choiceCounts(const LoadedPanel& panel, const PanelSteps& steps) {
-  int actionable = 0;
-  std::array<int, stepChoices.size()> counts{};
-  for (const GapRow& row : panel.rows) {
-    if (!isActionable(row.status)) continue;
-    ++actionable;
-    const Handling handling = panelRowHandling(panel, row, steps.steps).handling;
-    for (std::size_t i = 0; i < stepChoices.size(); ++i)
-      if (inStepChoice(stepChoices[i], handling)) ++counts[i];
+  ChoiceTally tally;
+  for (const GapRow& row : panel.rows) tally.add(row.status, panelRowHandling(panel, row, steps.steps).handling);
+  Json list = Json::array();
+  for (const ChoiceCount& c : tally.counts()) {
+    if (c.choice != "actionable" && !steps.unreadable.empty()) break;
+    list.push_back({{"choice", c.choice}, {"count", c.count}});
   }
-  Json list = Json::array({{{"choice", "actionable"}, {"count", actionable}}});
-  if (steps.unreadable.empty())
-    for (std::size_t i = 0; i < stepChoices.size(); ++i)
-      list.push_back({{"choice", stepChoices[i]}, {"count", counts[i]}});
   return list;
 }
 

@@ -12,8 +12,8 @@
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
-#include "tavrin/queue/step_choices.h"
 #include "tavrin/registry/screening_status.h"
+#include "tavrin/worklist/step_choices.h"
 
 namespace tavrin::desktop {
 namespace {

@@ -23,9 +23,7 @@ PanelSteps panelStepsOf(const nlohmann::json& forPanel, std::chrono::year_month_
 }
 
 GapHandling panelRowHandling(const LoadedPanel& panel, const measures::GapRow& row, const OutreachSteps& steps) {
-  if (!steps.today || !isActionable(row.status)) return {};
-  const RowSteps* found = steps.find(panel.rowId(row));
-  return found && found->current ? stepHandling(&*found->current, steps.today) : GapHandling{};
+  return rowHandling(panel.rowId(row), row.status, steps);
 }
 
 }  // namespace tavrin::desktop

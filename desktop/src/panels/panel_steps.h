@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "panels/library_panel.h"
-#include "tavrin/queue/outreach_steps.h"
-#include "tavrin/queue/step_handling.h"
+#include "tavrin/worklist/outreach_steps.h"
+#include "tavrin/worklist/step_handling.h"
 
 namespace tavrin::desktop {
 

@@ -10,9 +10,11 @@
 #include "cli.h"
 #include "tavrin/engine_module/engine_api.h"
 #include "tavrin/outreach/outreach_store.h"
-#include "tavrin/queue/mailing_csv.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/shown_rows.h"
+#include "tavrin/queue/worklist_rows.h"
+#include "tavrin/worklist/mailing_csv.h"
 
 namespace tavrin {
 namespace {

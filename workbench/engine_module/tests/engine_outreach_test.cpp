@@ -8,13 +8,15 @@
 
 #include "engine_test_io.h"
 #include "tavrin/engine_module/engine_api.h"
-#include "tavrin/queue/days_overdue.h"
-#include "tavrin/queue/mailing_csv.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/queue_csv.h"
 #include "tavrin/queue/row_sort.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
+#include "tavrin/queue/worklist_rows.h"
+#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/mailing_csv.h"
 
 namespace {
 

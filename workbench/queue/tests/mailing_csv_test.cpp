@@ -1,10 +1,12 @@
-#include "tavrin/queue/mailing_csv.h"
+#include "tavrin/worklist/mailing_csv.h"
+#include "tavrin/queue/worklist_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/shown_rows.h"
 
 namespace tavrin {
@@ -82,7 +84,7 @@ TEST(MailingCsvTest, LatestOutreachIsTheNewestRecordedOfThePatientsGapRows) {
 
 TEST(MailingCsvTest, AnEmptyChoiceIsTheHeaderAlone) {
   std::string csv;
-  writeMailingCsv({}, syntheticPanelDate, nullptr, csv);
+  writeMailingCsv(RowList{}, syntheticPanelDate, nullptr, csv);
   EXPECT_EQ(csv, mailingHeader);
 }
 

@@ -4,12 +4,13 @@
 #include <set>
 #include <string>
 
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/extra_row_fields.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

@@ -1,12 +1,13 @@
-#include "tavrin/queue/step_choices.h"
+#include "tavrin/worklist/step_choices.h"
+#include "tavrin/queue/worklist_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/shown_rows.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

@@ -1,9 +1,11 @@
-#include "tavrin/queue/step_handling.h"
+#include "tavrin/worklist/step_handling.h"
+#include "tavrin/queue/worklist_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "tavrin/queue/days_overdue.h"
 #include "tavrin/queue/panel_cache.h"
+#include "tavrin/queue/panel_date.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

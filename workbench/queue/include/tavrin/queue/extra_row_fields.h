@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/rows/queue_row.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

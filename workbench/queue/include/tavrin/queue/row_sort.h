@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string_view>
 
-#include "tavrin/queue/outreach_steps.h"
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/queue_filter.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

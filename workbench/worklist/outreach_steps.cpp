@@ -1,4 +1,4 @@
-#include "tavrin/queue/outreach_steps.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 

@@ -1,4 +1,4 @@
-#include "tavrin/queue/days_overdue.h"
+#include "tavrin/worklist/iso_day.h"
 
 #include <algorithm>
 

@@ -2,9 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "tavrin/queue/outreach_steps.h"
-#include "tavrin/queue/panel.h"
-#include "tavrin/queue/step_handling.h"
+#include "tavrin/worklist/step_handling.h"
 
 namespace tavrin {
 
@@ -24,7 +22,19 @@ struct ChoiceCount {
   int count = 0;
 };
 
-// How many of the panel's rows "actionable" and each step choice hold, in that order.
-std::array<ChoiceCount, 1 + stepChoices.size()> choiceCounts(const Panel& panel, const OutreachSteps& steps);
+using ChoiceCounts = std::array<ChoiceCount, 1 + stepChoices.size()>;
+
+// How many rows "actionable" and each step choice hold, in that order, as a
+// panel's rows are added one by one.
+class ChoiceTally {
+ public:
+  ChoiceTally();
+  // A row of the panel with its handling (see rowHandling).
+  void add(ScreeningStatus status, Handling handling);
+  const ChoiceCounts& counts() const { return counts_; }
+
+ private:
+  ChoiceCounts counts_;
+};
 
 }  // namespace tavrin

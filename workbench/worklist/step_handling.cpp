@@ -1,6 +1,6 @@
-#include "tavrin/queue/step_handling.h"
+#include "tavrin/worklist/step_handling.h"
 
-#include "tavrin/queue/days_overdue.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 
@@ -26,9 +26,9 @@ GapHandling stepHandling(const OutreachStep* current, std::optional<std::chrono:
   return {};
 }
 
-GapHandling rowHandling(const QueueRow& row, const OutreachSteps& steps) {
-  if (!steps.today || !isActionable(row.status)) return {};
-  const RowSteps* found = steps.find(row.id);
+GapHandling rowHandling(std::string_view rowId, ScreeningStatus status, const OutreachSteps& steps) {
+  if (!steps.today || !isActionable(status)) return {};
+  const RowSteps* found = steps.find(rowId);
   return found && found->current ? stepHandling(&*found->current, steps.today) : GapHandling{};
 }
 

@@ -1,11 +1,11 @@
-#include "tavrin/queue/mailing_csv.h"
+#include "tavrin/worklist/mailing_csv.h"
 
 #include <array>
 #include <unordered_map>
 #include <vector>
 
-#include "tavrin/patients/patient.h"
-#include "tavrin/queue/queue_csv.h"
+#include "tavrin/worklist/csv_field.h"
+#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {
@@ -23,19 +23,26 @@ constexpr std::array<std::string_view, 12> mailingColumns{"Family name",
                                                           "Latest outreach step",
                                                           "Latest outreach date"};
 
+// A gap row with its latest outreach step.
+struct GapRow {
+  const WorklistRow* row;
+  std::optional<OutreachStep> latestStep;
+};
+
 // A patient's gap rows, in queue order.
-using PatientGaps = std::vector<const MailingRow*>;
+using PatientGaps = std::vector<GapRow>;
 
 void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, std::string& out) {
-  const MailingRow& first = *gaps.front();
+  const WorklistRow& first = *gaps.front().row;
+  const std::string age = first.age ? std::to_string(*first.age) : "";
   std::string labels;
   std::optional<std::string_view> earliestDue;
   const OutreachStep* latest = nullptr;
-  for (const MailingRow* row : gaps) {
+  for (const GapRow& gap : gaps) {
     if (!labels.empty()) labels += "; ";
-    labels += row->siteLabel;
-    if (!row->dueBy.empty() && (!earliestDue || row->dueBy < *earliestDue)) earliestDue = row->dueBy;
-    if (const auto& step = row->latestStep; step && (!latest || step->eventId > latest->eventId)) latest = &*step;
+    labels += gap.row->siteLabel;
+    if (!gap.row->dueBy.empty() && (!earliestDue || gap.row->dueBy < *earliestDue)) earliestDue = gap.row->dueBy;
+    if (const auto& step = gap.latestStep; step && (!latest || step->eventId > latest->eventId)) latest = &*step;
   }
   const std::string overdue = std::to_string(earliestDue ? daysOverdue(*earliestDue, asOf).value_or(0) : 0);
 
@@ -46,7 +53,7 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, std::stri
   const std::string_view fields[] = {first.familyName,
                                      first.givenName,
                                      first.mrn,
-                                     first.age,
+                                     age,
                                      first.sex,
                                      first.clinician,
                                      first.department,
@@ -64,14 +71,16 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, std::stri
 
 }  // namespace
 
-std::size_t writeMailingCsv(std::span<const MailingRow> rows, std::chrono::year_month_day asOf, std::string& out) {
+std::size_t writeMailingCsv(std::span<const WorklistRow> rows, std::chrono::year_month_day asOf,
+                            const LatestOutreachLookup& latestOutreach, std::string& out) {
   std::unordered_map<std::uint32_t, std::size_t> slotOf;
   std::vector<PatientGaps> patients;
-  for (const MailingRow& row : rows) {
-    if (!row.actionable) continue;
+  for (const WorklistRow& row : rows) {
+    // The other rows are no gaps and make no record.
+    if (!isActionable(row.status)) continue;
     const auto [at, added] = slotOf.try_emplace(row.patient, patients.size());
     if (added) patients.emplace_back();
-    patients[at->second].push_back(&row);
+    patients[at->second].push_back({&row, latestOutreach ? latestOutreach(row.id) : std::nullopt});
   }
 
   out += "\xEF\xBB\xBF";
@@ -83,35 +92,6 @@ std::size_t writeMailingCsv(std::span<const MailingRow> rows, std::chrono::year_
   const std::chrono::sys_days asOfDay{asOf};
   for (const PatientGaps& gaps : patients) writePatient(gaps, asOfDay, out);
   return patients.size();
-}
-
-void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_month_day asOf,
-                     const LatestOutreachLookup& latestOutreach, std::string& out) {
-  std::vector<MailingRow> mailing;
-  // The names of a patient, synthesised once for all their rows.
-  std::unordered_map<std::int16_t, Patient> named;
-  for (const QueueRow* row : rows) {
-    // The other rows are no gaps and make no record.
-    if (!isActionable(row->status)) continue;
-    auto found = named.find(row->patientIndex);
-    if (found == named.end())
-      found = named.emplace(row->patientIndex, synthesizePatientWithoutChart(row->patientIndex, row->seed)).first;
-    const Patient& patient = found->second;
-    MailingRow& m = mailing.emplace_back();
-    m.patient = static_cast<std::uint32_t>(row->patientIndex);
-    m.familyName = patient.familyName;
-    m.givenName = patient.givenName;
-    m.mrn = row->mrn();
-    m.age = std::to_string(row->age);
-    m.sex = std::string(sexText(row->sex));
-    m.clinician = row->pcpName();
-    m.department = row->department();
-    m.siteLabel = row->siteLabel();
-    m.actionable = true;
-    m.dueBy = row->dueBy.text().value_or("");
-    if (latestOutreach) m.latestStep = latestOutreach(row->id);
-  }
-  writeMailingCsv(mailing, asOf, out);
 }
 
 std::string mailingFileName(std::string_view status, std::string_view site, std::string_view isoDate) {

@@ -5,11 +5,6 @@
 
 namespace tavrin {
 
-// The day the synthetic panel's dates count from: its due dates are drawn
-// around it, so a row is overdue exactly when its due date is before it.
-inline constexpr std::chrono::year_month_day syntheticPanelDate{std::chrono::year{2026}, std::chrono::May,
-                                                                std::chrono::day{14}};
-
 // The calendar day of a YYYY-MM-DD text; nothing for any other text or a day
 // the calendar does not have.
 std::optional<std::chrono::sys_days> readIsoDay(std::string_view text);

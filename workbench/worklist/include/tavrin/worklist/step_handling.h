@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tavrin/queue/outreach_steps.h"
-#include "tavrin/rows/queue_row.h"
+#include "tavrin/registry/screening_status.h"
+#include "tavrin/worklist/outreach_steps.h"
 
 namespace tavrin {
 
@@ -36,8 +36,8 @@ struct GapHandling {
 // handles nothing.
 GapHandling stepHandling(const OutreachStep* current, std::optional<std::chrono::sys_days> today);
 
-// A row's handling by the steps set for its panel; none for a row that is not
-// actionable, which has no gap to handle.
-GapHandling rowHandling(const QueueRow& row, const OutreachSteps& steps);
+// The handling of a row, by its id and status, by the steps set for its
+// panel; none for a row that is not actionable, which has no gap to handle.
+GapHandling rowHandling(std::string_view rowId, ScreeningStatus status, const OutreachSteps& steps);
 
 }  // namespace tavrin

@@ -7,29 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/queue/days_overdue.h"
-#include "tavrin/queue/outreach_steps.h"
-#include "tavrin/rows/queue_row.h"
+#include "tavrin/worklist/outreach_steps.h"
+#include "tavrin/worklist/worklist_row.h"
 
 namespace tavrin {
 
-// One row of a mailing list, from a seed's queue or an imported panel: the
-// patient's fields as the file writes them ("" where the record has none),
-// the row's site and due day, whether it is a gap, and its latest outreach
-// step.
-struct MailingRow {
-  std::uint32_t patient = 0;  // the patient's index in its panel: one record per patient
-  std::string familyName, givenName, mrn, age, sex, clinician, department;
-  std::string siteLabel;
-  bool actionable = false;  // only actionable rows are gaps; the others are left out
-  std::string dueBy;        // year-month-day; "" when the row has no due day
-  std::optional<OutreachStep> latestStep;
-};
-
 // The mailing list of a choice's rows (in queue order): one record per
 // patient with an actionable row among them, in the order the patients first
-// appear, the patient's fields taken from their first gap row, with the
-// columns
+// appear, the patient's fields taken from their first gap row, each row's
+// latest outreach step looked up by its id, with the columns
 //   Family name, Given name, MRN, Age, Sex, Clinician, Department,
 //   Open gaps (the site labels of the actionable rows, joined with "; "),
 //   Earliest due date (empty when no gap has one),
@@ -42,11 +28,8 @@ struct MailingRow {
 // correctly in both. Records end in CRLF; fields are quoted per RFC 4180 and
 // formula-looking ones made inert (appendCsvField). Gives the number of
 // records after the header.
-std::size_t writeMailingCsv(std::span<const MailingRow> rows, std::chrono::year_month_day asOf, std::string& out);
-
-// The same for a seed's shown rows, each row's latest step looked up by its id.
-void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_month_day asOf,
-                     const LatestOutreachLookup& latestOutreach, std::string& out);
+std::size_t writeMailingCsv(std::span<const WorklistRow> rows, std::chrono::year_month_day asOf,
+                            const LatestOutreachLookup& latestOutreach, std::string& out);
 
 // "tavrin-mailing-overdue-BREAST-2026-12-15.csv": the status choice and the
 // site choice as the queue names them ("actionable", "all", "overdue", …; "all"
