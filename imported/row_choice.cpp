@@ -4,14 +4,9 @@
 
 #include "tavrin/base/ascii_case.h"
 #include "tavrin/imported/row_text.h"
+#include "tavrin/worklist/status_choice.h"
 
 namespace tavrin::imported {
-
-bool statusChosen(std::string_view choice, ScreeningStatus status) {
-  if (choice == "all") return true;
-  if (choice == "actionable") return isActionable(status);
-  return choice == statusText(status);
-}
 
 namespace {
 
@@ -40,7 +35,7 @@ std::vector<const measures::GapRow*> chosenRows(const record::RecordPanel& panel
   std::vector<std::uint8_t> verdict(choice.search.empty() ? 0 : panel.patients.size(), unsearched);
   std::vector<const measures::GapRow*> chosen;
   for (const measures::GapRow& row : rows) {
-    if (!statusChosen(choice.status, row.status)) continue;
+    if (!statusChoiceTakesStatus(choice.status, row.status)) continue;
     if (choice.site != "all" && choice.site != measureSiteCode(row.measure)) continue;
     if (!choice.search.empty()) {
       std::uint8_t& seen = verdict[row.patientIndex];

@@ -6,10 +6,6 @@
 
 namespace tavrin {
 
-bool isStatusChoice(std::string_view status) {
-  return status == "all" || status == "actionable" || statusFromText(status) || isStepChoice(status);
-}
-
 RowList shownRows(const Panel& panel, std::string_view q, std::string_view status, std::string_view site,
                   const OutreachSteps& steps) {
   QueueFilter filter;

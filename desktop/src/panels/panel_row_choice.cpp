@@ -13,14 +13,11 @@
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/registry/screening_status.h"
+#include "tavrin/worklist/status_choice.h"
 #include "tavrin/worklist/step_choices.h"
 
 namespace tavrin::desktop {
 namespace {
-
-bool knownStatusChoice(std::string_view status) {
-  return status == "all" || status == "actionable" || isStepChoice(status) || statusFromText(status).has_value();
-}
 
 struct PopulationChoice {
   measures::MeasureId measure;
@@ -67,10 +64,8 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args, cons
       !optionalText(args, "site", "all", chosen.site, chosen.error) ||
       !optionalText(args, "sort", "", sortText, chosen.error))
     return chosen;
-  if (!knownStatusChoice(chosen.status)) {
-    chosen.error =
-        "status must be all, actionable, needs_action, scheduled, deferred, completed_elsewhere or one of satisfied, "
-        "due, overdue, unknown, ordered, na";
+  if (!isStatusChoice(chosen.status)) {
+    chosen.error = statusChoiceRefusal;
     return chosen;
   }
   const bool byStep = isStepChoice(chosen.status);
@@ -88,15 +83,13 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args, cons
   if (!populationArgument(args, panel.asOf, population, chosen.error)) return chosen;
 
   const std::string needle = normalizeSearchText(q);
-  // A choice by step takes the actionable rows its steps handle that way.
-  const std::string_view baseStatus = byStep ? std::string_view("actionable") : std::string_view(chosen.status);
-  imported::RowChoice choice{needle, baseStatus, chosen.site};
+  imported::RowChoice choice{needle, chosen.status, chosen.site};
   // Only the measure's own rows can be in its population.
   if (population && chosen.site == "all") choice.site = imported::measureSiteCode(population->measure);
   chosen.rows = imported::chosenRows(panel.record(), panel.rows, choice, &*panel.search);
   if (byStep)
     std::erase_if(chosen.rows, [&](const measures::GapRow* row) {
-      return !inStepChoice(chosen.status, panelRowHandling(panel, *row, steps.steps).handling);
+      return !statusChoiceTakes(chosen.status, row->status, panelRowHandling(panel, *row, steps.steps).handling);
     });
   if (population) {
     const std::shared_ptr<const PopulationMembers> members =

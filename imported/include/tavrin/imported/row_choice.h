@@ -14,12 +14,9 @@ namespace tavrin::imported {
 
 struct RowChoice {
   std::string_view search;                 // found as patientMatches finds it; empty finds every patient
-  std::string_view status = "actionable";  // "all", "actionable" or a status's text
+  std::string_view status = "actionable";  // a status choice; one by step takes the actionable rows
   std::string_view site = "all";           // "all" or a site code
 };
-
-// Whether a status choice takes rows of the status.
-bool statusChosen(std::string_view choice, ScreeningStatus status);
 
 // The texts patientMatches searches, joined once per patient, for a panel
 // searched again and again (a search box's every keystroke).

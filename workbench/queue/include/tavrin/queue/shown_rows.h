@@ -4,12 +4,9 @@
 #include "tavrin/queue/panel.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/worklist/outreach_steps.h"
+#include "tavrin/worklist/status_choice.h"
 
 namespace tavrin {
-
-// Whether the queue knows a status choice: "all", "actionable", one of the
-// six statuses, or one of the step choices.
-bool isStatusChoice(std::string_view status);
 
 // The work queue's rows for a search text, a status choice and a site choice
 // ("all" or a site code), in queue order: the actionable rows and those of the
