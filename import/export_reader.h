@@ -16,12 +16,13 @@
 #include "coding_table.h"
 #include "resource_reader.h"
 #include "resource_sink.h"
+#include "tavrin/base/limits.h"
 
 namespace tavrin::importer {
 
-inline constexpr std::uint64_t maxDocumentBytes = 512ull << 20;
-inline constexpr std::size_t ndjsonChunkBytes = 16u << 20;
-inline constexpr std::size_t maxLineBytes = 64u << 20;
+inline constexpr std::uint64_t maxDocumentBytes = limits::exportDocumentBytes;
+inline constexpr std::size_t ndjsonChunkBytes = limits::ndjsonChunkBytes;
+inline constexpr std::size_t maxLineBytes = limits::ndjsonLineBytes;
 
 struct FileOutcome {
   std::string error;     // why the file cannot be read at all

@@ -6,6 +6,7 @@
 
 #include "resource_types.h"
 #include "store_schema.h"
+#include "tavrin/base/limits.h"
 #include "tavrin/import/printable_text.h"
 
 namespace tavrin::importer {
@@ -13,7 +14,7 @@ namespace {
 
 using record::ResourceType;
 
-constexpr std::size_t maxIdLength = 64;
+constexpr std::size_t maxIdLength = limits::fhirIdLength;
 
 // The US Core sex extension's codes, plain and SNOMED CT.
 struct SexCode {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/base/limits.h"
+
 namespace tavrin::importer {
 
 inline constexpr int panelStoreApplicationId = 0x54565041;  // "TVPA"
@@ -16,7 +18,7 @@ inline constexpr int panelStoreVersion = 2;
 // longer than this (a file name is at most 255 bytes, a name typed in the
 // window at most 200 characters) is no name a panel was given, so a store
 // holding one is damaged.
-inline constexpr std::size_t maxPanelNameBytes = 1024;
+inline constexpr std::size_t maxPanelNameBytes = limits::storedPanelNameBytes;
 
 // The bits of fact.flags.
 inline constexpr int factHasValue = 1;

@@ -32,11 +32,4 @@ std::optional<ImportedPanel> openImportedPanel(const std::string& storePath, con
   return imported;
 }
 
-std::optional<std::int32_t> readDay(std::string_view text) {
-  if (text.size() != 10) return std::nullopt;
-  auto date = record::parseFhirDate(text);
-  if (!date) return std::nullopt;
-  return date->firstDay;
-}
-
 }  // namespace tavrin::imported

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "tavrin/base/calendar_day.h"
+
 namespace tavrin::outreach {
 namespace {
 
@@ -21,22 +23,12 @@ int number(std::string_view digits) {
 
 WrittenDate readDate(std::string_view text) {
   WrittenDate written;
-  written.wellFormed = text.size() == 10 && text[4] == '-' && text[7] == '-' && isDigits(text.substr(0, 4)) &&
-                       isDigits(text.substr(5, 2)) && isDigits(text.substr(8, 2));
-  if (!written.wellFormed) return written;
-  const std::chrono::year_month_day day{std::chrono::year(number(text.substr(0, 4))),
-                                        std::chrono::month(static_cast<unsigned>(number(text.substr(5, 2)))),
-                                        std::chrono::day(static_cast<unsigned>(number(text.substr(8, 2))))};
-  if (day.ok()) written.day = day;
+  written.wellFormed = hasDayShape(text);
+  if (const std::optional<Day> day = parseDay(text)) written.day = std::chrono::year_month_day{*day};
   return written;
 }
 
-std::string writeDate(std::chrono::year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                static_cast<unsigned>(day.day()));
-  return text;
-}
+std::string writeDate(std::chrono::year_month_day day) { return dayText(Day{day}); }
 
 namespace {
 

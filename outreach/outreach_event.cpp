@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrin/base/limits.h"
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_text.h"
 
@@ -94,7 +95,7 @@ std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, s
   // Row ids are short ASCII: "p-0042-BREAST", or an imported patient's FHIR
   // id (at most 64 characters) and its site ("-CERVICAL"). Anything else is
   // named only by the seed.
-  constexpr std::size_t longestRowId = 64 + 9;
+  constexpr std::size_t longestRowId = limits::rowIdLength;
   if (event.rowId.size() > longestRowId || !codePoints(event.rowId)) {
     return "the panel of seed " + std::to_string(seed) + " has no such row";
   }

@@ -9,6 +9,7 @@
 #include "mailing_output.h"
 #include "outreach_output.h"
 #include "panel_json.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/imported/imported_panel.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/queue_csv.h"
@@ -17,7 +18,6 @@
 #include "tavrin/queue/row_sort.h"
 #include "tavrin/queue/seed.h"
 #include "tavrin/queue/shown_rows.h"
-#include "tavrin/worklist/iso_day.h"
 #include "tavrin/worklist/step_choices.h"
 #include "text_output.h"
 
@@ -229,7 +229,7 @@ CliParse parseArguments(const std::vector<std::string>& args) {
       if (value.empty()) return fail("--db takes the path of an imported panel");
       c.panelDb = value;
     } else if (option == "--as-of") {
-      if (!imported::readDay(value)) return fail("--as-of takes a date as YYYY-MM-DD, not '" + value + "'");
+      if (!parseDay(value)) return fail("--as-of takes a date as YYYY-MM-DD, not '" + value + "'");
       c.asOf = value;
     } else if (option == "--valuesets") {
       if (value.empty()) return fail("--valuesets takes the path of a FHIR Bundle of ValueSets");
@@ -259,7 +259,7 @@ CliParse parseArguments(const std::vector<std::string>& args) {
                     "or department; -KEY for descending)");
       c.sort = value;
     } else if (option == "--today") {
-      if (!readIsoDay(value)) return fail("--today takes a date as YYYY-MM-DD, not '" + value + "'");
+      if (!parseDay(value)) return fail("--today takes a date as YYYY-MM-DD, not '" + value + "'");
       c.today = value;
     } else if (option == "--site") {
       if (value != "all" && siteIndexOf(value) < 0) return fail("unknown site '" + value + "'");

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/queue/panel_date.h"
-#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin::synthetic_fhir {
 namespace {

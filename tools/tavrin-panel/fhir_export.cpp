@@ -7,10 +7,10 @@
 
 #include "fhir_care.h"
 #include "fhir_resources.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/patients/identity.h"
 #include "tavrin/patients/patient.h"
 #include "tavrin/queue/panel_cache.h"
-#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {
@@ -159,14 +159,14 @@ void writeFhirResources(const FhirExportOptions& options, const ResourceSink& si
     ResourceWriter w(sink, id);
     const std::uint32_t key = k ^ (options.seed * 2654435761u);
     synthetic_fhir::CarePatient care{
-        key, patient.sex, std::chrono::year_month_day{readIsoDay(patient.birthDate).value_or(std::chrono::sys_days{})}};
+        key, patient.sex, std::chrono::year_month_day{parseDay(patient.birthDate).value_or(std::chrono::sys_days{})}};
     std::string lastVisit;
     for (const QueueRow& row : panel->allRows) {
       if (row.patientIndex != index) continue;
       if (auto visit = row.lastEncounter.text(); visit && lastVisit.empty()) lastVisit = std::string(*visit);
       const std::string_view site = row.siteCode();
       const auto done = row.lastEvidenceOn.text();
-      noteRow(care, site, done ? readIsoDay(*done) : std::nullopt);
+      noteRow(care, site, done ? parseDay(*done) : std::nullopt);
       if (!done) continue;
       const std::string date(*done);
       if (site == "BREAST") w.observation(mammogram, "imaging", date, "");

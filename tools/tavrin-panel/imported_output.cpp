@@ -7,6 +7,7 @@
 
 #include "local_day.h"
 #include "panel_json.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/imported/imported_panel.h"
 #include "tavrin/imported/queue_csv.h"
 #include "tavrin/imported/row_choice.h"
@@ -38,7 +39,7 @@ std::optional<Loaded> load(const CliCommand& c, std::ostream& err) {
     return std::nullopt;
   }
   Loaded loaded{std::move(*panel), 0};
-  loaded.asOf = c.asOf.empty() ? today() : *imported::readDay(c.asOf);
+  loaded.asOf = c.asOf.empty() ? today() : dayNumberOf(*parseDay(c.asOf));
   return loaded;
 }
 

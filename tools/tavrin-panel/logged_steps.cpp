@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_store.h"
-#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 
@@ -20,7 +20,7 @@ std::optional<OutreachSteps> readLoggedSteps(const CliCommand& c, std::ostream& 
     return std::nullopt;
   }
   OutreachSteps steps;
-  steps.today = c.today.empty() ? std::chrono::sys_days{outreach::localToday()} : readIsoDay(c.today);
+  steps.today = c.today.empty() ? std::chrono::sys_days{outreach::localToday()} : parseDay(c.today);
   for (const auto& e : read.events)
     if (!e.voided) {
       const auto recorded = outreach::localDayOf(e.recordedAt);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavrin/base/ascii_case.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/queue/extra_row_fields.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/panel_date.h"
@@ -23,7 +24,6 @@
 #include "tavrin/queue/site_options.h"
 #include "tavrin/queue/worklist_rows.h"
 #include "tavrin/registry/site_registry.h"
-#include "tavrin/worklist/iso_day.h"
 #include "tavrin/worklist/outreach_steps.h"
 #include "tavrin/worklist/step_choices.h"
 
@@ -115,9 +115,9 @@ std::optional<OutreachSteps> readSteps(std::string_view text) {
     if (fields.size() != 4 && fields.size() != 5) return std::nullopt;
     const std::string_view rowId = fields[0], kind = fields[1], date = fields[2], id = fields[3];
     const std::string_view recordedOn = fields.size() == 5 ? fields[4] : std::string_view{};
-    if (!recordedOn.empty() && !readIsoDay(recordedOn)) return std::nullopt;
+    if (!recordedOn.empty() && !parseDay(recordedOn)) return std::nullopt;
     if (rowId.empty() || kind.empty()) return std::nullopt;
-    if (date.empty() ? kindNeedsDate(kind) : !readIsoDay(date)) return std::nullopt;
+    if (date.empty() ? kindNeedsDate(kind) : !parseDay(date)) return std::nullopt;
     std::int64_t eventId = 0;
     const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), eventId);
     if (id.empty() || id.front() == '-' || error != std::errc() || end != id.data() + id.size()) return std::nullopt;
@@ -231,7 +231,7 @@ std::uint32_t tavrin_set_outreach(std::int32_t handle, std::uint32_t todayLength
   Held* slot = heldSlot(handle);
   const auto todayText = inputText(0, todayLength), stepsText = inputText(todayLength, stepsLength);
   if (!slot || !todayText || !stepsText) return 0;
-  const auto today = readIsoDay(*todayText);
+  const auto today = parseDay(*todayText);
   if (!today) return 0;
   auto steps = readSteps(*stepsText);
   if (!steps) return 0;
@@ -290,7 +290,7 @@ std::uint32_t tavrin_mailing_file_name(std::uint32_t statusLength, std::uint32_t
   const auto status = inputText(0, statusLength), site = inputText(siteAt, siteLength),
              date = inputText(dateAt, dateLength);
   if (!status || !site || !date) return finish();
-  if (!isStatusChoice(*status) || (*site != "all" && siteIndexOf(*site) < 0) || !readIsoDay(*date)) return finish();
+  if (!isStatusChoice(*status) || (*site != "all" && siteIndexOf(*site) < 0) || !parseDay(*date)) return finish();
   output = mailingFileName(*status, *site, *date);
   return finish();
 }

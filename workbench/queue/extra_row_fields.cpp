@@ -2,7 +2,7 @@
 
 #include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/worklist_rows.h"
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/days_overdue.h"
 
 namespace tavrin {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "tavrin/queue/panel_date.h"
 #include "tavrin/queue/sort_text.h"
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/days_overdue.h"
 
 namespace tavrin {
 namespace {
 
 SortPlace dayPlace(std::optional<std::string_view> text) {
-  const auto day = text ? readIsoDay(*text) : std::nullopt;
+  const auto day = text ? parseDay(*text) : std::nullopt;
   if (!day) return {};
   return {false, day->time_since_epoch().count(), 0};
 }
@@ -90,7 +90,7 @@ std::vector<SortPlace> latestStepPlaces(std::span<const OutreachStep* const> lat
   for (std::size_t i = 0; i < latest.size(); ++i) {
     if (!latest[i]) continue;
     // A kind that takes no date sorts before the same kind with one.
-    const auto day = readIsoDay(latest[i]->date);
+    const auto day = parseDay(latest[i]->date);
     places[i] = {false, ranks[i], day ? day->time_since_epoch().count() + 1 : 0};
   }
   return places;

@@ -1,6 +1,6 @@
 #include "tavrin/record/fhir_date.h"
 
-#include <cstdio>
+#include "tavrin/base/calendar_day.h"
 
 namespace tavrin::record {
 namespace {
@@ -92,12 +92,7 @@ YearMonthDay yearMonthDay(std::int32_t z) {
   return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
 }
 
-std::string dayText(std::int32_t day) {
-  const YearMonthDay ymd = yearMonthDay(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-  return text;
-}
+std::string dayText(std::int32_t day) { return tavrin::dayText(dayFromNumber(day)); }
 
 std::optional<FhirDate> parseFhirDate(std::string_view text) {
   const int year = digits(text, 0, 4);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tavrin/worklist/csv_field.h"
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/days_overdue.h"
 
 namespace tavrin {
 namespace {

@@ -1,6 +1,6 @@
 #include "tavrin/worklist/step_handling.h"
 
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/base/calendar_day.h"
 
 namespace tavrin {
 
@@ -17,7 +17,7 @@ std::string_view handlingText(Handling h) {
 
 GapHandling stepHandling(const OutreachStep* current, std::optional<std::chrono::sys_days> today) {
   if (!current || !today) return {};
-  const auto day = readIsoDay(current->date);
+  const auto day = parseDay(current->date);
   if (!day) return {};
   const std::string_view kind = current->kind, date = current->date;
   if (kind == "scheduled") return {*day >= *today ? Handling::scheduled : Handling::appointmentPassed, date};

@@ -8,14 +8,15 @@
 #include "bridge/page_origin.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
+#include "tavrin/base/limits.h"
 
 namespace tavrin::desktop {
 
 // The largest bridge message read: room for the 64 MiB export and its
 // escapes. A larger one is refused unread.
-inline constexpr std::size_t bridgeCallSizeLimit = std::size_t(80) << 20;
+inline constexpr std::size_t bridgeCallSizeLimit = limits::bridgeMessageBytes;
 // How deeply a message may nest, the message object itself counted as one.
-inline constexpr std::size_t bridgeCallDepthLimit = 64;
+inline constexpr std::size_t bridgeCallDepthLimit = limits::bridgeMessageDepth;
 // The refusals of a call the endpoint cannot hand to a handler.
 std::string bridgeCallTooLarge();  // "the call is larger than 83886080 bytes"
 std::string bridgeCallTooDeep();   // "the call nests deeper than 64 levels"

@@ -8,14 +8,15 @@
 #include "bridge/page_origin.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
+#include "tavrin/base/limits.h"
 
 namespace tavrin::desktop {
 
 // "plugin:path|join" joins at most this many parts of at most this many bytes
 // in all; more is refused ("paths holds more than 1024 parts", "paths are
 // longer than 65536 bytes in all").
-inline constexpr std::size_t joinPartLimit = 1024;
-inline constexpr std::size_t joinLengthLimit = std::size_t(64) << 10;
+inline constexpr std::size_t joinPartLimit = limits::pathJoinParts;
+inline constexpr std::size_t joinLengthLimit = limits::pathJoinBytes;
 
 struct BridgeReply {
   bool ok = false;

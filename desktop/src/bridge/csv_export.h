@@ -4,14 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/base/limits.h"
+
 namespace tavrin::desktop {
 
 // The command that saves the work queue as a CSV file where the user chooses.
 inline constexpr std::string_view exportSaveCsvCommand = "export_save_csv";
 
 // The largest file name a folder entry can take, and the most bytes one export writes.
-inline constexpr std::size_t largestSuggestedName = 255;
-inline constexpr std::size_t largestExport = std::size_t(64) << 20;
+inline constexpr std::size_t largestSuggestedName = limits::fileNameBytes;
+inline constexpr std::size_t largestExport = limits::exportFileBytes;
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or
 // code points beyond U+10FFFF).

@@ -1,6 +1,7 @@
 #include "panels/panel_measures_json.h"
 
 #include "panels/panel_measure_summary.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/imported/measure_report.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/measures/sex_reading.h"
@@ -17,7 +18,8 @@ const char* const periodForms = "period must be a year as \"YYYY\" or {start, en
 
 std::optional<std::int32_t> dayOf(const Json& value) {
   if (!value.is_string()) return std::nullopt;
-  return imported::readDay(value.get_ref<const std::string&>());
+  const std::optional<Day> day = parseDay(value.get_ref<const std::string&>());
+  return day ? std::optional(dayNumberOf(*day)) : std::nullopt;
 }
 
 std::string periodName(const MeasurePeriod& period) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/base/limits.h"
+
 namespace tavrin::desktop {
 
-inline constexpr std::size_t panelNameLimit = 200;  // code points
+inline constexpr std::size_t panelNameLimit = limits::panelNameCodePoints;
 
 // Why `name` cannot name a panel, or nothing when it can: UTF-8 text of 1 to
 // 200 code points without control characters (C0, DEL, C1; tab and line

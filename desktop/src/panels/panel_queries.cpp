@@ -6,6 +6,7 @@
 #include <string>
 
 #include "panels/panel_row_choice.h"
+#include "tavrin/base/limits.h"
 #include "tavrin/imported/row_fields.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
@@ -107,7 +108,7 @@ Json choiceCounts(const LoadedPanel& panel, const PanelSteps& steps) {
 PanelReply panelRows(const LoadedPanel& panel, const Json& args, const PanelSteps& steps) {
   std::string error;
   std::int64_t limit = 0, offset = 0;
-  if (!optionalCount(args, "limit", 0, panelPageLimit, 200, limit, error) ||
+  if (!optionalCount(args, "limit", 0, panelPageLimit, limits::queuePageRows, limit, error) ||
       !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
     return {false, std::move(error)};
   const ChosenRows chosen = chooseRows(panel, args, steps);

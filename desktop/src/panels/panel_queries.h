@@ -8,11 +8,12 @@
 #include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_steps.h"
+#include "tavrin/base/limits.h"
 
 namespace tavrin::desktop {
 
 // The most rows or patients one answer hands out.
-inline constexpr std::size_t panelPageLimit = 1000;
+inline constexpr std::size_t panelPageLimit = limits::panelPageRows;
 
 // panel_rows {q?, status?, site?, sort?, population?, limit?, offset?} →
 // {asOf, total, offset, rows: [row…], statusCounts: [{status, count}],

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_test_io.h"
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/engine_module/engine_api.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/panel_date.h"
@@ -15,7 +16,6 @@
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
 #include "tavrin/queue/worklist_rows.h"
-#include "tavrin/worklist/iso_day.h"
 #include "tavrin/worklist/mailing_csv.h"
 
 namespace {
@@ -197,7 +197,7 @@ TEST(EngineOutreachTest, SortsFollowTheQueueSortAndRefuseUnknownKeys) {
   const tavrin::PanelPtr built = tavrin::buildPanel(0);
   const Records actionable = shownOf(panel, "", "actionable", "all");
   tavrin::OutreachSteps steps;
-  steps.today = tavrin::readIsoDay("2026-05-20");
+  steps.today = tavrin::parseDay("2026-05-20");
   std::string records;
   for (std::size_t i = 1; i < 40; i += 3) {
     const std::string kind = i % 2 ? "letter_sent" : "scheduled";
@@ -242,7 +242,7 @@ TEST(EngineOutreachTest, MailingIsTheWritersFileForTheChoice) {
   const std::int32_t panel = tavrin_open_panel(3);
   const tavrin::PanelPtr built = tavrin::buildPanel(3);
   tavrin::OutreachSteps steps;
-  steps.today = tavrin::readIsoDay("2026-05-20");
+  steps.today = tavrin::parseDay("2026-05-20");
   std::string records;
   const tavrin::RowList gaps = tavrin::shownRows(*built, "", "actionable", "all");
   for (std::size_t i = 0; i < 30; ++i) {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/sort_text.h"
-#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {

@@ -10,7 +10,7 @@
 #include "tavrin/queue/shown_row_fields.h"
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/days_overdue.h"
 
 namespace tavrin {
 namespace {
@@ -60,7 +60,7 @@ TEST(ExtraRowFieldsTest, DatesClinicianAndTheRowsSteps) {
   EXPECT_EQ(extraFieldsOf(first, {}), identity + "||||");
 
   OutreachSteps steps;
-  steps.today = readIsoDay("2026-06-10");
+  steps.today = parseDay("2026-06-10");
   steps.add(first.id, {"scheduled", "2026-06-01", 3});
   steps.add(first.id, {"note", "", 4});
   EXPECT_EQ(extraFieldsOf(first, steps), identity + "note||appointment_passed|2026-06-01|");

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "tavrin/base/calendar_day.h"
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/shown_rows.h"
-#include "tavrin/worklist/iso_day.h"
 
 namespace tavrin {
 namespace {
@@ -39,7 +39,7 @@ const StepCase stepCases[] = {
 
 OutreachSteps stepsOnSeedZero(const Panel& panel) {
   OutreachSteps steps;
-  steps.today = readIsoDay("2026-05-20");
+  steps.today = parseDay("2026-05-20");
   for (const StepCase& c : stepCases)
     for (const OutreachStep& step : c.steps) steps.add(panel.actionableRows[c.at]->id, step);
   return steps;

@@ -5,12 +5,12 @@
 
 #include "tavrin/queue/panel_cache.h"
 #include "tavrin/queue/panel_date.h"
-#include "tavrin/worklist/iso_day.h"
+#include "tavrin/worklist/days_overdue.h"
 
 namespace tavrin {
 namespace {
 
-std::chrono::sys_days day(std::string_view iso) { return *readIsoDay(iso); }
+std::chrono::sys_days day(std::string_view iso) { return *parseDay(iso); }
 
 TEST(StepHandlingTest, TheCurrentStepOnTheDayGivesTheHandling) {
   const struct {

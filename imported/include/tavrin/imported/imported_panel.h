@@ -22,7 +22,4 @@ struct ImportedPanel {
 std::optional<ImportedPanel> openImportedPanel(const std::string& storePath, const std::string& valueSetsFile,
                                                std::string& error);
 
-// The day number of a YYYY-MM-DD text; nullopt when it is not one.
-std::optional<std::int32_t> readDay(std::string_view text);
-
 }  // namespace tavrin::imported

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/base/limits.h"
+
 namespace tavrin::outreach {
 
 // The kinds of outreach step a coordinator records against a row, as stored.
@@ -19,8 +21,8 @@ inline constexpr std::string_view outreachKinds[] = {
 bool kindTakesDate(std::string_view kind);
 
 // Longest note and longest reason for a void kept, in Unicode code points.
-inline constexpr std::size_t longestNote = 1000;
-inline constexpr std::size_t longestReason = 1000;
+inline constexpr std::size_t longestNote = limits::outreachNoteCodePoints;
+inline constexpr std::size_t longestReason = limits::outreachNoteCodePoints;
 
 // How an event was voided: a correction appended to the log; the event
 // itself stays as recorded.

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "tavrin/base/limits.h"
+
 // The narrow C interface through which the workbench document drives the
 // engine (compiled to WebAssembly). Texts cross as UTF-8: the caller writes
 // its arguments into the input buffer, each call that produces text returns
@@ -27,7 +29,7 @@
 #endif
 
 // The largest input buffer the module hands out (64 MiB).
-inline constexpr std::uint32_t tavrin_input_limit = 64u << 20;
+inline constexpr std::uint32_t tavrin_input_limit = tavrin::limits::engineInputBytes;
 // Not a seed (seeds are 0 … 1e9): tavrin_sanitize_seed's answer to a length past the input.
 inline constexpr std::uint32_t tavrin_bad_seed = 0xFFFFFFFFu;
 
