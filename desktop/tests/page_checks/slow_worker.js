@@ -1,7 +1,8 @@
 // Run in the page once the work queue shows, each job of the host's worker
-// held back (--worker-delay-ms): while a slow command is pending the page
-// keeps drawing frames and a window command is answered; then the slow one
-// settles with its value.
+// held back (--worker-delay-ms): while a slow command is pending a window
+// command is answered at once; then the slow one settles with its value. The
+// frames the page drew meanwhile are reported as a figure: the page's own
+// process draws them even while the window's thread is held.
 const bridge = window.__TAVRIN__;
 const started = performance.now();
 let slowMs = null;
@@ -29,6 +30,5 @@ return {
   windowTitle,
   titleBeforeSlow,
   titleAtOnce: titleMs < 1000,
-  framesWhileSlow: frames >= 20,
   figures: { frames, titleMs: Math.round(titleMs), slowMs: Math.round(slowMs) },
 };
