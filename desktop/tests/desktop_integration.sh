@@ -5,7 +5,7 @@
 #   desktop_integration.sh CASE PROBE PROGRAM ARTIFACT_DIR DIST_DIR
 #
 # CASE is one of: window, content_policy, bridge, bridge_guard,
-# bridge_limits, bridge_other_case, page_restart, export_saved, export_cancelled,
+# bridge_limits, bridge_other_case, page_restart, slow_worker, export_saved, export_cancelled,
 # export_button, navigation, navigation_foreign, asset_document, downloads,
 # storage, outreach, outreach_draft, outreach_needs_action, panel_import, panel_work,
 # panel_import_cancel, no_display. The probe is the
@@ -302,6 +302,16 @@ case "$case_name" in
     if [[ "$report" != *'"webProcessesKilled":2'* && "$report" != *'"webProcessesKilled":3'* && "$report" != *'"webProcessesKilled":4'* ]]; then
       fail "the web process was not killed twice"
     fi
+    ;;
+  slow_worker)
+    # A command on the worker that takes three seconds does not hold the
+    # window's thread: a window command made after it is answered first.
+    report=$(probe_report --script "$checks/slow_worker.js" --worker-delay-ms 3000)
+    echo "$report"
+    expect "$report" '"slow":{"value":{"panels":[]}}'
+    expect "$report" '"windowTitle":"Tavrin Health"'
+    expect "$report" '"titleBeforeSlow":true'
+    expect "$report" '"titleAtOnce":true'
     ;;
   outreach)
     # A step recorded from the details panel is in the log after a restart,

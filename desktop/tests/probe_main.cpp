@@ -6,7 +6,7 @@
 //                       [--open-answer PATH|cancel]
 //                       [--keys ACCELERATOR,...] [--after-script FILE]
 //                       [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]
-//                       [--kill-web-process TIMES]
+//                       [--kill-web-process TIMES] [--worker-delay-ms N]
 //
 // The script is the body of an async function run in the page; its awaited
 // result is reported as "scriptResult". The save dialog is not shown: the
@@ -23,7 +23,9 @@
 // --wait-ms after the work queue showed. With --today the host goes by that day instead of the local calendar day:
 // host_today answers it and the outreach log checks its dates against it. With --kill-web-process the page's web
 // process is killed after the script, in place of the keys, as many times as asked, each time once the page shows
-// again with its notice ("webProcessesKilled"; "pageBack" false when it did not come back in 30 seconds).
+// again with its notice ("webProcessesKilled"; "pageBack" false when it did not come back in 30 seconds). With
+// --worker-delay-ms every job the host queues for its worker from the script on waits that long first, as on a slow
+// disk.
 #include <glib.h>
 #include <signal.h>
 
@@ -63,6 +65,7 @@ struct Options {
   unsigned waitMs = 0;
   std::optional<std::chrono::year_month_day> today;
   int killWebProcess = 0;  // times the page's web process is killed before the after-script
+  unsigned workerDelayMs = 0;
 };
 
 std::optional<std::string> readText(const std::string& path) {
@@ -94,6 +97,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.screenshot = value;
     } else if (arg == "--kill-web-process") {
       options.killWebProcess = std::stoi(value);
+    } else if (arg == "--worker-delay-ms") {
+      options.workerDelayMs = static_cast<unsigned>(std::stoul(value));
     } else if (arg == "--wait-ms") {
       options.waitMs = static_cast<unsigned>(std::stoul(value));
     } else if (arg == "--today") {
@@ -228,6 +233,7 @@ void pressKeys(ProbeView& host, Report& report) {
 
 void runPageScript(ProbeView& host, Report& report) {
   if (!report.options.script) return pressKeys(host, report);
+  host.setWorkerDelay(std::chrono::milliseconds(report.options.workerDelayMs));
   host.runScript(*report.options.script, [&host, &report](const std::string& json) {
     report.line["scriptResult"] = parsedOrText(json);
     report.line["title"] = host.windowTitle();  // as it stands after the script
@@ -246,7 +252,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tavrin-health-probe [--script FILE] [--save-answer PATH|cancel] [--open-answer PATH|cancel]"
                  " [--keys A,B]"
                  " [--after-script FILE] [--screenshot PNG] [--wait-ms N] [--today YYYY-MM-DD]"
-                 " [--kill-web-process TIMES]\n";
+                 " [--kill-web-process TIMES] [--worker-delay-ms N]\n";
     return 2;
   }
   Report report{nlohmann::json::object(), *options};

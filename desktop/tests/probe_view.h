@@ -55,6 +55,11 @@ class ProbeView final : public HostExtension {
   void setToday(std::chrono::year_month_day day) { today_ = day; }
   std::optional<std::chrono::year_month_day> fixedToday() const override { return today_; }
 
+  // Each job the host queues for its worker waits this long first, as on a
+  // slow disk; from when it is set.
+  void setWorkerDelay(std::chrono::milliseconds delay) { workerDelay_ = delay; }
+  std::chrono::milliseconds workerDelay() const override { return workerDelay_; }
+
   // The default handler is never started: every address it would have got
   // is kept instead.
   bool takeLaunch(std::string_view address) override {
@@ -94,6 +99,7 @@ class ProbeView final : public HostExtension {
   std::optional<SaveDialogAnswer> saveAnswer_;
   std::optional<OpenDialogAnswer> openAnswer_;
   std::optional<std::chrono::year_month_day> today_;
+  std::chrono::milliseconds workerDelay_{};
   std::vector<std::string> saveDialogsAsked_;
   std::vector<std::string> openDialogsAsked_;
   std::vector<std::string> launches_;

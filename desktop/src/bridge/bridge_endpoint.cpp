@@ -111,8 +111,13 @@ std::string bridgeCallTooDeep() {
   return "the call nests deeper than " + std::to_string(bridgeCallDepthLimit) + " levels";
 }
 
-BridgeEndpoint::BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater)
-    : key_(std::move(key)), config_(config), host_(host), sendLater_(std::move(sendLater)) {}
+BridgeEndpoint::BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater,
+                               CommandThreads threads)
+    : key_(std::move(key)),
+      config_(config),
+      host_(host),
+      sendLater_(std::move(sendLater)),
+      threads_(std::move(threads)) {}
 
 std::string BridgeEndpoint::pageScript() const { return bridgeScript(key_); }
 
@@ -141,13 +146,15 @@ std::optional<std::string> BridgeEndpoint::answer(std::string_view message, Page
 
   LateReply lateReply;
   if (sendLater_) {
-    lateReply = [callId, send = sendLater_](BridgeReply reply) { send(settleScript(callId, reply)); };
+    lateReply = [this, callId, page = page_](BridgeReply reply) {
+      if (page == page_) sendLater_(settleScript(callId, reply));
+    };
   }
 
   BridgeReply reply;
   try {
     reply = handleBridgeCall(cmd->get_ref<const std::string&>(), args, config_.windows[0].label, origin, config_, host_,
-                             std::move(lateReply));
+                             std::move(lateReply), threads_);
   } catch (const std::exception& e) {
     // A handler's failure settles the call as an error; the host goes on.
     reply = BridgeReply{false, e.what()};

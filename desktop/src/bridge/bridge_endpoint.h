@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bridge/command_router.h"
 #include "bridge/page_origin.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
@@ -30,9 +32,12 @@ inline constexpr std::string_view bridgeCommandNotText = "the command name must 
 class BridgeEndpoint {
  public:
   // `sendLater` carries the settling script of a call answered after
-  // `answer` returned (the save dialog's); a backend evaluates it in the page.
+  // `answer` returned (a dialog's, a worker command's); a backend evaluates it
+  // in the page. `threads` are where the calls' parts run (see
+  // handleBridgeCall); a backend gives both with `sendLater`.
   using ScriptSink = std::function<void(std::string script)>;
-  BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater = nullptr);
+  BridgeEndpoint(std::string key, const AppConfig& config, HostQueries& host, ScriptSink sendLater = nullptr,
+                 CommandThreads threads = {});
 
   // The bridge and link-handler script, carrying this run's key.
   std::string pageScript() const;
@@ -46,11 +51,18 @@ class BridgeEndpoint {
   // here; its script goes to `sendLater`.
   std::optional<std::string> answer(std::string_view message, PageOrigin origin) const;
 
+  // A new document has replaced the page (a load committed): the calls of
+  // the one before are settled nowhere, so that none settles a call of the
+  // new page that has the same id. On the window's thread.
+  void pageChanged() { ++page_; }
+
  private:
   std::string key_;
   const AppConfig& config_;
   HostQueries& host_;
   ScriptSink sendLater_;
+  CommandThreads threads_;
+  std::uint64_t page_ = 0;  // which document the page holds, counted from the first
 };
 
 }  // namespace tavrin::desktop

@@ -1,434 +1,107 @@
 #include "bridge/command_router.h"
 
-#include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include "bridge/csv_export.h"
 #include "bridge/permissions.h"
-#include "bridge/save_destination.h"
-#include "bridge/url_validation.h"
-#include "outreach/outreach_service.h"
-#include "panels/panel_service.h"
-#include "tavrin/outreach/outreach_dates.h"
 
 namespace tavrin::desktop {
 namespace {
 
 using Json = nlohmann::json;
 
-struct Call {
-  const Json& args;
-  const AppConfig& config;
-  HostQueries& host;
-  const LateReply& lateReply;
-
-  // A text argument, or nothing when it is missing or not a text.
-  std::optional<std::string> text(const char* key) const {
-    if (!args.is_object() || !args.contains(key) || !args[key].is_string()) return std::nullopt;
-    return args[key].get<std::string>();
-  }
-};
-
-BridgeReply ok(Json value) { return {true, std::move(value)}; }
-BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
+BridgeReply failure(std::string text) { return {false, Json(std::move(text))}; }
 BridgeReply later() { return {true, nullptr, true}; }
 
-// The outreach commands answer from the log in the application's data folder.
-BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService::*command)(const Json&)) {
-  OutreachService* log = c.host.outreach();
-  if (!log) return fail("the outreach log is not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
-  auto reply = (log->*command)(c.args);
-  return {reply.ok, std::move(reply.value)};
-}
-
-// The panel commands answer from the library in the application's data folder.
-template <class Command>
-BridgeReply panelCall(const Call& c, Command command) {
-  PanelService* panels = c.host.panels();
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
-  PanelService::Reply reply = std::invoke(command, *panels, c.args);
-  return {reply.ok, std::move(reply.value)};
-}
-
-// An imported panel's command, answered as of the host's day.
-template <class Command>
-BridgeReply importedPanelCall(const Call& c, Command command) {
-  PanelService* panels = c.host.panels();
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
-  PanelService::Reply reply = std::invoke(command, *panels, c.args, c.host.today());
-  return {reply.ok, std::move(reply.value)};
-}
-
-// An outreach command on an imported panel's own log.
-BridgeReply panelOutreachCall(const Call& c, PanelService::OutreachCommand command) {
-  return importedPanelCall(c, [command](PanelService& panels, const Json& args, PanelService::Day today) {
-    return panels.outreach(args, today, command);
+// The work after a dialog, with the user's choice: on the worker, its reply
+// settling the call on the window's thread; without threads, here. A failure
+// settles the call as an error, as a handler's does.
+template <class Choice>
+void finishAfterDialog(std::function<BridgeReply(Choice)> then, Choice choice, const LateReply& settle,
+                       const CommandThreads& threads) {
+  auto finish = [then = std::move(then), choice = std::move(choice)]() mutable -> BridgeReply {
+    try {
+      return then(std::move(choice));
+    } catch (const std::exception& e) {
+      return failure(e.what());
+    }
+  };
+  if (!threads.given()) return settle(finish());
+  threads.toWorker([finish = std::move(finish), settle, toWindow = threads.toWindow]() mutable {
+    toWindow([settle, reply = finish()]() mutable { settle(std::move(reply)); });
   });
 }
 
-// Settles panel_import_start once the user has chosen in the open dialog:
-// {started: false} when nothing was, {started: true, importId} once the
-// import of the chosen files or folder runs.
-HostQueries::OpenChosen settleImportStart(PanelService& panels, LateReply settle) {
-  return [&panels, settle = std::move(settle)](std::vector<std::string> paths) {
-    BridgeReply reply;
-    try {
-      if (paths.empty()) {
-        reply = ok({{"started", false}});
-      } else {
-        PanelService::Reply started = panels.startImport(std::move(paths));
-        reply = {started.ok, std::move(started.value)};
-      }
-    } catch (const std::exception& e) {
-      reply = fail(e.what());  // settled as an error, as a handler's failure is
-    }
-    settle(std::move(reply));
-  };
+// Shows the dialog a handler asked for; on the window's thread.
+BridgeReply showDialog(SaveStep step, HostQueries& host, const LateReply& settle, const CommandThreads& threads) {
+  if (!settle) return failure("the save dialog cannot answer here");
+  const bool shown = host.chooseSavePath(
+      step.suggestedName, [then = std::move(step.then), settle, threads](std::optional<std::string> path) mutable {
+        finishAfterDialog(std::move(then), std::move(path), settle, threads);
+      });
+  return shown ? later() : failure("a save dialog is already open");
 }
 
-// panel_import_start {mode: "files"|"folder"}: the open dialog, then the
-// import on a thread of its own. The page never sees the chosen paths.
-BridgeReply panelImportStart(const Call& c) {
-  PanelService* panels = c.host.panels();
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.lateReply) return fail("the open dialog cannot answer here");
-  const auto mode = c.text("mode");
-  if (!mode || (*mode != "files" && *mode != "folder")) return fail("mode must be \"files\" or \"folder\"");
-  if (auto refusal = panels->importRefusal()) return fail(std::move(*refusal));
-  const OpenChoice choice = *mode == "files" ? OpenChoice::files : OpenChoice::folder;
-  if (!c.host.chooseOpenPaths(choice, settleImportStart(*panels, c.lateReply)))
-    return fail("an open dialog is already open");
-  return later();
+BridgeReply showDialog(OpenStep step, HostQueries& host, const LateReply& settle, const CommandThreads& threads) {
+  if (!settle) return failure("the open dialog cannot answer here");
+  const bool shown = host.chooseOpenPaths(
+      step.mode, [then = std::move(step.then), settle, threads](std::vector<std::string> paths) mutable {
+        finishAfterDialog(std::move(then), std::move(paths), settle, threads);
+      });
+  return shown ? later() : failure("an open dialog is already open");
 }
 
-// Writes bytes to the path the user chose in the save dialog, or settles the
-// call as not saved when the user cancels, either answer with the fields of
-// `said` besides. Nothing is written in the folder of the window's outreach
-// log.
-BridgeReply saveThroughDialog(const Call& c, std::string_view suggestedName, std::string bytes,
-                              Json said = Json::object()) {
-  if (!c.lateReply) return fail("the save dialog cannot answer here");
-  OutreachService* log = c.host.outreach();
-  std::optional<std::filesystem::path> logFile;
-  if (log) logFile = log->file();
-  const bool shown = c.host.chooseSavePath(suggestedName, [bytes = std::move(bytes), logFile, said = std::move(said),
-                                                           settle = c.lateReply](std::optional<std::string> path) {
-    BridgeReply reply;
-    try {
-      std::optional<std::string> refused;
-      if (path && logFile) refused = saveDestinationProblem(*path, *logFile);
-      if (!path) {
-        Json answer = said;
-        answer["saved"] = false;
-        reply = ok(std::move(answer));
-      } else if (refused) {
-        reply = fail(std::move(*refused));
-      } else if (auto error = writeFileAtomically(*path, bytes)) {
-        reply = fail(std::move(*error));
-      } else {
-        Json answer = said;
-        answer["saved"] = true;
-        answer["path"] = *path;
-        reply = ok(std::move(answer));
-      }
-    } catch (const std::exception& e) {
-      reply = fail(e.what());  // settled as an error, as a handler's failure is
-    }
-    settle(std::move(reply));
-  });
-  if (!shown) return fail("a save dialog is already open");
-  return later();
-}
-
-// An imported panel's file through the save dialog, made as of the host's
-// day: panel_measure_export {panelId, measure, period?, format} (a measure's
-// CSV or MeasureReport bundle), panel_export_csv {panelId, q?, status?,
-// site?, sort?, population?} (every row of the work queue's choice) and
-// panel_measures_export {panelId, period?} (the Measures summary).
-BridgeReply panelFileExport(const Call& c, PanelFile (PanelService::*make)(const Json&, PanelService::Day)) {
-  PanelService* panels = c.host.panels();
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
-  PanelFile made = (panels->*make)(c.args, c.host.today());
-  if (!made.error.empty()) return fail(std::move(made.error));
-  return saveThroughDialog(c, made.suggestedName, std::move(made.bytes));
-}
-
-// panel_mailing_export {panelId, q?, status?, site?, sort?, population?}
-// (see panelMailingCsv): the mailing file of the work queue's choice through
-// the save dialog, as of the host's day → {saved, path?, patients, rowIds}:
-// the file's records and the gap rows it lists (what a letter sent for each
-// is recorded against). When no patient of the choice has a gap no dialog is
-// shown: {saved: false, patients: 0, rowIds: []}.
-BridgeReply panelMailingExport(const Call& c) {
-  PanelService* panels = c.host.panels();
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
-  PanelMailing made = panels->mailing(c.args, c.host.today());
-  if (!made.file.error.empty()) return fail(std::move(made.file.error));
-  Json said{{"patients", made.patients}, {"rowIds", std::move(made.rowIds)}};
-  if (made.patients == 0) {
-    said["saved"] = false;
-    return ok(std::move(said));
-  }
-  return saveThroughDialog(c, made.file.suggestedName, std::move(made.file.bytes), std::move(said));
-}
-
-// outreach_export {}: the whole log as CSV through the save dialog.
-BridgeReply outreachExport(const Call& c) {
-  OutreachService* log = c.host.outreach();
-  if (!log) return fail("the outreach log is not kept for this window");
-  auto csv = log->exportCsv();
-  if (!csv.ok) return fail(csv.value.get<std::string>());
-  return saveThroughDialog(c, "tavrin-outreach-log.csv", csv.value.get<std::string>());
-}
-
-// export_save_csv {suggestedName, contents}: the save dialog, then the file.
-// Nothing is shown unless both arguments are good, and nothing is written
-// anywhere but the path the user chose.
-BridgeReply exportSaveCsv(const Call& c) {
-  const auto name = c.text("suggestedName");
-  if (!name) return fail("suggestedName must be a text");
-  if (auto problem = suggestedNameProblem(*name)) return fail(std::move(*problem));
-  auto contents = c.text("contents");
-  if (!contents) return fail("contents must be a text");
-  if (auto problem = contentsProblem(*contents)) return fail(std::move(*problem));
-  return saveThroughDialog(c, *name, std::move(*contents));
-}
-
-Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
-Json positionJson(Position p) { return {{"x", p.x}, {"y", p.y}}; }
-Json monitorJson(const MonitorInfo& m) {
-  return {{"name", m.name},
-          {"position", positionJson(m.position)},
-          {"size", sizeJson(m.size)},
-          {"scaleFactor", m.scaleFactor}};
-}
-
-// POSIX path helpers on texts; nothing touches the file system.
-std::string dirnameOf(const std::string& path) {
-  const std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return path.empty() ? "." : "/";
-  const std::size_t slash = path.rfind('/', end);
-  if (slash == std::string::npos) return ".";
-  const std::size_t keep = path.find_last_not_of('/', slash);
-  return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
-}
-
-std::string basenameOf(const std::string& path) {
-  const std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return path.empty() ? "" : "/";
-  const std::size_t slash = path.rfind('/', end);
-  return path.substr(slash == std::string::npos ? 0 : slash + 1,
-                     end - (slash == std::string::npos ? 0 : slash + 1) + 1);
-}
-
-std::string normalizePath(const std::string& path) {
-  const bool absolute = !path.empty() && path[0] == '/';
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    const std::size_t next = std::min(path.find('/', at), path.size());
-    const std::string part = path.substr(at, next - at);
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") parts.pop_back();
-      else if (!absolute) parts.push_back(part);
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = next + 1;
-  }
-  std::string out = absolute ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
-  return out.empty() ? "." : out;
-}
-
-std::string joinTooManyParts() { return "paths holds more than " + std::to_string(joinPartLimit) + " parts"; }
-std::string joinTooLong() { return "paths are longer than " + std::to_string(joinLengthLimit) + " bytes in all"; }
-
-using Handler = std::function<BridgeReply(const Call&)>;
-
-const std::map<std::string, Handler, std::less<>>& handlers() {
-  static const std::map<std::string, Handler, std::less<>> table{
-      {"plugin:app|name", [](const Call& c) { return ok(std::string(c.config.identity.productName)); }},
-      {"plugin:app|identifier", [](const Call& c) { return ok(std::string(c.config.identity.identifier)); }},
-      {"plugin:app|version", [](const Call& c) { return ok(std::string(c.config.identity.version)); }},
-
-      {"plugin:window|title", [](const Call& c) { return ok(c.host.windowTitle()); }},
-      {"plugin:window|inner_size", [](const Call& c) { return ok(sizeJson(c.host.innerSize())); }},
-      {"plugin:window|outer_size", [](const Call& c) { return ok(sizeJson(c.host.outerSize())); }},
-      {"plugin:window|inner_position", [](const Call& c) { return ok(positionJson(c.host.innerPosition())); }},
-      {"plugin:window|outer_position", [](const Call& c) { return ok(positionJson(c.host.outerPosition())); }},
-      {"plugin:window|scale_factor", [](const Call& c) { return ok(c.host.scaleFactor()); }},
-      {"plugin:window|is_maximized", [](const Call& c) { return ok(c.host.isMaximized()); }},
-      {"plugin:window|is_minimized", [](const Call& c) { return ok(c.host.isMinimized()); }},
-      {"plugin:window|is_fullscreen", [](const Call& c) { return ok(c.host.isFullscreen()); }},
-      {"plugin:window|is_focused", [](const Call& c) { return ok(c.host.isFocused()); }},
-      {"plugin:window|is_visible", [](const Call& c) { return ok(c.host.isVisible()); }},
-      {"plugin:window|is_decorated", [](const Call& c) { return ok(c.config.windows[0].decorations); }},
-      {"plugin:window|is_resizable", [](const Call& c) { return ok(c.config.windows[0].resizable); }},
-      {"plugin:window|is_maximizable", [](const Call& c) { return ok(c.config.windows[0].maximizable); }},
-      {"plugin:window|is_minimizable", [](const Call& c) { return ok(c.config.windows[0].minimizable); }},
-      {"plugin:window|is_closable", [](const Call& c) { return ok(c.config.windows[0].closable); }},
-      {"plugin:window|is_always_on_top", [](const Call& c) { return ok(c.config.windows[0].alwaysOnTop); }},
-      {"plugin:window|is_enabled", [](const Call&) { return ok(true); }},
-      {"plugin:window|get_all_windows",
-       [](const Call& c) { return ok(Json::array({std::string(c.config.windows[0].label)})); }},
-      {"plugin:window|available_monitors",
-       [](const Call& c) {
-         Json list = Json::array();
-         for (const MonitorInfo& m : c.host.monitors()) list.push_back(monitorJson(m));
-         return ok(std::move(list));
-       }},
-      {"plugin:window|primary_monitor",
-       [](const Call& c) {
-         const std::vector<MonitorInfo> all = c.host.monitors();
-         return ok(all.empty() ? Json(nullptr) : monitorJson(all.front()));
-       }},
-      {"plugin:window|current_monitor",
-       [](const Call& c) {
-         const std::optional<MonitorInfo> m = c.host.currentMonitor();
-         return ok(m ? monitorJson(*m) : Json(nullptr));
-       }},
-
-      {"plugin:webview|get_all_webviews",
-       [](const Call& c) {
-         const std::string label(c.config.windows[0].label);
-         return ok(Json::array({{{"windowLabel", label}, {"label", label}}}));
-       }},
-      {"plugin:webview|webview_size", [](const Call& c) { return ok(sizeJson(c.host.innerSize())); }},
-      {"plugin:webview|webview_position",
-       [](const Call&) {
-         return ok(positionJson({0, 0}));
-       }},
-
-      {"plugin:path|basename",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         if (!path) return fail("missing path");
-         std::string base = basenameOf(*path);
-         if (const auto ext = c.text("ext"); ext && base.size() > ext->size() && base.ends_with(*ext))
-           base.resize(base.size() - ext->size());
-         return ok(base);
-       }},
-      {"plugin:path|dirname",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         return path ? ok(dirnameOf(*path)) : fail("missing path");
-       }},
-      {"plugin:path|extname",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         if (!path) return fail("missing path");
-         const std::string base = basenameOf(*path);
-         const std::size_t dot = base.rfind('.');
-         if (dot == std::string::npos || dot == 0) return fail("path has no extension");
-         return ok(base.substr(dot + 1));
-       }},
-      {"plugin:path|is_absolute",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         return path ? ok(!path->empty() && (*path)[0] == '/') : fail("missing path");
-       }},
-      {"plugin:path|normalize",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         return path ? ok(normalizePath(*path)) : fail("missing path");
-       }},
-      {"plugin:path|join",
-       [](const Call& c) -> BridgeReply {
-         if (!c.args.is_object() || !c.args.contains("paths") || !c.args["paths"].is_array())
-           return fail("missing paths");
-         const Json& parts = c.args["paths"];
-         if (parts.size() > joinPartLimit) return fail(joinTooManyParts());
-         // Each part is appended once; an absolute part starts over. The
-         // limits keep one call from holding the window for long.
-         std::string joined;
-         std::size_t total = 0;
-         for (const Json& part : parts) {
-           if (!part.is_string()) return fail("paths must be texts");
-           const std::string& p = part.get_ref<const std::string&>();
-           total += p.size();
-           if (total > joinLengthLimit) return fail(joinTooLong());
-           if ((!p.empty() && p[0] == '/') || joined.empty()) {
-             joined.assign(p);
-           } else {
-             joined += '/';
-             joined += p;
-           }
-         }
-         return ok(normalizePath(joined));
-       }},
-
-      {std::string(exportSaveCsvCommand), exportSaveCsv},
-      // host_today {} → {date: "YYYY-MM-DD"}: the day the outreach dates are checked against.
-      {"host_today",
-       [](const Call& c) {
-         return ok({{"date", outreach::writeDate(c.host.today())}});
-       }},
-      {"outreach_record", [](const Call& c) { return outreachCall(c, &OutreachService::record); }},
-      {"outreach_record_rows", [](const Call& c) { return outreachCall(c, &OutreachService::recordRows); }},
-      {"outreach_for_panel", [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }},
-      {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
-      {"outreach_void", [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }},
-      {"outreach_export", outreachExport},
-      {"panel_list", [](const Call& c) { return panelCall(c, [](PanelService& p, const Json&) { return p.list(); }); }},
-      {"panel_rename", [](const Call& c) { return panelCall(c, &PanelService::rename); }},
-      {"panel_remove", [](const Call& c) { return panelCall(c, &PanelService::remove); }},
-      {"panel_import_start", panelImportStart},
-      {"panel_import_status", [](const Call& c) { return panelCall(c, &PanelService::importStatus); }},
-      {"panel_import_cancel", [](const Call& c) { return panelCall(c, &PanelService::cancelImport); }},
-      {"panel_open", [](const Call& c) { return importedPanelCall(c, &PanelService::open); }},
-      {"panel_rows", [](const Call& c) { return importedPanelCall(c, &PanelService::rows); }},
-      {"panel_roster", [](const Call& c) { return importedPanelCall(c, &PanelService::roster); }},
-      {"panel_patient", [](const Call& c) { return importedPanelCall(c, &PanelService::patient); }},
-      {"panel_row", [](const Call& c) { return importedPanelCall(c, &PanelService::row); }},
-      {"panel_measures", [](const Call& c) { return importedPanelCall(c, &PanelService::measures); }},
-      {"panel_measure_export", [](const Call& c) { return panelFileExport(c, &PanelService::measureExport); }},
-      {"panel_export_csv", [](const Call& c) { return panelFileExport(c, &PanelService::queueCsv); }},
-      {"panel_measures_export", [](const Call& c) { return panelFileExport(c, &PanelService::measuresCsv); }},
-      {"panel_mailing_export", panelMailingExport},
-      {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }},
-      {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }},
-      {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }},
-      {"panel_outreach_record_rows", [](const Call& c) { return panelOutreachCall(c, &OutreachService::recordRows); }},
-      {"panel_outreach_void", [](const Call& c) { return panelOutreachCall(c, &OutreachService::voidEntry); }},
-
-      {"plugin:shell|open",
-       [](const Call& c) -> BridgeReply {
-         const auto path = c.text("path");
-         if (!path) return fail(openValidationFailure());
-         // The very bytes checked here are the ones the default handler gets.
-         if (auto problem = openAddressProblem(*path)) return fail(std::move(*problem));
-         // Starting a named program would let a page run programs; only the default handler is offered.
-         if (c.args.contains("with") && !c.args["with"].is_null())
-           return fail("Scoped shell IO error: opening with a named program is not available");
-         if (const auto error = c.host.openWithDefaultHandler(*path)) return fail("Scoped shell IO error: " + *error);
-         return ok(nullptr);
-       }},
-  };
-  return table;
+// A handler's answer as the call's reply, the dialog it asks for shown; on
+// the window's thread.
+BridgeReply follow(CommandAnswer answer, HostQueries& host, const LateReply& settle, const CommandThreads& threads) {
+  return std::visit(
+      [&](auto&& part) -> BridgeReply {
+        using Part = std::decay_t<decltype(part)>;
+        if constexpr (std::is_same_v<Part, BridgeReply>) return std::move(part);
+        else return showDialog(std::move(part), host, settle, threads);
+      },
+      std::move(answer));
 }
 
 }  // namespace
 
 BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
-                             PageOrigin origin, const AppConfig& config, HostQueries& host, LateReply lateReply) {
+                             PageOrigin origin, const AppConfig& config, HostQueries& host, LateReply lateReply,
+                             const CommandThreads& threads) {
   const CallCheck check = checkCall(command, windowLabel, origin);
-  if (check != CallCheck::allowed) return fail(refusalText(command, check));
-  const auto& table = handlers();
-  const auto handler = table.find(command);
-  if (handler == table.end()) return fail(refusalText(command, CallCheck::notFound));
-  return handler->second(Call{args, config, host, lateReply});
+  if (check != CallCheck::allowed) return failure(refusalText(command, check));
+  const CommandRecord* record = findCommand(command);
+  if (!record) return failure(refusalText(command, CallCheck::notFound));
+  // Read on the window's thread, before any of the call runs elsewhere.
+  const HostValues values{host.today(), host.outreach(), host.panels()};
+
+  if (record->thread == CommandThread::window || !threads.given() || !lateReply) {
+    HostQueries* window = record->thread == CommandThread::window ? &host : nullptr;
+    return follow(record->handler(Call{args, config, values, window}), host, lateReply, threads);
+  }
+  threads.toWorker([record, args = Json(args), &config, values, &host, settle = std::move(lateReply), threads] {
+    CommandAnswer answer;
+    try {
+      answer = record->handler(Call{args, config, values, nullptr});
+    } catch (const std::exception& e) {
+      answer = failure(e.what());  // settled as an error, as on the window's thread
+    }
+    threads.toWindow([answer = std::move(answer), &host, settle, threads]() mutable {
+      BridgeReply reply;
+      try {
+        reply = follow(std::move(answer), host, settle, threads);
+      } catch (const std::exception& e) {
+        reply = failure(e.what());
+      }
+      if (!reply.later) settle(std::move(reply));
+    });
+  });
+  return later();
 }
 
 }  // namespace tavrin::desktop

@@ -1,38 +1,40 @@
 #pragma once
-#include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/command_table.h"
 #include "bridge/page_origin.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
-#include "tavrin/base/limits.h"
 
 namespace tavrin::desktop {
 
-// "plugin:path|join" joins at most this many parts of at most this many bytes
-// in all; more is refused ("paths holds more than 1024 parts", "paths are
-// longer than 65536 bytes in all").
-inline constexpr std::size_t joinPartLimit = limits::pathJoinParts;
-inline constexpr std::size_t joinLengthLimit = limits::pathJoinBytes;
-
-struct BridgeReply {
-  bool ok = false;
-  nlohmann::json value;  // the result, or the error text
-  bool later = false;    // the handler settles the call later through its LateReply
-};
-
-// How a handler that waits on the user (the save dialog) settles its call:
-// once, on the thread that runs the host's event loop.
+// How a call answered after its handler returned is settled: once, on the
+// window's thread.
 using LateReply = std::function<void(BridgeReply)>;
 
-// Checks a call against the permission set and runs its handler. A handler
-// either answers at once or returns a reply marked `later` and settles the
-// call through `lateReply`.
+// Where the parts of a call run. Both are given or neither: without them
+// every handler and every dialog's continuation runs on the caller's thread,
+// and a worker command answers at once.
+struct CommandThreads {
+  using Job = std::function<void()>;
+  std::function<void(Job)> toWorker;  // one thread, first in first out
+  std::function<void(Job)> toWindow;  // the window's thread, later, in the order posted
+
+  bool given() const { return toWorker && toWindow; }
+};
+
+// Checks a call against the permission set and runs its handler where the
+// command table says, on the window's thread when there are no threads. A
+// window command answers at once unless it waits on a dialog. A worker
+// command gets the host's values now, runs on the worker and is settled
+// through `lateReply` on the window's thread; a dialog it asks for is shown on
+// the window's thread, the work after it done on the worker. A reply marked
+// `later` means the call is settled through `lateReply`, exactly once.
 BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& args, std::string_view windowLabel,
                              PageOrigin origin, const AppConfig& config, HostQueries& host,
-                             LateReply lateReply = nullptr);
+                             LateReply lateReply = nullptr, const CommandThreads& threads = {});
 
 }  // namespace tavrin::desktop

@@ -29,8 +29,8 @@ namespace tavrin::desktop {
 // application's data folder (prepared when the service starts, and again on
 // a later call while it cannot be), the one import that may run at a time,
 // the panels read lately with their worklists as of the host's day, and each
-// panel's outreach log. Called on the window's thread; the import and
-// `open`'s reading run on threads of their own.
+// panel's outreach log. Called on one thread at a time (the host's worker);
+// the import and `open`'s reading run on threads of their own.
 class PanelService {
  public:
   explicit PanelService(std::filesystem::path folder);

@@ -34,7 +34,7 @@ struct MonitorInfo {
 
 // What the window system can tell about the window "main" and its web view,
 // the desktop's default handler, and the save and open dialogs. Each platform backend implements it; the
-// bridge's command handlers read through it.
+// bridge's command handlers read through it, on the window's thread only.
 class HostQueries {
  public:
   virtual ~HostQueries() = default;
@@ -70,7 +70,8 @@ class HostQueries {
   virtual bool chooseOpenPaths(OpenChoice mode, OpenChosen chosen) = 0;
   // The calendar day the host goes by: the page's today, and the day the
   // outreach log's date rules take as today. The local calendar day unless
-  // a backend is told otherwise.
+  // a backend is told otherwise. Answered without the window system: the
+  // outreach log asks it on the worker.
   virtual std::chrono::year_month_day today() { return outreach::localToday(); }
   // The outreach log kept in the application's data folder; none for a
   // window that keeps nothing between runs.

@@ -49,6 +49,11 @@ class HostExtension {
   // calendar day.
   virtual std::optional<std::chrono::year_month_day> fixedToday() const { return std::nullopt; }
 
+  // A build that checks the window while the disk is slow (the test probe)
+  // gives here how long each job queued for the worker waits before it runs;
+  // asked on the window's thread as the job is queued.
+  virtual std::chrono::milliseconds workerDelay() const { return {}; }
+
   // A build that starts no other program takes the address the default
   // handler would get here instead, and returns true; false: start it.
   virtual bool takeLaunch(std::string_view address) {

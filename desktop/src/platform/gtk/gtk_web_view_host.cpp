@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "bridge/bridge_endpoint.h"
@@ -20,6 +23,7 @@
 #include "bridge/bridge_scripts.h"
 #include "bridge/page_origin.h"
 #include "bridge/page_restart.h"
+#include "bridge/serial_worker.h"
 #include "config/page_language.h"
 #include "platform/callback_guard.h"
 #include "platform/gtk/gtk_context_menu.h"
@@ -53,6 +57,11 @@ class GtkWebViewHost final : public WebViewHost {
   void answerRequest(WebKitURISchemeRequest* request);
   void answerBridgeMessage(JSCValue* value);
   void sendToPage(const std::string& script);
+  CommandThreads commandThreads();
+  void postToWorker(CommandThreads::Job job);
+  void postToWindow(CommandThreads::Job job);
+  static gboolean runPosted(gpointer posted);
+  void dropPostedJobs();
   template <class Body>
   bool guarded(Body&& body) noexcept;
 
@@ -86,6 +95,13 @@ class GtkWebViewHost final : public WebViewHost {
   PageRestarts restarts_;
   WebKitUserScript* pageNotice_ = nullptr;  // the notice handed to the next page, until it has loaded
   bool noticeCommitted_ = false;            // the page loaded after the stop has begun
+  // The jobs posted to the window's thread and not yet run, by their idle
+  // sources; posted from the worker too.
+  std::mutex postedMutex_;
+  std::unordered_set<guint> posted_;
+  bool postingClosed_ = false;
+  // Last, so that it stops before the services its jobs use are destroyed.
+  SerialWorker worker_;
 };
 
 // ---- start-up ----
@@ -109,7 +125,8 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   std::optional<std::string> key = drawBridgeKey();
   if (!key) return std::string("cannot draw the bridge key: ") + std::strerror(errno);
-  bridge_.emplace(std::move(*key), config, queries_, [this](const std::string& script) { sendToPage(script); });
+  bridge_.emplace(
+      std::move(*key), config, queries_, [this](const std::string& script) { sendToPage(script); }, commandThreads());
 
   // A private window keeps nothing between runs and needs no profile folder.
   std::optional<std::string> profile;
@@ -142,6 +159,11 @@ std::optional<std::string> GtkWebViewHost::run(const AppConfig& config) {
 
   if (!callbacks_.failure()) gtk_main();
 
+  // No job runs or settles once the window's loop has ended: the worker ends
+  // (the jobs queued dropped, the running one waited for), then what it
+  // posted back is dropped.
+  worker_.stop();
+  dropPostedJobs();
   g_clear_object(&context_);
   return callbacks_.failure();
 }
@@ -336,6 +358,64 @@ void GtkWebViewHost::sendToPage(const std::string& script) {
                                       nullptr, nullptr, nullptr);
 }
 
+// ---- the threads a bridge call's parts run on ----
+
+CommandThreads GtkWebViewHost::commandThreads() {
+  return {[this](CommandThreads::Job job) { postToWorker(std::move(job)); },
+          [this](CommandThreads::Job job) { postToWindow(std::move(job)); }};
+}
+
+// Queued from the window's thread; the extension may have each job wait first.
+void GtkWebViewHost::postToWorker(CommandThreads::Job job) {
+  const std::chrono::milliseconds delay = extension_ ? extension_->workerDelay() : std::chrono::milliseconds{};
+  if (delay.count() <= 0) return worker_.post(std::move(job));
+  worker_.post([delay, job = std::move(job)] {
+    std::this_thread::sleep_for(delay);
+    job();
+  });
+}
+
+struct PostedJob {
+  GtkWebViewHost* host;
+  guint source;
+  CommandThreads::Job job;
+};
+
+// From any thread: an idle source of the default priority, so that the jobs
+// run in the order posted, each under the callback guard.
+void GtkWebViewHost::postToWindow(CommandThreads::Job job) {
+  auto* posted = new PostedJob{this, 0, std::move(job)};
+  std::lock_guard lock(postedMutex_);
+  if (postingClosed_) {
+    delete posted;
+    return;
+  }
+  posted->source = g_idle_add_full(G_PRIORITY_DEFAULT, &GtkWebViewHost::runPosted, posted,
+                                   [](gpointer data) { delete static_cast<PostedJob*>(data); });
+  posted_.insert(posted->source);
+}
+
+gboolean GtkWebViewHost::runPosted(gpointer data) {
+  auto* posted = static_cast<PostedJob*>(data);
+  GtkWebViewHost* host = posted->host;
+  {
+    std::lock_guard lock(host->postedMutex_);
+    host->posted_.erase(posted->source);
+  }
+  host->guarded(posted->job);
+  return G_SOURCE_REMOVE;
+}
+
+void GtkWebViewHost::dropPostedJobs() {
+  std::unordered_set<guint> left;
+  {
+    std::lock_guard lock(postedMutex_);
+    postingClosed_ = true;
+    left.swap(posted_);
+  }
+  for (guint source : left) g_source_remove(source);
+}
+
 // window.open and target="_blank" navigations open no second web view.
 GtkWidget* GtkWebViewHost::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -471,6 +551,8 @@ void GtkWebViewHost::restartPage() {
 // finished, not on the end of a load the stop cut short.
 void GtkWebViewHost::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* host = static_cast<GtkWebViewHost*>(self);
+  // A new document: the calls of the one it replaced settle nowhere.
+  if (event == WEBKIT_LOAD_COMMITTED && host->bridge_) host->bridge_->pageChanged();
   if (!host->pageNotice_) return;
   if (event == WEBKIT_LOAD_COMMITTED) host->noticeCommitted_ = true;
   if (event == WEBKIT_LOAD_FINISHED && host->noticeCommitted_) host->guarded([&] { host->removePageNotice(); });
