@@ -62,8 +62,8 @@ std::vector<RowDetail> rowDetails(const record::RecordPanel& panel, const measur
   add("row", "asOf", record::dayText(asOf));
   add("row", "status", std::string(statusText(row.status)));
   add("row", "reason", optionalText(row.reason));
-  add("row", "lastCompleted", optionalDay(row.lastTestDay));
-  add("row", "nextDue", optionalDay(row.nextDueDay));
+  add("row", "lastEvidenceOn", optionalDay(row.lastEvidenceOn));
+  add("row", "dueBy", optionalDay(row.dueBy));
   add("row", "daysOverdue", std::to_string(row.daysOverdue));
   add("row", "priority", std::to_string(row.priority));
   add("row", "evidence", optionalText(row.evidence));

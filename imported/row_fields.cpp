@@ -23,8 +23,8 @@ RowFields rowFields(const record::RecordPanel& panel, const measures::GapRow& ro
   f.site = measureSiteCode(row.measure);
   f.siteLabel = measureSiteLabel(row.measure);
   f.status = statusText(row.status);
-  f.lastCompleted = dayOrEmpty(row.lastTestDay);
-  f.nextDue = dayOrEmpty(row.nextDueDay);
+  f.lastEvidenceOn = dayOrEmpty(row.lastEvidenceOn);
+  f.dueBy = dayOrEmpty(row.dueBy);
   f.reason = row.reason;
   f.evidence = row.evidence;
   f.pcp = p.clinician;

@@ -21,7 +21,7 @@ WorklistRow worklistRow(const record::RecordPanel& panel, const measures::GapRow
   w.status = row.status;
   w.riskContext = row.reason;
   w.priorityScore = row.priority;
-  if (row.nextDueDay) w.dueBy = record::dayText(*row.nextDueDay);
+  if (row.dueBy) w.dueBy = record::dayText(*row.dueBy);
   w.clinician = p.clinician;
   w.department = p.organization;
   return w;

@@ -52,8 +52,8 @@ Json rowJson(const RowFields& f) {
               {"sex", f.sex},
               {"site", f.site},
               {"status", f.status},
-              {"lastCompleted", f.lastCompleted.empty() ? Json(nullptr) : Json(f.lastCompleted)},
-              {"nextDue", f.nextDue.empty() ? Json(nullptr) : Json(f.nextDue)},
+              {"lastEvidenceOn", f.lastEvidenceOn.empty() ? Json(nullptr) : Json(f.lastEvidenceOn)},
+              {"dueBy", f.dueBy.empty() ? Json(nullptr) : Json(f.dueBy)},
               {"daysOverdue", f.daysOverdue},
               {"priority", f.priority},
               {"reason", f.reason},
@@ -94,8 +94,8 @@ int writeImportedQueue(const CliCommand& c, std::ostream& out, std::ostream& err
     const RowFields f = imported::rowFields(panel, *chosen[i]);
     cells.push_back({f.name + "  " + f.mrn + " \u00b7 " + std::to_string(f.age) + f.sex,
                      std::string(imported::measureSiteLabel(chosen[i]->measure)) + "  " + f.site,
-                     std::string(statusLabel(chosen[i]->status)), f.nextDue.empty() ? "\u2014" : f.nextDue,
-                     f.lastCompleted.empty() ? "\u2014" : f.lastCompleted, f.reason});
+                     std::string(statusLabel(chosen[i]->status)), f.dueBy.empty() ? "\u2014" : f.dueBy,
+                     f.lastEvidenceOn.empty() ? "\u2014" : f.lastEvidenceOn, f.reason});
   }
   out << textTable({"PATIENT", "SITE", "STATUS", "NEXT DUE", "LAST COMPLETED", "WHY"}, cells);
   if (count < chosen.size())

@@ -35,8 +35,8 @@ std::string findingEvidence(const record::RecordPanel& panel, const Finding& f) 
 void setStatus(GapRow& row, ScreeningStatus status, std::int32_t asOf) {
   row.status = status;
   int untilDue = 0;
-  if (status == ScreeningStatus::overdue && row.nextDueDay) row.daysOverdue = std::max(0, asOf - *row.nextDueDay);
-  if (status == ScreeningStatus::due && row.nextDueDay) untilDue = *row.nextDueDay - asOf;
+  if (status == ScreeningStatus::overdue && row.dueBy) row.daysOverdue = std::max(0, asOf - *row.dueBy);
+  if (status == ScreeningStatus::due && row.dueBy) untilDue = *row.dueBy - asOf;
   row.priority = rowPriority(status, row.daysOverdue, untilDue);
 }
 
@@ -124,8 +124,8 @@ GapRow screeningRow(const record::RecordPanel& panel, std::uint32_t index, const
   const bool sameNoun = spec.testNoun == (best ? best->kind->noun : spec.testNoun);
   if (best) {
     row.lastTest = best->fact;
-    row.lastTestDay = best->date.last;
-    row.nextDueDay = bestDue;
+    row.lastEvidenceOn = best->date.last;
+    row.dueBy = bestDue;
     row.evidence = evidenceOf(panel, valueSets, *best);
   }
   if (best && bestDue > asOf) {
@@ -148,8 +148,8 @@ GapRow screeningRow(const record::RecordPanel& panel, std::uint32_t index, const
   } else {
     status = ScreeningStatus::overdue;
     const int firstYear = yearOf(p.birthDate.lastDay) + spec.ageLow;
-    row.nextDueDay = record::dayNumber(std::min(firstYear, year), 1, 1);
-    row.reason = "No " + std::string(spec.testNoun) + " on record; due since " + dayText(*row.nextDueDay) + " (age " +
+    row.dueBy = record::dayNumber(std::min(firstYear, year), 1, 1);
+    row.reason = "No " + std::string(spec.testNoun) + " on record; due since " + dayText(*row.dueBy) + " (age " +
                  std::to_string(spec.ageLow) + " in " + std::to_string(std::min(firstYear, year)) + ")";
   }
   if (e.encounter.truth != Truth::yes) row.reason += "; no qualifying visit in " + yearText + " yet";
@@ -173,8 +173,8 @@ GapRow lungRow(const record::RecordPanel& panel, std::uint32_t index, std::int32
 
   if (a.lastLdct) {
     row.lastTest = a.lastLdct;
-    row.lastTestDay = a.ldctDate.last;
-    row.nextDueDay = addYears(a.ldctDate.first, 1);
+    row.lastEvidenceOn = a.ldctDate.last;
+    row.dueBy = addYears(a.ldctDate.first, 1);
     row.evidence = factEvidence(panel, *a.lastLdct, "Low-dose CT", pointText(a.ldctDate));
   }
   if (a.eligible != Truth::yes) {
@@ -186,19 +186,19 @@ GapRow lungRow(const record::RecordPanel& panel, std::uint32_t index, std::int32
   ScreeningStatus status;
   if (a.lastLdct) {
     const std::int32_t latestDue = addYears(a.ldctDate.last, 1);
-    if (asOf >= *row.nextDueDay && asOf < latestDue) {
+    if (asOf >= *row.dueBy && asOf < latestDue) {
       status = ScreeningStatus::unknown;
       row.reason = "Low-dose CT " + pointText(a.ldctDate) + " too imprecise to tell whether a year has passed";
     } else {
-      status = statusBefore(*row.nextDueDay, asOf);
+      status = statusBefore(*row.dueBy, asOf);
       row.reason = status == ScreeningStatus::overdue
-                       ? "No low-dose CT since " + pointText(a.ldctDate) + "; next due " + dayText(*row.nextDueDay)
-                       : "Low-dose CT " + pointText(a.ldctDate) + "; " + dueText(status, *row.nextDueDay, asOf);
+                       ? "No low-dose CT since " + pointText(a.ldctDate) + "; next due " + dayText(*row.dueBy)
+                       : "Low-dose CT " + pointText(a.ldctDate) + "; " + dueText(status, *row.dueBy, asOf);
     }
   } else {
     status = ScreeningStatus::overdue;
-    row.nextDueDay = addYears(p.birthDate.lastDay, 50);
-    row.reason = "No low-dose CT on record; due since " + dayText(*row.nextDueDay) + " (age 50)";
+    row.dueBy = addYears(p.birthDate.lastDay, 50);
+    row.reason = "No low-dose CT on record; due since " + dayText(*row.dueBy) + " (age 50)";
   }
   row.reason += "; eligible: " + a.reason;
   setStatus(row, status, asOf);

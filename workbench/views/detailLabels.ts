@@ -40,7 +40,7 @@ export const detailLabels: Readonly<Record<string, string>> = {
   "status.status": "Status",
   "status.priorityScore": "Priority",
   "status.dueBy": "Due by",
-  "status.lastEvidenceOn": "Last evidence",
+  "status.lastEvidenceOn": "Last completed",
   "risk.riskContext": "Context",
   "whyDue.narrative": "Narrative",
   "whyDue.guidelineCitation": "Guideline citation",

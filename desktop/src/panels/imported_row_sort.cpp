@@ -45,15 +45,15 @@ std::vector<SortPlace> sortPlaces(const std::vector<const GapRow*>& rows, SortKe
       break;
     }
     case SortKey::dueBy:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->nextDueDay);
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->dueBy);
       break;
     case SortKey::lastEvidenceOn:
-      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->lastTestDay);
+      for (std::size_t i = 0; i < rows.size(); ++i) values[i] = dayPlace(rows[i]->lastEvidenceOn);
       break;
     case SortKey::daysOverdue:
       // Days past a due date the row has; none without one.
       for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i]->nextDueDay) values[i] = {false, rows[i]->daysOverdue, 0};
+        if (rows[i]->dueBy) values[i] = {false, rows[i]->daysOverdue, 0};
       break;
     default: {
       std::vector<std::string_view> texts;

@@ -110,10 +110,10 @@ TEST(FhirRoundTrip, EveryPatientAndEveryDecidableRowKeepsItsLastCompletedDate) {
       if (gap->status == ScreeningStatus::unknown || gap->status == ScreeningStatus::na) continue;
       const auto done = row.lastEvidenceOn.text();
       if (done) {
-        ASSERT_TRUE(gap->lastTestDay) << row.id;
-        EXPECT_EQ(record::dayText(*gap->lastTestDay), *done) << row.id;
+        ASSERT_TRUE(gap->lastEvidenceOn) << row.id;
+        EXPECT_EQ(record::dayText(*gap->lastEvidenceOn), *done) << row.id;
       } else {
-        EXPECT_FALSE(gap->lastTestDay) << row.id;
+        EXPECT_FALSE(gap->lastEvidenceOn) << row.id;
       }
       ++compared;
     }

@@ -80,14 +80,14 @@ TEST_F(ImportedPanelCliTest, QueueShowsTheGapsWithTheirDatesAndSource) {
   // one (since the year she turned 46), and her mammogram counted last for 2024.
   ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0]["id"], "jane-CERVICAL");
-  EXPECT_EQ(rows[0]["nextDue"], "1994-01-01");
+  EXPECT_EQ(rows[0]["dueBy"], "1994-01-01");
   EXPECT_EQ(rows[1]["id"], "jane-CRC");
-  EXPECT_EQ(rows[1]["nextDue"], "2016-01-01");
+  EXPECT_EQ(rows[1]["dueBy"], "2016-01-01");
   const auto& first = rows[2];
   EXPECT_EQ(first["id"], "jane-BREAST");
   EXPECT_EQ(first["status"], "overdue");
-  EXPECT_EQ(first["lastCompleted"], "2023-03-02");
-  EXPECT_EQ(first["nextDue"], "2025-01-01");
+  EXPECT_EQ(first["lastEvidenceOn"], "2023-03-02");
+  EXPECT_EQ(first["dueBy"], "2025-01-01");
   EXPECT_EQ(first["daysOverdue"], 498);
   EXPECT_EQ(first["mrn"], "MRN-1");
   EXPECT_NE(first["evidence"].get<std::string>().find("LOINC 24606-6, file export.ndjson line 2"), std::string::npos)
@@ -96,7 +96,7 @@ TEST_F(ImportedPanelCliTest, QueueShowsTheGapsWithTheirDatesAndSource) {
   for (const auto& row : rows)
     if (row["id"] == "john-CRC") {
       EXPECT_EQ(row["status"], "satisfied");
-      EXPECT_EQ(row["lastCompleted"], "2019-06-01");
+      EXPECT_EQ(row["lastEvidenceOn"], "2019-06-01");
       johnSatisfied = true;
     }
   EXPECT_TRUE(johnSatisfied);

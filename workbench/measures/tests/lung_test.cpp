@@ -117,7 +117,7 @@ TEST(LungScreening, AnnualLowDoseCt) {
   for (const Case& c : cases) {
     const GapRow row = lungRowAsOf(p, c.asOf);
     EXPECT_EQ(row.status, c.status) << c.asOf << ": " << row.reason;
-    EXPECT_EQ(row.nextDueDay, day("2026-06-01"));
+    EXPECT_EQ(row.dueBy, day("2026-06-01"));
     EXPECT_EQ(row.daysOverdue, c.daysOverdue) << c.asOf;
   }
   // HCPCS G0297 is the scan; G0296, the counselling visit before it, is not.

@@ -33,7 +33,7 @@ TEST(Worklist, MammogramStatusThroughItsWindows) {
   struct Case {
     const char* asOf;
     ScreeningStatus status;
-    const char* nextDue;
+    const char* dueBy;
     int daysOverdue;
   };
   const Case cases[] = {
@@ -46,14 +46,14 @@ TEST(Worklist, MammogramStatusThroughItsWindows) {
   for (const Case& c : cases) {
     const GapRow row = breastRow(p, c.asOf);
     EXPECT_EQ(row.status, c.status) << c.asOf << ": " << row.reason;
-    EXPECT_EQ(row.nextDueDay, day(c.nextDue)) << c.asOf;
+    EXPECT_EQ(row.dueBy, day(c.dueBy)) << c.asOf;
     EXPECT_EQ(row.daysOverdue, c.daysOverdue) << c.asOf;
-    EXPECT_EQ(row.lastTestDay, day("2024-11-15"));
+    EXPECT_EQ(row.lastEvidenceOn, day("2024-11-15"));
   }
   // Before 1 October the 2026 window does not reach it: counted through 2025 only.
   PatientRecord september = person("1970-01-01");
   september.facts.push_back(imaging("mammogram", at("2024-09-30")));
-  EXPECT_EQ(breastRow(september, "2025-03-01").nextDueDay, day("2026-01-01"));
+  EXPECT_EQ(breastRow(september, "2025-03-01").dueBy, day("2026-01-01"));
 }
 
 // Without the sex extension the worklist works a woman's breast row by her gender, while the
@@ -155,14 +155,14 @@ TEST(Worklist, ColorectalKeepsTheTestThatCountsLongest) {
   const GapRow row = gapRow(panel, 0, MeasureId::colorectal, sets, day("2026-05-01"));
   EXPECT_EQ(row.status, ScreeningStatus::satisfied) << row.reason;
   EXPECT_EQ(row.lastTest, &panel.patients[0].facts[0]);
-  EXPECT_EQ(row.nextDueDay, day("2028-01-01"));
+  EXPECT_EQ(row.dueBy, day("2028-01-01"));
 
   PatientRecord fobtOnly = person("1960-01-01", 'M');
   fobtOnly.facts = {lab("fobt", at("2025-09-09"))};
   const record::RecordPanel fobtPanel = panelOf({fobtOnly});
   const GapRow fobtRow = gapRow(fobtPanel, 0, MeasureId::colorectal, sets, day("2026-05-01"));
   EXPECT_EQ(fobtRow.status, ScreeningStatus::overdue);
-  EXPECT_EQ(fobtRow.nextDueDay, day("2026-01-01"));
+  EXPECT_EQ(fobtRow.dueBy, day("2026-01-01"));
   EXPECT_NE(fobtRow.reason.find("since fecal occult blood test 2025-09-09"), std::string::npos) << fobtRow.reason;
 }
 

@@ -13,7 +13,7 @@ struct RowFields {
   std::string patientId, name, mrn, sex;
   std::string site, siteLabel;
   std::string status;
-  std::string lastCompleted, nextDue;  // YYYY-MM-DD
+  std::string lastEvidenceOn, dueBy;  // YYYY-MM-DD
   std::string reason, evidence;
   std::string pcp, department;
   int age = 0;  // the row's: whole years at the as-of day, the least an imprecise birth date allows

@@ -18,8 +18,8 @@ struct GapRow {
   ScreeningStatus status = ScreeningStatus::na;  // satisfied, due, overdue, unknown or na
   int age = 0;                                   // whole years at the as-of date
   const record::Fact* lastTest = nullptr;        // the latest qualifying test on or before the as-of date
-  std::optional<std::int32_t> lastTestDay;       // its day (the latest day the test can mean)
-  std::optional<std::int32_t> nextDueDay;        // the first day the last test no longer counts
+  std::optional<std::int32_t> lastEvidenceOn;    // its day (the latest day the test can mean)
+  std::optional<std::int32_t> dueBy;             // the first day the last test no longer counts
   int daysOverdue = 0;                           // > 0 only when overdue
   int priority = 0;                              // larger first; see worklist.h
   std::string reason;                            // why due, overdue, unknown or na, from the record
