@@ -1,15 +1,12 @@
 #include "tavrin/outreach/outreach_event.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_text.h"
 
 namespace tavrin::outreach {
 namespace {
-
-constexpr double largestSeed = 1'000'000'000;
 
 // Where a kind's date must lie, seen from today.
 enum class Bound { todayOrLater, afterToday, todayOrEarlier };
@@ -80,27 +77,18 @@ bool kindTakesDate(std::string_view kind) { return datedKind(kind) != nullptr; }
 
 std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
                                                 const RowExists& rowExists) {
-  if (!std::isfinite(event.seed) || event.seed != std::floor(event.seed) || event.seed < 0 ||
-      event.seed > largestSeed) {
-    return "the seed must be a whole number from 0 to 1000000000";
-  }
   if (std::find(std::begin(outreachKinds), std::end(outreachKinds), event.kind) == std::end(outreachKinds)) {
     return "unknown outreach kind; one of contacted, letter_sent, scheduled, declined, deferred, "
            "completed_elsewhere, note";
   }
   if (auto problem = dateProblem(event, today)) return problem;
   if (auto problem = freeTextProblem(event.note, "note", longestNote)) return problem;
-  const auto seed = static_cast<std::uint32_t>(event.seed);
   // Row ids are short ASCII: "p-0042-BREAST", or an imported patient's FHIR
   // id (at most 64 characters) and its site ("-CERVICAL"). Anything else is
-  // named only by the seed.
+  // not repeated: the panel alone is named.
   constexpr std::size_t longestRowId = 64 + 9;
-  if (event.rowId.size() > longestRowId || !codePoints(event.rowId)) {
-    return "the panel of seed " + std::to_string(seed) + " has no such row";
-  }
-  if (!rowExists(seed, event.rowId)) {
-    return "the panel of seed " + std::to_string(seed) + " has no row '" + event.rowId + "'";
-  }
+  if (event.rowId.size() > longestRowId || !codePoints(event.rowId)) return panelPhrase(event.panel) + " has no such row";
+  if (!rowExists(event.panel, event.rowId)) return panelPhrase(event.panel) + " has no row '" + event.rowId + "'";
   return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/outreach/panel_key.h"
+
 namespace tavrin::outreach {
 
 // The kinds of outreach step a coordinator records against a row, as stored.
@@ -35,7 +37,7 @@ struct OutreachVoid {
 // state is its latest event that is not voided.
 struct OutreachEvent {
   std::int64_t id = 0;  // order of recording
-  std::uint32_t seed = 0;
+  PanelKey panel;
   std::string rowId;
   std::string kind;
   std::optional<std::string> date;  // year-month-day
@@ -47,15 +49,22 @@ struct OutreachEvent {
 
 // An event as asked for, before it is checked.
 struct NewOutreachEvent {
-  double seed = 0;
+  PanelKey panel;
   std::string rowId;
   std::string kind;
   std::optional<std::string> date;
   std::string note;
 };
 
-// Whether a seed's panel has a row of that id.
-using RowExists = std::function<bool(std::uint32_t seed, std::string_view rowId)>;
+// A step as asked for without its row: what several rows are given at once.
+struct OutreachStep {
+  std::string kind;
+  std::optional<std::string> date;
+  std::string note;
+};
+
+// Whether a panel has a row of that id.
+using RowExists = std::function<bool(const PanelKey& panel, std::string_view rowId)>;
 
 // The reason an event cannot be recorded on the local calendar day `today`,
 // or nothing when it can.
