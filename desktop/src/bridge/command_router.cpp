@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/csv_export.h"
+#include "bridge/outreach_commands.h"
 #include "bridge/permissions.h"
 #include "bridge/save_destination.h"
 #include "bridge/url_validation.h"
@@ -40,12 +41,11 @@ BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
 BridgeReply later() { return {true, nullptr, true}; }
 
 // The outreach commands answer from the log in the application's data folder.
-BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService::*command)(const Json&)) {
+BridgeReply outreachCall(const Call& c, OutreachCommand command) {
   OutreachService* log = c.host.outreach();
   if (!log) return fail("the outreach log is not kept for this window");
   if (!c.args.is_object()) return fail("the arguments must be an object");
-  auto reply = (log->*command)(c.args);
-  return {reply.ok, std::move(reply.value)};
+  return seedOutreachCommand(*log, command, c.args);
 }
 
 // The panel commands answer from the library in the application's data folder.
@@ -69,10 +69,13 @@ BridgeReply importedPanelCall(const Call& c, Command command) {
 }
 
 // An outreach command on an imported panel's own log.
-BridgeReply panelOutreachCall(const Call& c, PanelService::OutreachCommand command) {
-  return importedPanelCall(c, [command](PanelService& panels, const Json& args, PanelService::Day today) {
-    return panels.outreach(args, today, command);
-  });
+BridgeReply panelOutreachCall(const Call& c, OutreachCommand command) {
+  PanelService* panels = c.host.panels();
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  PanelService::PanelOutreach log = panels->outreachLog(c.args, c.host.today());
+  if (!log.service) return fail(std::move(log.error));
+  return outreachCommand(*log.service, log.panel, command, c.args);
 }
 
 // Settles panel_import_start once the user has chosen in the open dialog:
@@ -187,8 +190,8 @@ BridgeReply panelMailingExport(const Call& c) {
 BridgeReply outreachExport(const Call& c) {
   OutreachService* log = c.host.outreach();
   if (!log) return fail("the outreach log is not kept for this window");
-  auto csv = log->exportCsv();
-  if (!csv.ok) return fail(csv.value.get<std::string>());
+  BridgeReply csv = outreachCsv(*log);
+  if (!csv.ok) return csv;
   return saveThroughDialog(c, "tavrin-outreach-log.csv", csv.value.get<std::string>());
 }
 
@@ -375,11 +378,11 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
        [](const Call& c) {
          return ok({{"date", outreach::writeDate(c.host.today())}});
        }},
-      {"outreach_record", [](const Call& c) { return outreachCall(c, &OutreachService::record); }},
-      {"outreach_record_rows", [](const Call& c) { return outreachCall(c, &OutreachService::recordRows); }},
-      {"outreach_for_panel", [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }},
-      {"outreach_for_row", [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }},
-      {"outreach_void", [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }},
+      {"outreach_record", [](const Call& c) { return outreachCall(c, OutreachCommand::record); }},
+      {"outreach_record_rows", [](const Call& c) { return outreachCall(c, OutreachCommand::recordRows); }},
+      {"outreach_for_panel", [](const Call& c) { return outreachCall(c, OutreachCommand::forPanel); }},
+      {"outreach_for_row", [](const Call& c) { return outreachCall(c, OutreachCommand::forRow); }},
+      {"outreach_void", [](const Call& c) { return outreachCall(c, OutreachCommand::voidEntry); }},
       {"outreach_export", outreachExport},
       {"panel_list", [](const Call& c) { return panelCall(c, [](PanelService& p, const Json&) { return p.list(); }); }},
       {"panel_rename", [](const Call& c) { return panelCall(c, &PanelService::rename); }},
@@ -397,11 +400,11 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"panel_export_csv", [](const Call& c) { return panelFileExport(c, &PanelService::queueCsv); }},
       {"panel_measures_export", [](const Call& c) { return panelFileExport(c, &PanelService::measuresCsv); }},
       {"panel_mailing_export", panelMailingExport},
-      {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }},
-      {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }},
-      {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }},
-      {"panel_outreach_record_rows", [](const Call& c) { return panelOutreachCall(c, &OutreachService::recordRows); }},
-      {"panel_outreach_void", [](const Call& c) { return panelOutreachCall(c, &OutreachService::voidEntry); }},
+      {"panel_outreach_for_panel", [](const Call& c) { return panelOutreachCall(c, OutreachCommand::forPanel); }},
+      {"panel_outreach_for_row", [](const Call& c) { return panelOutreachCall(c, OutreachCommand::forRow); }},
+      {"panel_outreach_record", [](const Call& c) { return panelOutreachCall(c, OutreachCommand::record); }},
+      {"panel_outreach_record_rows", [](const Call& c) { return panelOutreachCall(c, OutreachCommand::recordRows); }},
+      {"panel_outreach_void", [](const Call& c) { return panelOutreachCall(c, OutreachCommand::voidEntry); }},
 
       {"plugin:shell|open",
        [](const Call& c) -> BridgeReply {
