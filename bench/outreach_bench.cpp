@@ -33,7 +33,9 @@ void BM_RecordOneEvent(benchmark::State& state) {
   auto store = OutreachStore::open(scratch.folder / "outreach.sqlite", OutreachStore::Access::readWrite);
   int k = 0;
   for (auto _ : state) {
-    auto recorded = store.record({tavrin::outreach::seedPanel(7), "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)}, stamp, anyRow);
+    auto recorded =
+        store.record({tavrin::outreach::seedPanel(7), "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)},
+                     stamp, anyRow);
     if (!recorded.event) state.SkipWithError(recorded.error.c_str());
     benchmark::DoNotOptimize(recorded);
   }
@@ -50,8 +52,9 @@ void BM_PanelStateOf10000Events(benchmark::State& state) {
   sqlite3_open(path.c_str(), &db);
   std::string sql = "BEGIN;";
   for (int i = 0; i < 10'000; ++i) {
-    sql += "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) VALUES ('seed:" +
-           std::to_string(i % 10) + "', 'p-" + std::to_string(1000 + i % 800) + "-LUNG', 'note', 'n', '2026-12-15T09:30:00.000Z');";
+    sql +=
+        "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) VALUES ('seed:" + std::to_string(i % 10) +
+        "', 'p-" + std::to_string(1000 + i % 800) + "-LUNG', 'note', 'n', '2026-12-15T09:30:00.000Z');";
   }
   sql += "COMMIT;";
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "sqlite_access.h"
 #include "outreach_check_sql.h"
+#include "sqlite_access.h"
 #include "tavrin/outreach/outreach_store.h"
 
 namespace tavrin::outreach {

@@ -90,7 +90,10 @@ def cpp_header(data):
                 c_text(d["outside"])))
         else:
             out.append("    {%s, %s, DateBound::none, {}, {}, {}}," % (c_text(k["kind"]), c_text(k["label"])))
-    out += ["};", "", "// Longest note and longest void reason, in Unicode code points.",
+    out += ["};", "", "// The rule of a kind as stored; none for a text that is no kind.",
+            "constexpr const OutreachKindRule* findOutreachKind(std::string_view kind) {",
+            "  for (const OutreachKindRule& rule : outreachKindRules)", "    if (rule.kind == kind) return &rule;",
+            "  return nullptr;", "}", "", "// Longest note and longest void reason, in Unicode code points.",
             "inline constexpr std::size_t longestOutreachText = %d;" % data["longestText"], "",
             "// The control characters a note or reason may not hold, as ranges of code points.",
             "struct CodePointRange {", "  char32_t first, last;", "};",

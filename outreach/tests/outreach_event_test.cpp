@@ -52,11 +52,17 @@ TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
        {seedPanel(7), "p-0001-BREAST", "note", {}, longNote},
        "The note must be at most 1,000 characters."},
       {"note not UTF-8", {seedPanel(7), "p-0001-BREAST", "note", {}, "caf\xe9"}, "the note must be valid UTF-8"},
-      {"note with a surrogate", {seedPanel(7), "p-0001-BREAST", "note", {}, "\xed\xa0\x80"}, "the note must be valid UTF-8"},
-      {"row of another seed", {seedPanel(8), "p-0001-BREAST", "note", {}, ""}, "the panel of seed 8 has no row 'p-0001-BREAST'"},
+      {"note with a surrogate",
+       {seedPanel(7), "p-0001-BREAST", "note", {}, "\xed\xa0\x80"},
+       "the note must be valid UTF-8"},
+      {"row of another seed",
+       {seedPanel(8), "p-0001-BREAST", "note", {}, ""},
+       "the panel of seed 8 has no row 'p-0001-BREAST'"},
       {"unknown row", {seedPanel(7), "p-0003-SKIN", "note", {}, ""}, "the panel of seed 7 has no row 'p-0003-SKIN'"},
       {"row id not UTF-8", {seedPanel(7), "p-\xff", "note", {}, ""}, "the panel of seed 7 has no such row"},
-      {"row id longer than any", {seedPanel(7), "a" + longestRow, "note", {}, ""}, "the panel of seed 7 has no such row"},
+      {"row id longer than any",
+       {seedPanel(7), "a" + longestRow, "note", {}, ""},
+       "the panel of seed 7 has no such row"},
   };
   expectRefused(cases);
   EXPECT_EQ(outreachEventProblem({seedPanel(7), longestRow, "note", {}, ""}, today, rowsOfSeed7), std::nullopt);
@@ -64,7 +70,8 @@ TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
   // The limit itself is accepted: 1000 characters of several bytes each.
   std::string wideNote;
   for (int i = 0; i < 1000; ++i) wideNote += "\u00e9";
-  EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7),
+            std::nullopt);
 }
 
 // Three kinds take a date and need it, each on its side of today; the others
@@ -153,7 +160,8 @@ TEST(OutreachEventTest, RefusesControlCharactersInNotesButTabAndLineFeed) {
         << note;
   }
   for (const char* note : {"first line\nsecond\tcolumn", "a\xc2\xa0no-break space", "\xe2\x80\xa8 line separator"})
-    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt) << note;
+    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt)
+        << note;
 }
 
 }  // namespace

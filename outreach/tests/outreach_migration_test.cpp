@@ -124,10 +124,24 @@ TEST_F(OutreachMigrationTest, KeepsEveryEventAndVoidUnderItsPanel) {
   };
   const std::vector<KeptEvent> v2 = {
       {1, "seed:42", "p-0001-BREAST", "contacted", {}, "café", "2026-11-01T09:00:00.000Z", "ana", {}},
-      {2, "seed:0", "jane-BREAST", "declined", {}, "", "2026-11-02T09:00:00.000Z", "ben",
+      {2,
+       "seed:0",
+       "jane-BREAST",
+       "declined",
+       {},
+       "",
+       "2026-11-02T09:00:00.000Z",
+       "ben",
        OutreachVoid{"2026-11-04T09:00:00.000Z", "carol", "wrong patient"}},
-      {3, "seed:42", "p-0001-BREAST", "completed_elsewhere", "2026-10-20", "at the county clinic",
-       "2026-11-03T09:00:00.000Z", "ana", {}},
+      {3,
+       "seed:42",
+       "p-0001-BREAST",
+       "completed_elsewhere",
+       "2026-10-20",
+       "at the county clinic",
+       "2026-11-03T09:00:00.000Z",
+       "ana",
+       {}},
   };
   // An imported panel's own log stored its entries as seed 0; they become the panel's.
   std::vector<KeptEvent> ownV1 = v1, ownV2 = v2;
@@ -137,8 +151,8 @@ TEST_F(OutreachMigrationTest, KeepsEveryEventAndVoidUnderItsPanel) {
       {"the synthetic panels' log of version 1", std::string(version1) + version1Events, std::nullopt, v1},
       {"the synthetic panels' log of version 2", std::string(version1) + version2 + version2Events, std::nullopt, v2},
       {"an imported panel's log of version 1", std::string(version1) + version1Events, importedPanel(clinic), ownV1},
-      {"an imported panel's log of version 2", std::string(version1) + version2 + version2Events,
-       importedPanel(clinic), ownV2},
+      {"an imported panel's log of version 2", std::string(version1) + version2 + version2Events, importedPanel(clinic),
+       ownV2},
   };
   for (const MigrationCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,10 +183,8 @@ TEST_F(OutreachMigrationTest, KeepsEveryEventAndVoidUnderItsPanel) {
     // A new entry follows the old ones, and is voided once.
     const Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "dan"};
     const PanelKey& panel = read.events[0].panel;
-    const auto added =
-        store.record({panel, "p-0001-BREAST", "note", {}, "after"}, stamp, [](const PanelKey&, std::string_view) {
-          return true;
-        });
+    const auto added = store.record({panel, "p-0001-BREAST", "note", {}, "after"}, stamp,
+                                    [](const PanelKey&, std::string_view) { return true; });
     ASSERT_TRUE(added.event) << added.error;
     EXPECT_EQ(added.event->id, static_cast<std::int64_t>(c.kept.size()) + 1);
     ASSERT_TRUE(store.voidEvent(panel, "p-0001-BREAST", added.event->id, "typed twice", stamp).event);

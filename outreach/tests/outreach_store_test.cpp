@@ -189,7 +189,8 @@ TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
        {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""}, {seedPanel(7), "x-9", "letter_sent", {}, ""}},
        "the panel of seed 7 has no row 'x-9'"},
       {"a row id longer than any",
-       {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""}, {seedPanel(7), std::string(300, 'p') + "-BREAST", "letter_sent", {}, ""}},
+       {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""},
+        {seedPanel(7), std::string(300, 'p') + "-BREAST", "letter_sent", {}, ""}},
        "the panel of seed 7 has no such row (row 2 of 2)"},
       {"a date the kind does not take",
        {{seedPanel(7), "p-0004-SKIN", "letter_sent", "2026-12-15", ""}},
@@ -307,7 +308,8 @@ TEST_F(OutreachStoreTest, VoidsAnEventByAppendingItsVoid) {
   ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "declined", {}, ""}, stamp, anyRow).event);
   ASSERT_TRUE(store.record({seedPanel(7), "p-0002-LUNG", "letter_sent", {}, ""}, stamp, anyRow).event);
   const Stamp later{"2026-12-16T08:00:00.000Z", std::chrono::year{2026} / 12 / 16, "supervisor"};
-  const auto voided = store.voidEvent(seedPanel(7), "p-0001-BREAST", 2, "recorded on the wrong patient\n\tby me", later);
+  const auto voided =
+      store.voidEvent(seedPanel(7), "p-0001-BREAST", 2, "recorded on the wrong patient\n\tby me", later);
   ASSERT_TRUE(voided.event) << voided.error;
   EXPECT_EQ(voided.event->id, 2);
   EXPECT_EQ(voided.event->kind, "declined");
@@ -420,7 +422,8 @@ TEST_F(OutreachStoreTest, ALogThatCannotBeReadToTheEndGivesNoEvents) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
     for (int i = 0; i < 200; ++i)
-      ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow).event);
+      ASSERT_TRUE(
+          store.record({seedPanel(7), "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow).event);
   }
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
@@ -436,7 +439,8 @@ TEST_F(OutreachStoreTest, ALogThatCannotBeReadToTheEndGivesNoEvents) {
   sql("INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
       "VALUES ('seed:7', 'p-0001-BREAST', 'note', 'after', 't')");
   const std::string cannotBeRead = "the outreach log cannot be read: the outreach log file is damaged";
-  for (const auto& read : {store.events(), store.events(seedPanel(7)), store.eventsForRow(seedPanel(7), "p-0001-BREAST")}) {
+  for (const auto& read :
+       {store.events(), store.events(seedPanel(7)), store.eventsForRow(seedPanel(7), "p-0001-BREAST")}) {
     EXPECT_EQ(read.error, cannotBeRead);
     EXPECT_TRUE(read.events.empty());
   }

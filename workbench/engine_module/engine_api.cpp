@@ -24,6 +24,7 @@
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
 #include "tavrin/queue/step_choices.h"
+#include "tavrin/registry/outreach_kinds.h"
 #include "tavrin/registry/site_registry.h"
 
 namespace tavrin {
@@ -100,7 +101,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 bool kindNeedsDate(std::string_view kind) {
-  return kind == "scheduled" || kind == "deferred" || kind == "completed_elsewhere";
+  const OutreachKindRule* rule = findOutreachKind(kind);
+  return rule && rule->bound != DateBound::none;
 }
 
 // The steps of records rowId, kind, date, eventId[, recordedOn]; nothing when one of them is malformed.

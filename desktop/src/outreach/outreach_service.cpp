@@ -33,7 +33,9 @@ std::string utcNow() {
   return text;
 }
 
-std::string unavailable(const OutreachStore& log) { return "the outreach log is unavailable: " + log.unavailableReason(); }
+std::string unavailable(const OutreachStore& log) {
+  return "the outreach log is unavailable: " + log.unavailableReason();
+}
 
 }  // namespace
 
@@ -116,8 +118,9 @@ OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, s
   const std::shared_ptr<const RowIds> rows = rows_(panel);
   const RowIds& panelRows = *rows;
   if (rowIds.size() > panelRows.size()) {
-    return {{}, "rowIds names more rows than " + outreach::panelPhrase(panel) + " has (" +
-                    std::to_string(panelRows.size()) + ")"};
+    return {{},
+            "rowIds names more rows than " + outreach::panelPhrase(panel) + " has (" +
+                std::to_string(panelRows.size()) + ")"};
   }
   std::unordered_set<std::string_view> named;
   std::vector<outreach::NewOutreachEvent> events;
@@ -136,8 +139,8 @@ OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, s
   return log.recordMany(events, stampNow(), inPanel);
 }
 
-OutreachStore::Recorded OutreachService::voidEntry(const PanelKey& panel, std::string_view rowId,
-                                                   std::int64_t eventId, std::string_view reason) {
+OutreachStore::Recorded OutreachService::voidEntry(const PanelKey& panel, std::string_view rowId, std::int64_t eventId,
+                                                   std::string_view reason) {
   std::lock_guard lock(mutex_);
   auto& log = store();
   if (!log.available()) return {std::nullopt, unavailable(log)};

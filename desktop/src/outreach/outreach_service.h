@@ -54,8 +54,7 @@ class OutreachService {
   // The same step for each row, checked as `record` checks it, all written
   // in one transaction or none. At least one row, each once, no more than the
   // panel has.
-  outreach::OutreachStore::RecordedMany recordRows(const outreach::PanelKey& panel,
-                                                   std::span<const std::string> rowIds,
+  outreach::OutreachStore::RecordedMany recordRows(const outreach::PanelKey& panel, std::span<const std::string> rowIds,
                                                    const outreach::OutreachStep& step);
   // The event with its void, once committed.
   outreach::OutreachStore::Recorded voidEntry(const outreach::PanelKey& panel, std::string_view rowId,

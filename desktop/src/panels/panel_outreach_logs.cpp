@@ -9,9 +9,10 @@ OutreachService& PanelOutreachLogs::of(const std::string& id, const OutreachServ
   auto at = logs_.find(id);
   if (at == logs_.end()) {
     const std::filesystem::path file = library_.outreachLogPath(id);
-    at = logs_
-             .emplace(id, std::make_unique<OutreachService>(file, loginName(), today, rows, outreach::importedPanel(id)))
-             .first;
+    at =
+        logs_
+            .emplace(id, std::make_unique<OutreachService>(file, loginName(), today, rows, outreach::importedPanel(id)))
+            .first;
   }
   return *at->second;
 }

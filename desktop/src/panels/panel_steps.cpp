@@ -14,8 +14,8 @@ PanelSteps panelStepsOf(const outreach::OutreachStore::PanelSteps& read, std::ch
   for (const auto* list : {&read.latest, &read.current})
     for (const outreach::OutreachEvent& event : *list) {
       const auto recorded = outreach::localDayOf(event.recordedAt);
-      steps.steps.add(event.rowId, {event.kind, event.date.value_or(""), event.id,
-                                    recorded ? outreach::writeDate(*recorded) : ""});
+      steps.steps.add(event.rowId,
+                      {event.kind, event.date.value_or(""), event.id, recorded ? outreach::writeDate(*recorded) : ""});
     }
   return steps;
 }

@@ -10,19 +10,15 @@
 
 namespace tavrin::outreach {
 
-// The kinds of outreach step a coordinator records against a row, as stored.
-inline constexpr std::string_view outreachKinds[] = {
-    "contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note",
-};
+// The kinds of outreach step a coordinator records against a row, which of
+// them take a date and on which side of today (outreachKindRules), and the
+// longest note and reason for a void (longestOutreachText) are those of the
+// registry's generated table.
 
 // Kinds that take a date, and need it: the appointment (today or later), the
 // end of the deferral (after today), the completion elsewhere (today or
 // earlier). Every other kind takes none.
 bool kindTakesDate(std::string_view kind);
-
-// Longest note and longest reason for a void kept, in Unicode code points.
-inline constexpr std::size_t longestNote = 1000;
-inline constexpr std::size_t longestReason = 1000;
 
 // How an event was voided: a correction appended to the log; the event
 // itself stays as recorded.

@@ -34,6 +34,13 @@ inline constexpr OutreachKindRule outreachKindRules[] = {
     {"note", "Note", DateBound::none, {}, {}, {}},
 };
 
+// The rule of a kind as stored; none for a text that is no kind.
+constexpr const OutreachKindRule* findOutreachKind(std::string_view kind) {
+  for (const OutreachKindRule& rule : outreachKindRules)
+    if (rule.kind == kind) return &rule;
+  return nullptr;
+}
+
 // Longest note and longest void reason, in Unicode code points.
 inline constexpr std::size_t longestOutreachText = 1000;
 
