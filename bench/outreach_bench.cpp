@@ -15,7 +15,7 @@ namespace {
 using tavrin::outreach::OutreachStore;
 namespace fs = std::filesystem;
 
-const tavrin::outreach::RowExists anyRow = [](std::uint32_t, std::string_view) { return true; };
+const tavrin::outreach::RowExists anyRow = [](const tavrin::outreach::PanelKey&, std::string_view) { return true; };
 const tavrin::outreach::Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "bench"};
 
 // A fresh folder under the temporary directory, removed at the end.
@@ -33,7 +33,9 @@ void BM_RecordOneEvent(benchmark::State& state) {
   auto store = OutreachStore::open(scratch.folder / "outreach.sqlite", OutreachStore::Access::readWrite);
   int k = 0;
   for (auto _ : state) {
-    auto recorded = store.record({7, "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)}, stamp, anyRow);
+    auto recorded =
+        store.record({tavrin::outreach::seedPanel(7), "p-0042-BREAST", "contacted", {}, "call " + std::to_string(k++)},
+                     stamp, anyRow);
     if (!recorded.event) state.SkipWithError(recorded.error.c_str());
     benchmark::DoNotOptimize(recorded);
   }
@@ -50,15 +52,16 @@ void BM_PanelStateOf10000Events(benchmark::State& state) {
   sqlite3_open(path.c_str(), &db);
   std::string sql = "BEGIN;";
   for (int i = 0; i < 10'000; ++i) {
-    sql += "INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) VALUES (" + std::to_string(i % 10) +
-           ", 'p-" + std::to_string(1000 + i % 800) + "-LUNG', 'note', 'n', '2026-12-15T09:30:00.000Z');";
+    sql +=
+        "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) VALUES ('seed:" + std::to_string(i % 10) +
+        "', 'p-" + std::to_string(1000 + i % 800) + "-LUNG', 'note', 'n', '2026-12-15T09:30:00.000Z');";
   }
   sql += "COMMIT;";
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
   sqlite3_close(db);
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   for (auto _ : state) {
-    auto read = store.latestForPanel(3);
+    auto read = store.latestForPanel(tavrin::outreach::seedPanel(3));
     if (!read.error.empty()) state.SkipWithError(read.error.c_str());
     benchmark::DoNotOptimize(read);
   }

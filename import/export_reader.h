@@ -16,7 +16,7 @@
 #include "coding_table.h"
 #include "resource_reader.h"
 #include "resource_sink.h"
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::importer {
 

@@ -6,8 +6,8 @@
 
 #include "resource_types.h"
 #include "store_schema.h"
-#include "tavrin/base/limits.h"
 #include "tavrin/import/printable_text.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::importer {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::importer {
 

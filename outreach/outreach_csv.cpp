@@ -10,8 +10,8 @@ std::string outreachEventsCsv(std::span<const OutreachEvent> events) {
   for (const OutreachEvent& e : events) {
     const OutreachVoid none;
     const OutreachVoid& v = e.voided ? *e.voided : none;
-    csv += csvRecord({std::to_string(e.id), e.recordedAt, std::to_string(e.seed), e.rowId, e.kind, e.date.value_or(""),
-                      e.note, e.recordedBy, v.at, v.by, v.reason});
+    csv += csvRecord({std::to_string(e.id), e.recordedAt, e.panel.seed ? std::to_string(*e.panel.seed) : "", e.rowId,
+                      e.kind, e.date.value_or(""), e.note, e.recordedBy, v.at, v.by, v.reason});
   }
   return csv;
 }

@@ -1,73 +1,62 @@
 #include "tavrin/outreach/outreach_event.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "tavrin/base/limits.h"
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_text.h"
+#include "tavrin/registry/limits.h"
+#include "tavrin/registry/outreach_kinds.h"
 
 namespace tavrin::outreach {
 namespace {
 
-constexpr double largestSeed = 1'000'000'000;
-
-// Where a kind's date must lie, seen from today.
-enum class Bound { todayOrLater, afterToday, todayOrEarlier };
-
-struct DatedKind {
-  std::string_view kind;
-  std::string_view missing;  // the date is not given
-  Bound bound;
-  std::string_view outside;  // the date is on the wrong side of today
-};
-
-constexpr DatedKind datedKinds[] = {
-    {"scheduled", "A scheduled step needs the appointment date.", Bound::todayOrLater,
-     "The appointment date must be today or later."},
-    {"deferred", "A deferral needs the date it lasts until.", Bound::afterToday, "The deferral must end after today."},
-    {"completed_elsewhere", "A completion elsewhere needs the date it was completed.", Bound::todayOrEarlier,
-     "The completion date must be today or earlier."},
-};
-
-const DatedKind* datedKind(std::string_view kind) {
-  const auto it =
-      std::find_if(std::begin(datedKinds), std::end(datedKinds), [&](const DatedKind& d) { return d.kind == kind; });
-  return it == std::end(datedKinds) ? nullptr : it;
-}
-
-bool within(std::chrono::year_month_day day, Bound bound, std::chrono::year_month_day today) {
+bool within(std::chrono::year_month_day day, DateBound bound, std::chrono::year_month_day today) {
   switch (bound) {
-    case Bound::todayOrLater: return day >= today;
-    case Bound::afterToday: return day > today;
-    case Bound::todayOrEarlier: return day <= today;
+    case DateBound::none: return false;
+    case DateBound::todayOrLater: return day >= today;
+    case DateBound::afterToday: return day > today;
+    case DateBound::todayOrEarlier: return day <= today;
   }
   return false;
 }
 
+// The rule of a kind that takes a date; none for another kind or text.
+const OutreachKindRule* datedKind(std::string_view kind) {
+  const OutreachKindRule* rule = findOutreachKind(kind);
+  return rule && rule->bound != DateBound::none ? rule : nullptr;
+}
+
+// The text with each {name} replaced by its value.
+std::string filled(std::string_view text, std::string_view name, std::string_view value) {
+  std::string out(text);
+  const std::string placeholder = "{" + std::string(name) + "}";
+  for (std::size_t at = 0; (at = out.find(placeholder, at)) != std::string::npos; at += value.size())
+    out.replace(at, placeholder.size(), value);
+  return out;
+}
+
 std::optional<std::string> dateProblem(const NewOutreachEvent& event, std::chrono::year_month_day today) {
-  const DatedKind* dated = datedKind(event.kind);
+  const OutreachKindRule* dated = datedKind(event.kind);
   if (!dated) {
-    if (event.date) return "Only scheduled, deferred and completed-elsewhere steps take a date.";
+    if (event.date) return std::string(outreachText_undatedKind);
     return std::nullopt;
   }
   if (!event.date) return std::string(dated->missing);
   const WrittenDate written = readDate(*event.date);
-  if (!written.wellFormed) return "Write the date as YYYY-MM-DD.";
-  if (!written.day) return "There is no date " + *event.date + ".";
+  if (!written.wellFormed) return std::string(outreachText_dateFormat);
+  if (!written.day) return filled(outreachText_noSuchDate, "date", *event.date);
   if (!within(*written.day, dated->bound, today)) return std::string(dated->outside);
   return std::nullopt;
 }
 
-// Notes and reasons for a void: UTF-8 of at most 1,000 code points, with no
-// control character but tab and line feed (nothing that would end a line or
-// move a terminal's cursor where the text is shown).
-std::optional<std::string> freeTextProblem(std::string_view text, std::string_view what, std::size_t longest) {
+// Notes and reasons for a void: UTF-8 of at most longestOutreachText code
+// points, with no control character but tab and line feed (nothing that would
+// end a line or move a terminal's cursor where the text is shown).
+std::optional<std::string> freeTextProblem(std::string_view text, std::string_view what) {
   const auto length = codePoints(text);
   if (!length) return "the " + std::string(what) + " must be valid UTF-8 text";
-  const std::string the = "The " + std::string(what);
-  if (*length > longest) return the + " must be at most 1,000 characters.";
-  if (holdsRefusedControl(text)) return the + " must not contain control characters other than tab and line break.";
+  if (*length > longestOutreachText) return filled(outreachText_tooLong, "what", what);
+  if (holdsRefusedControl(text)) return filled(outreachText_controls, "what", what);
   return std::nullopt;
 }
 
@@ -81,33 +70,22 @@ bool kindTakesDate(std::string_view kind) { return datedKind(kind) != nullptr; }
 
 std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
                                                 const RowExists& rowExists) {
-  if (!std::isfinite(event.seed) || event.seed != std::floor(event.seed) || event.seed < 0 ||
-      event.seed > largestSeed) {
-    return "the seed must be a whole number from 0 to 1000000000";
-  }
-  if (std::find(std::begin(outreachKinds), std::end(outreachKinds), event.kind) == std::end(outreachKinds)) {
-    return "unknown outreach kind; one of contacted, letter_sent, scheduled, declined, deferred, "
-           "completed_elsewhere, note";
-  }
+  if (!findOutreachKind(event.kind)) return std::string(outreachText_unknownKind);
   if (auto problem = dateProblem(event, today)) return problem;
-  if (auto problem = freeTextProblem(event.note, "note", longestNote)) return problem;
-  const auto seed = static_cast<std::uint32_t>(event.seed);
+  if (auto problem = freeTextProblem(event.note, "note")) return problem;
   // Row ids are short ASCII: "p-0042-BREAST", or an imported patient's FHIR
   // id (at most 64 characters) and its site ("-CERVICAL"). Anything else is
-  // named only by the seed.
+  // not repeated: the panel alone is named.
   constexpr std::size_t longestRowId = limits::rowIdLength;
-  if (event.rowId.size() > longestRowId || !codePoints(event.rowId)) {
-    return "the panel of seed " + std::to_string(seed) + " has no such row";
-  }
-  if (!rowExists(seed, event.rowId)) {
-    return "the panel of seed " + std::to_string(seed) + " has no row '" + event.rowId + "'";
-  }
+  if (event.rowId.size() > longestRowId || !codePoints(event.rowId))
+    return panelPhrase(event.panel) + " has no such row";
+  if (!rowExists(event.panel, event.rowId)) return panelPhrase(event.panel) + " has no row '" + event.rowId + "'";
   return std::nullopt;
 }
 
 std::optional<std::string> voidReasonProblem(std::string_view reason) {
-  if (isBlank(reason)) return "Give the reason for voiding the entry.";
-  return freeTextProblem(reason, "reason", longestReason);
+  if (isBlank(reason)) return std::string(outreachText_noReason);
+  return freeTextProblem(reason, "reason");
 }
 
 }  // namespace tavrin::outreach

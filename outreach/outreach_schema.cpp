@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "outreach_check_sql.h"
 #include "sqlite_access.h"
 #include "tavrin/outreach/outreach_store.h"
 
@@ -53,6 +54,46 @@ WHEN EXISTS (SELECT 1 FROM outreach_void WHERE id = NEW.id OR event_id = NEW.eve
   OR NOT EXISTS (SELECT 1 FROM outreach_event WHERE id = NEW.event_id)
 BEGIN SELECT RAISE(ABORT, 'an event is voided once, and only a recorded event'); END;
 )SQL",
+    // Events keyed by their panel in place of a seed. The table is built anew
+    // (the triggers dropped for the copy only; foreign keys are off while a
+    // file is migrated): an entry of the synthetic panels' log keeps its
+    // seed's panel, one of an imported panel's own log (stored as seed 0)
+    // becomes that panel's, given as :owner.
+    R"SQL(
+DROP TRIGGER outreach_event_kept_as_recorded;
+DROP TRIGGER outreach_event_never_deleted;
+DROP TRIGGER outreach_event_never_replaced;
+DROP TRIGGER outreach_void_once_per_event;
+DROP INDEX outreach_event_by_row;
+CREATE TABLE outreach_event_by_panel (
+  id INTEGER PRIMARY KEY,
+  panel TEXT NOT NULL CHECK ((panel GLOB 'seed:[0-9]*' AND NOT panel GLOB 'seed:*[^0-9]*' AND length(panel) <= 15)
+                             OR (panel GLOB 'imported:?*' AND NOT panel GLOB 'imported:*[^0-9a-f]*')),
+  row_id TEXT NOT NULL,
+  kind TEXT NOT NULL CHECK (kind IN ()SQL" TAVRIN_OUTREACH_KIND_SQL_LIST R"SQL()),
+  event_date TEXT CHECK (event_date IS NULL OR event_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+  note TEXT NOT NULL DEFAULT '' CHECK (length(note) <= )SQL" TAVRIN_OUTREACH_LONGEST_TEXT_SQL R"SQL(),
+  recorded_at TEXT NOT NULL,
+  recorded_by TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO outreach_event_by_panel (id, panel, row_id, kind, event_date, note, recorded_at, recorded_by)
+SELECT id, coalesce(:owner, 'seed:' || seed), row_id, kind, event_date, note, recorded_at, recorded_by
+FROM outreach_event ORDER BY id;
+DROP TABLE outreach_event;
+ALTER TABLE outreach_event_by_panel RENAME TO outreach_event;
+CREATE INDEX outreach_event_by_row ON outreach_event (panel, row_id, id);
+CREATE TRIGGER outreach_event_kept_as_recorded BEFORE UPDATE ON outreach_event
+BEGIN SELECT RAISE(ABORT, 'outreach events are never changed'); END;
+CREATE TRIGGER outreach_event_never_deleted BEFORE DELETE ON outreach_event
+BEGIN SELECT RAISE(ABORT, 'outreach events are never deleted'); END;
+CREATE TRIGGER outreach_event_never_replaced BEFORE INSERT ON outreach_event
+WHEN EXISTS (SELECT 1 FROM outreach_event WHERE id = NEW.id)
+BEGIN SELECT RAISE(ABORT, 'outreach events are never replaced'); END;
+CREATE TRIGGER outreach_void_once_per_event BEFORE INSERT ON outreach_void
+WHEN EXISTS (SELECT 1 FROM outreach_void WHERE id = NEW.id OR event_id = NEW.event_id)
+  OR NOT EXISTS (SELECT 1 FROM outreach_event WHERE id = NEW.event_id)
+BEGIN SELECT RAISE(ABORT, 'an event is voided once, and only a recorded event'); END;
+)SQL",
 };
 
 struct TableShape {
@@ -64,6 +105,8 @@ struct TableShape {
 constexpr std::array<std::array<TableShape, 2>, outreachSchemaVersion> shapes = {{
     {{{"outreach_event", "id,seed,row_id,kind,event_date,note,recorded_at"}, {}}},
     {{{"outreach_event", "id,seed,row_id,kind,event_date,note,recorded_at,recorded_by"},
+      {"outreach_void", "id,event_id,reason,voided_at,voided_by"}}},
+    {{{"outreach_event", "id,panel,row_id,kind,event_date,note,recorded_at,recorded_by"},
       {"outreach_void", "id,event_id,reason,voided_at,voided_by"}}},
 }};
 
@@ -90,12 +133,13 @@ bool hasSchemaOf(sqlite3* db, int version, int& code) {
   return true;
 }
 
-int migrate(sqlite3* db, int from) {
+int migrate(sqlite3* db, int from, const std::optional<PanelKey>& owner) {
+  const std::optional<std::string> ownerKey = owner ? std::optional(storedKey(*owner)) : std::nullopt;
   for (; from < outreachSchemaVersion; ++from) {
     std::string step = "BEGIN IMMEDIATE;\n";
     step += migrations[static_cast<std::size_t>(from)];
     step += "PRAGMA user_version = " + std::to_string(from + 1) + ";\nCOMMIT;";
-    if (const int code = exec(db, step); code != SQLITE_OK) {
+    if (const int code = execBound(db, step, ":owner", ownerKey); code != SQLITE_OK) {
       exec(db, "ROLLBACK");
       return code;
     }

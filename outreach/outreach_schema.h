@@ -3,7 +3,10 @@
 // one before, and the columns a file of a version must have.
 #include <sqlite3.h>
 
+#include <optional>
 #include <string_view>
+
+#include "tavrin/outreach/panel_key.h"
 
 namespace tavrin::outreach {
 
@@ -13,7 +16,10 @@ namespace tavrin::outreach {
 bool hasSchemaOf(sqlite3* db, int version, int& code);
 
 // Takes the file from `from` to the current version, one transaction per
-// step; returns SQLITE_OK or the code of the failed step, which is rolled back.
-int migrate(sqlite3* db, int from);
+// step, with foreign keys off; returns SQLITE_OK or the code of the failed
+// step, which is rolled back. `owner` is the panel whose own log the file is
+// (its older entries were stored as seed 0); none for the synthetic panels'
+// log, whose older entries keep their seeds' panels.
+int migrate(sqlite3* db, int from, const std::optional<PanelKey>& owner);
 
 }  // namespace tavrin::outreach

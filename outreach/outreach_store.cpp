@@ -29,7 +29,7 @@ std::optional<int> singleInteger(sqlite3* db, std::string_view sql, int& code) {
 }
 
 constexpr std::string_view selectEvents =
-    "SELECT e.id, e.seed, e.row_id, e.kind, e.event_date, e.note, e.recorded_at, e.recorded_by, "
+    "SELECT e.id, e.panel, e.row_id, e.kind, e.event_date, e.note, e.recorded_at, e.recorded_by, "
     "v.voided_at, v.voided_by, v.reason FROM outreach_event e LEFT JOIN outreach_void v ON v.event_id = e.id";
 
 // Every row of a query of `selectEvents`; a step that is neither a row nor the
@@ -45,7 +45,12 @@ OutreachStore::Read readEvents(sqlite3* db, std::string_view where,
     while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW) {
       OutreachEvent event;
       event.id = sqlite3_column_int64(statement.handle, 0);
-      event.seed = static_cast<std::uint32_t>(sqlite3_column_int64(statement.handle, 1));
+      const auto panel = keyFromStored(statement.text(1));
+      if (!panel) {
+        code = SQLITE_CORRUPT;  // the schema's CHECK lets no other text in
+        break;
+      }
+      event.panel = *panel;
       event.rowId = statement.text(2);
       event.kind = statement.text(3);
       if (sqlite3_column_type(statement.handle, 4) != SQLITE_NULL) event.date = statement.text(4);
@@ -104,7 +109,8 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-OutreachStore OutreachStore::open(const std::filesystem::path& path, Access access) {
+OutreachStore OutreachStore::open(const std::filesystem::path& path, Access access,
+                                  const std::optional<PanelKey>& owner) {
   OutreachStore store;
   sqlite3* db = nullptr;
   const auto fail = [&](std::string reason) {
@@ -169,14 +175,17 @@ OutreachStore OutreachStore::open(const std::filesystem::path& path, Access acce
 
   if (access == Access::readWrite) {
     // Write-ahead log with full synchronisation: a committed event survives a
-    // crash of the program or the machine.
+    // crash of the program or the machine. Foreign keys are checked once the
+    // file is of this version: a migration builds a table anew.
     if ((code = exec(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK ||
         (code = exec(db, "PRAGMA synchronous = FULL")) != SQLITE_OK ||
-        (code = exec(db, "PRAGMA foreign_keys = ON")) != SQLITE_OK) {
+        (code = exec(db, "PRAGMA foreign_keys = OFF")) != SQLITE_OK) {
       return fail(describe(db, code, "the outreach log cannot be opened for writing"));
     }
-    if ((code = migrate(db, *version)) != SQLITE_OK)
+    if ((code = migrate(db, *version, owner)) != SQLITE_OK)
       return fail(describe(db, code, "the outreach log cannot be brought up to date"));
+    if ((code = exec(db, "PRAGMA foreign_keys = ON")) != SQLITE_OK)
+      return fail(describe(db, code, "the outreach log cannot be opened for writing"));
   } else if (*version < outreachSchemaVersion) {
     return fail("the outreach log was written by an older version and is read-only here");
   }
@@ -216,21 +225,19 @@ std::optional<std::string> appendInTransaction(sqlite3* db, std::string_view doi
 }
 
 constexpr std::string_view insertEventSql =
-    "INSERT INTO outreach_event (seed, row_id, kind, event_date, note, recorded_at, recorded_by) "
+    "INSERT INTO outreach_event (panel, row_id, kind, event_date, note, recorded_at, recorded_by) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
 // The event as it is stored, before its id is known.
 OutreachEvent storedEvent(const NewOutreachEvent& event, const Stamp& stamp) {
-  return {
-      0, static_cast<std::uint32_t>(event.seed), event.rowId, event.kind, event.date, event.note, stamp.at, stamp.by,
-      {}};
+  return {0, event.panel, event.rowId, event.kind, event.date, event.note, stamp.at, stamp.by, {}};
 }
 
 // Runs the prepared insert of `insertEventSql` for one event and sets its id.
 int insertEvent(sqlite3* db, Statement& insert, OutreachEvent& stored) {
   sqlite3_reset(insert.handle);
   sqlite3_clear_bindings(insert.handle);
-  insert.bind(1, static_cast<std::int64_t>(stored.seed));
+  insert.bind(1, storedKey(stored.panel));
   insert.bind(2, stored.rowId);
   insert.bind(3, stored.kind);
   if (stored.date) insert.bind(4, *stored.date);
@@ -288,7 +295,7 @@ OutreachStore::RecordedMany OutreachStore::recordMany(std::span<const NewOutreac
   return {std::move(stored), {}};
 }
 
-OutreachStore::Recorded OutreachStore::voidEvent(std::uint32_t seed, std::string_view rowId, std::int64_t eventId,
+OutreachStore::Recorded OutreachStore::voidEvent(const PanelKey& panel, std::string_view rowId, std::int64_t eventId,
                                                  std::string_view reason, const Stamp& stamp) {
   if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
   if (auto problem = voidReasonProblem(reason)) return {std::nullopt, *problem};
@@ -296,9 +303,9 @@ OutreachStore::Recorded OutreachStore::voidEvent(std::uint32_t seed, std::string
   OutreachEvent voided;
   auto error = appendInTransaction(db_, "the void was not recorded", [&](std::string& refusal) {
     // Read inside the transaction, so that no other writer voids it meanwhile.
-    Read found = readEvents(db_, "WHERE e.id = ?1 AND e.seed = ?2 AND e.row_id = ?3", [&](Statement& s) {
+    Read found = readEvents(db_, "WHERE e.id = ?1 AND e.panel = ?2 AND e.row_id = ?3", [&](Statement& s) {
       s.bind(1, eventId);
-      s.bind(2, static_cast<std::int64_t>(seed));
+      s.bind(2, storedKey(panel));
       s.bind(3, rowId);
     });
     const std::string id = std::to_string(eventId);
@@ -323,32 +330,32 @@ OutreachStore::Recorded OutreachStore::voidEvent(std::uint32_t seed, std::string
   return {std::move(voided), {}};
 }
 
-OutreachStore::Read OutreachStore::eventsForRow(std::uint32_t seed, std::string_view rowId) const {
-  return readEvents(db_, "WHERE e.seed = ?1 AND e.row_id = ?2 ORDER BY e.id DESC", [&](Statement& s) {
-    s.bind(1, static_cast<std::int64_t>(seed));
+OutreachStore::Read OutreachStore::eventsForRow(const PanelKey& panel, std::string_view rowId) const {
+  return readEvents(db_, "WHERE e.panel = ?1 AND e.row_id = ?2 ORDER BY e.id DESC", [&](Statement& s) {
+    s.bind(1, storedKey(panel));
     s.bind(2, rowId);
   });
 }
 
-OutreachStore::Read OutreachStore::latestForPanel(std::uint32_t seed) const {
-  // The index on (seed, row_id, id) and the void table's unique event ids
+OutreachStore::Read OutreachStore::latestForPanel(const PanelKey& panel) const {
+  // The index on (panel, row_id, id) and the void table's unique event ids
   // give each row's newest standing event directly.
   return readEvents(db_,
-                    "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND NOT EXISTS "
+                    "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.panel = ?1 AND NOT EXISTS "
                     "(SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id) ORDER BY e.row_id",
-                    [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(seed)); });
+                    [&](Statement& s) { s.bind(1, storedKey(panel)); });
 }
 
-OutreachStore::PanelSteps OutreachStore::stepsForPanel(std::uint32_t seed) const {
+OutreachStore::PanelSteps OutreachStore::stepsForPanel(const PanelKey& panel) const {
   // Each row's newest standing event and its newest standing event that is
   // not a note (the same one, or an older one), newest first within a row.
   Read read = readEvents(db_,
-                         "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND NOT EXISTS "
+                         "WHERE e.id IN (SELECT max(x.id) FROM outreach_event x WHERE x.panel = ?1 AND NOT EXISTS "
                          "(SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id "
-                         "UNION SELECT max(x.id) FROM outreach_event x WHERE x.seed = ?1 AND x.kind <> 'note' AND "
+                         "UNION SELECT max(x.id) FROM outreach_event x WHERE x.panel = ?1 AND x.kind <> 'note' AND "
                          "NOT EXISTS (SELECT 1 FROM outreach_void y WHERE y.event_id = x.id) GROUP BY x.row_id) "
                          "ORDER BY e.row_id, e.id DESC",
-                         [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(seed)); });
+                         [&](Statement& s) { s.bind(1, storedKey(panel)); });
   PanelSteps steps;
   steps.error = std::move(read.error);
   auto& events = read.events;
@@ -363,10 +370,9 @@ OutreachStore::PanelSteps OutreachStore::stepsForPanel(std::uint32_t seed) const
   return steps;
 }
 
-OutreachStore::Read OutreachStore::events(std::optional<std::uint32_t> seed) const {
-  if (!seed) return readEvents(db_, "ORDER BY e.id");
-  return readEvents(db_, "WHERE e.seed = ?1 ORDER BY e.id",
-                    [&](Statement& s) { s.bind(1, static_cast<std::int64_t>(*seed)); });
+OutreachStore::Read OutreachStore::events(const std::optional<PanelKey>& panel) const {
+  if (!panel) return readEvents(db_, "ORDER BY e.id");
+  return readEvents(db_, "WHERE e.panel = ?1 ORDER BY e.id", [&](Statement& s) { s.bind(1, storedKey(*panel)); });
 }
 
 }  // namespace tavrin::outreach

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tavrin/registry/outreach_kinds.h"
+
 namespace tavrin::outreach {
 
 std::optional<std::size_t> codePoints(std::string_view text) {
@@ -18,9 +20,15 @@ std::optional<std::size_t> codePoints(std::string_view text) {
 bool holdsRefusedControl(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) return true;
-    // U+0080 to U+009F are written C2 80 to C2 9F.
-    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+    // Controls are below U+0800: one byte, or a two-byte sequence (110xxxxx
+    // 10xxxxxx); the bytes of longer sequences are skipped.
+    char32_t point = byte;
+    if (byte >= 0x80) {
+      if ((byte & 0xE0) != 0xC0 || i + 1 >= text.size()) continue;
+      point = (char32_t{byte} & 0x1F) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    }
+    for (const CodePointRange& refused : refusedOutreachControls)
+      if (point >= refused.first && point <= refused.last) return true;
   }
   return false;
 }

@@ -6,6 +6,27 @@ int exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr);
 }
 
+int execBound(sqlite3* db, std::string_view sql, const char* name, const std::optional<std::string>& value) {
+  const std::string text(sql);
+  const char* next = text.c_str();
+  while (*next) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    int code = sqlite3_prepare_v2(db, next, -1, &statement, &tail);
+    next = tail;
+    if (code != SQLITE_OK) return code;
+    if (!statement) continue;  // white space or a comment
+    if (const int index = sqlite3_bind_parameter_index(statement, name); index > 0 && value)
+      code = sqlite3_bind_text(statement, index, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    if (code == SQLITE_OK)
+      while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+      }
+    sqlite3_finalize(statement);
+    if (code != SQLITE_DONE) return code;
+  }
+  return SQLITE_OK;
+}
+
 std::string describe(sqlite3* db, int code, std::string_view doing) {
   switch (code & 0xFF) {
     case SQLITE_BUSY:

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ struct Statement {
 
 // Runs statements that return no rows.
 int exec(sqlite3* db, std::string_view sql);
+// Runs statements that return no rows, each with its parameter `name` (when
+// it has one) bound to `value`, or to NULL when there is none.
+int execBound(sqlite3* db, std::string_view sql, const char* name, const std::optional<std::string>& value);
 
 // What a failed open, read or write means to the user; `doing` starts the
 // text of a failure without a wording of its own.

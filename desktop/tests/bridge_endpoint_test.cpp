@@ -186,7 +186,7 @@ TEST_F(BridgeEndpointTest, ALetterForEveryRowOfAPanelIsOneCall) {
       inOrder("4", R"("outreach_record_rows")", Json{{"seed", 0}, {"rowIds", ids}, {"kind", "letter_sent"}}.dump());
   EXPECT_EQ(endpoint.answer(call, PageOrigin::privateOrigin),
             settles("4", true, R"({"recorded":)" + std::to_string(rows) + "}"));
-  EXPECT_EQ(log.forPanel({{"seed", 0}}).value["current"].size(), rows);
+  EXPECT_EQ(log.forPanel(outreach::seedPanel(0)).current.size(), rows);
 
   ids.push_back("p-9999-BREAST");
   const std::string longer =

@@ -250,7 +250,7 @@ TEST_F(CommandThreadsTest, WorkerCommandsSettleInTheOrderMade) {
 // A handler that throws on the worker settles its call as an error, once.
 TEST_F(CommandThreadsTest, AFailureOnTheWorkerSettlesTheCallAsAnError) {
   OutreachService log(folder / "outreach.sqlite", "tester", outreach::localToday,
-                      [](std::uint32_t) -> std::shared_ptr<const OutreachService::RowIds> {
+                      [](const outreach::PanelKey&) -> std::shared_ptr<const OutreachService::RowIds> {
                         throw std::runtime_error("the panel cannot be built");
                       });
   host.outreachLog = &log;

@@ -750,17 +750,22 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
 
 TEST_F(ImportedPanelCommandsTest, OutreachOnImportedRowsInThePanelsOwnLog) {
   const Json recorded = answer("panel_outreach_record", {{"rowId", "jane-BREAST"}, {"kind", "contacted"}});
-  EXPECT_EQ(recorded["seed"], 0);
+  EXPECT_EQ(recorded["panelId"], panelId);
+  EXPECT_FALSE(recorded.contains("seed"));
   EXPECT_EQ(recorded["rowId"], "jane-BREAST");
   EXPECT_EQ(recorded["kind"], "contacted");
   const fs::path log = data / "panels" / (panelId + ".outreach.sqlite");
   EXPECT_EQ(modeOf(log), 0600u);
 
-  // Rows are the panel's, and dates are checked against the host's day.
+  // Rows are the panel's, named by the panel's name, and dates are checked
+  // against the host's day.
+  answer("panel_rename", {{"name", "Clinic March"}});
   EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "jane-PROSTATE"}, {"kind", "contacted"}}),
-            "the panel has no row 'jane-PROSTATE'");
+            "the panel Clinic March has no row 'jane-PROSTATE'");
   EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "p-0009-BREAST"}, {"kind", "contacted"}}),
-            "the panel has no row 'p-0009-BREAST'");
+            "the panel Clinic March has no row 'p-0009-BREAST'");
+  EXPECT_EQ(refusal("panel_outreach_record_rows", {{"rowIds", Json::array({"jane-BREAST", "x"})}, {"kind", "note"}}),
+            "the panel Clinic March has no row 'x'");
   EXPECT_EQ(refusal("panel_outreach_record", {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-14"}}),
             "The appointment date must be today or later.");
   answer("panel_outreach_record", {{"rowId", "jane-CRC"}, {"kind", "scheduled"}, {"date", "2026-12-15"}});

@@ -1,5 +1,6 @@
-// The host's outreach commands below the bridge: arguments checked, rows
-// checked against the seed's panel, the log's state in every answer.
+// The host's outreach commands at the bridge's edge: arguments read into the
+// log's records and checked, rows checked against the seed's panel, the log's
+// state in every answer.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bridge/outreach_commands.h"
 #include "outreach/login_name.h"
 #include "outreach/outreach_service.h"
 #include "tavrin/outreach/outreach_dates.h"
@@ -30,6 +32,20 @@ std::string daysFromToday(int days) {
   return text;
 }
 
+// The log's service with the seed's commands as the bridge answers them.
+struct SeedLog {
+  template <class... Arguments>
+  explicit SeedLog(Arguments&&... arguments) : service(std::forward<Arguments>(arguments)...) {}
+  BridgeReply forPanel(const Json& args) { return seedOutreachCommand(service, OutreachCommand::forPanel, args); }
+  BridgeReply forRow(const Json& args) { return seedOutreachCommand(service, OutreachCommand::forRow, args); }
+  BridgeReply record(const Json& args) { return seedOutreachCommand(service, OutreachCommand::record, args); }
+  BridgeReply recordRows(const Json& args) { return seedOutreachCommand(service, OutreachCommand::recordRows, args); }
+  BridgeReply voidEntry(const Json& args) { return seedOutreachCommand(service, OutreachCommand::voidEntry, args); }
+  BridgeReply exportCsv() { return outreachCsv(service); }
+  std::chrono::year_month_day today() const { return service.today(); }
+  OutreachService service;
+};
+
 class OutreachServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +57,7 @@ class OutreachServiceTest : public ::testing::Test {
 };
 
 TEST_F(OutreachServiceTest, RecordsAStepAndAnswersWithTheRowsAndThePanelsState) {
-  OutreachService service(folder / "outreach.sqlite");
+  SeedLog service(folder / "outreach.sqlite");
   const std::string appointment = daysFromToday(30);
   // p-0009-BREAST is the first row of seed 0's queue.
   const auto recorded =
@@ -72,11 +88,11 @@ TEST_F(OutreachServiceTest, RecordsAStepAndAnswersWithTheRowsAndThePanelsState) 
 // The date rules are the host's, checked against this machine's local date;
 // the page shows the texts as they come.
 TEST_F(OutreachServiceTest, ChecksDatesAgainstTheLocalDate) {
-  OutreachService service(folder / "outreach.sqlite");
+  SeedLog service(folder / "outreach.sqlite");
   const auto step = [&](const char* kind, const std::string& date) {
     return service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", kind}, {"date", date}});
   };
-  const std::pair<OutreachService::Reply, const char*> refused[] = {
+  const std::pair<BridgeReply, const char*> refused[] = {
       {step("scheduled", daysFromToday(-1)), "The appointment date must be today or later."},
       {step("deferred", daysFromToday(0)), "The deferral must end after today."},
       {step("completed_elsewhere", daysFromToday(1)), "The completion date must be today or earlier."},
@@ -101,7 +117,7 @@ TEST_F(OutreachServiceTest, ChecksDatesAgainstTheLocalDate) {
 // asked afresh at every call.
 TEST_F(OutreachServiceTest, ChecksDatesAgainstTheDayItIsGiven) {
   std::chrono::year_month_day day = std::chrono::year{2031} / 3 / 10;
-  OutreachService service(folder / "outreach.sqlite", "coordinator", [&day] { return day; });
+  SeedLog service(folder / "outreach.sqlite", "coordinator", [&day] { return day; });
   EXPECT_EQ(service.today(), std::chrono::year{2031} / 3 / 10);
   const auto step = [&](const char* kind, const char* date) {
     return service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", kind}, {"date", date}});
@@ -138,7 +154,7 @@ TEST_F(OutreachServiceTest, ChecksDatesAgainstTheDayItIsGiven) {
 // Beside each row's latest event, the panel answers its current step: the
 // latest standing event that is not a note, since a note changes no step.
 TEST_F(OutreachServiceTest, AnswersEachRowsCurrentStepBesideItsLatestEvent) {
-  OutreachService service(folder / "outreach.sqlite");
+  SeedLog service(folder / "outreach.sqlite");
   const auto step = [&](const char* rowId, const char* kind) {
     const auto reply = service.record({{"seed", 0}, {"rowId", rowId}, {"kind", kind}, {"note", kind}});
     EXPECT_TRUE(reply.ok) << reply.value;
@@ -167,7 +183,7 @@ TEST_F(OutreachServiceTest, AnswersEachRowsCurrentStepBesideItsLatestEvent) {
 // Many rows at once, as "Mark letter sent" after a mailing: the same step for
 // each row, checked as one step is, written all together or not at all.
 TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
-  OutreachService service(folder / "outreach.sqlite", "coordinator", [] { return std::chrono::year{2031} / 3 / 10; });
+  SeedLog service(folder / "outreach.sqlite", "coordinator", [] { return std::chrono::year{2031} / 3 / 10; });
   const auto panelRows = [] {
     std::vector<std::string> ids;
     for (const QueueRow& row : buildPanel(0)->allRows) ids.emplace_back(row.id);
@@ -238,7 +254,7 @@ TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
 // Voiding appends a correction: the step stays in the row's history with its
 // void, and the row's latest step is the one before it.
 TEST_F(OutreachServiceTest, VoidsAStepAndKeepsItInTheHistory) {
-  OutreachService service(folder / "outreach.sqlite", "coordinator");
+  SeedLog service(folder / "outreach.sqlite", "coordinator");
   const Json row = {{"seed", 0}, {"rowId", "p-0009-BREAST"}};
   ASSERT_TRUE(service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "contacted"}}).ok);
   ASSERT_TRUE(service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "declined"}}).ok);
@@ -287,14 +303,14 @@ TEST_F(OutreachServiceTest, VoidsAStepAndKeepsItInTheHistory) {
 TEST_F(OutreachServiceTest, ALogThatCannotBeReadToTheEndIsReported) {
   const fs::path file = folder / "outreach.sqlite";
   {
-    OutreachService writer(file);
+    SeedLog writer(file);
     for (int i = 0; i < 200; ++i) {
       ASSERT_TRUE(
           writer.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", std::string(500, 'n')}})
               .ok);
     }
   }
-  OutreachService service(file);
+  SeedLog service(file);
   const Json row = {{"seed", 0}, {"rowId", "p-0009-BREAST"}};
   ASSERT_EQ(service.forRow(row).value["events"].size(), 200u);
   {
@@ -307,8 +323,8 @@ TEST_F(OutreachServiceTest, ALogThatCannotBeReadToTheEndIsReported) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) "
-                         "VALUES (1, 'p-0001-LUNG', 'note', 'x', 't')",
+                         "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+                         "VALUES ('seed:1', 'p-0001-LUNG', 'note', 'x', 't')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -320,7 +336,7 @@ TEST_F(OutreachServiceTest, ALogThatCannotBeReadToTheEndIsReported) {
 }
 
 TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
-  OutreachService service(folder / "outreach.sqlite");
+  SeedLog service(folder / "outreach.sqlite");
   const std::pair<Json, std::string> cases[] = {
       {{{"rowId", "p-0009-BREAST"}, {"kind", "note"}}, "seed must be a whole number from 0 to 1000000000"},
       {{{"seed", "0"}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}}, "seed must be a whole number"},
@@ -328,7 +344,7 @@ TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
       {{{"seed", 0}, {"rowId", "p-0009-BREAST"}}, "kind must be a text"},
       {{{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", 5}}, "note must be a text"},
       {{{"seed", 0}, {"rowId", "p-0009-LUNG"}, {"kind", "note"}}, "the panel of seed 0 has no row 'p-0009-LUNG'"},
-      {{{"seed", 0.5}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}}, "the seed must be a whole number"},
+      {{{"seed", 0.5}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}}, "seed must be a whole number"},
   };
   for (const auto& [args, error] : cases) {
     const auto reply = service.record(args);
@@ -341,7 +357,7 @@ TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
 TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
   const fs::path file = folder / "outreach.sqlite";
   { std::ofstream(file) << "a text file where the log should be\n"; }
-  OutreachService service(file);
+  SeedLog service(file);
   const auto panel = service.forPanel({{"seed", 0}});
   ASSERT_TRUE(panel.ok);
   EXPECT_EQ(panel.value, Json({{"available", false}, {"reason", "the outreach log file is not a database"}}));
@@ -361,7 +377,7 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
 // first step recorded makes one that only its owner can read.
 TEST_F(OutreachServiceTest, ReadingALogNobodyWroteMakesNoFile) {
   const fs::path log = folder / "never.sqlite";
-  OutreachService service(log);
+  SeedLog service(log);
   EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
             Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
   EXPECT_EQ(service.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"], Json::array());
@@ -377,12 +393,12 @@ TEST_F(OutreachServiceTest, ReadingALogNobodyWroteMakesNoFile) {
 TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
   const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}, {"note", "after the lock"}};
   const fs::path locked = folder / "outreach.sqlite";
-  { OutreachService(locked).forPanel({{"seed", 0}}); }
+  { SeedLog(locked).forPanel({{"seed", 0}}); }
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open(locked.c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
             SQLITE_OK);
-  OutreachService service(locked);
+  SeedLog service(locked);
   EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
             Json({{"available", false}, {"reason", "the outreach log is locked by another program"}}));
   EXPECT_FALSE(service.record(step).ok);
@@ -393,7 +409,7 @@ TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
   EXPECT_EQ(service.forPanel({{"seed", 0}}).value["latest"][0]["note"], "after the lock");
 
   const fs::path later = folder / "made-later" / "outreach.sqlite";
-  OutreachService waiting(later);
+  SeedLog waiting(later);
   // Nothing recorded yet: nothing to read, and no file is made for reading.
   EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value,
             Json({{"available", true}, {"events", Json::array()}}));

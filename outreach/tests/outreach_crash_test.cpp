@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr int iterations = 60;
 
-const RowExists everyRowExists = [](std::uint32_t, std::string_view) { return true; };
+const RowExists everyRowExists = [](const PanelKey&, std::string_view) { return true; };
 const Stamp crashStamp{"2026-12-15T00:00:00.000Z", std::chrono::year{2026} / 12 / 15, "tester"};
 
 // Records events until killed, writing each committed event's id and note to
@@ -31,7 +31,7 @@ const Stamp crashStamp{"2026-12-15T00:00:00.000Z", std::chrono::year{2026} / 12 
   if (!store.available()) _exit(2);
   for (int k = 0;; ++k) {
     const std::string note = "iteration " + std::to_string(iteration) + " event " + std::to_string(k);
-    const auto recorded = store.record({3, "p-0001-BREAST", "note", {}, note}, crashStamp, everyRowExists);
+    const auto recorded = store.record({seedPanel(3), "p-0001-BREAST", "note", {}, note}, crashStamp, everyRowExists);
     if (!recorded.event) _exit(3);
     const std::string line = std::to_string(recorded.event->id) + " " + note + "\n";
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);

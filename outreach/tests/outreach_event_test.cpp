@@ -13,8 +13,8 @@ namespace {
 // The longest row id there can be: a FHIR id of 64 characters and "-CERVICAL".
 const std::string longestRow = std::string(64, 'a') + "-CERVICAL";
 
-const RowExists rowsOfSeed7 = [](std::uint32_t seed, std::string_view id) {
-  return seed == 7 && (id == "p-0001-BREAST" || id == "p-0002-LUNG" || id == longestRow);
+const RowExists rowsOfSeed7 = [](const PanelKey& panel, std::string_view id) {
+  return panel.seed == 7u && (id == "p-0001-BREAST" || id == "p-0002-LUNG" || id == longestRow);
 };
 
 // The local calendar day the checks take as today.
@@ -35,33 +35,43 @@ void expectRefused(std::span<const Case> cases) {
 }
 
 TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
-  const NewOutreachEvent valid{7, "p-0001-BREAST", "scheduled", "2027-02-28", "booked by phone"};
+  const NewOutreachEvent valid{seedPanel(7), "p-0001-BREAST", "scheduled", "2027-02-28", "booked by phone"};
   EXPECT_EQ(outreachEventProblem(valid, today, rowsOfSeed7), std::nullopt);
 
   const std::string longNote(1001, 'x');
   const Case cases[] = {
-      {"seed with a fraction", {7.5, "p-0001-BREAST", "note", {}, ""}, "the seed must be a whole number"},
-      {"seed past the limit", {1e9 + 1, "p-0001-BREAST", "note", {}, ""}, "the seed must be a whole number"},
-      {"negative seed", {-1, "p-0001-BREAST", "note", {}, ""}, "the seed must be a whole number"},
-      {"kind not in the list", {7, "p-0001-BREAST", "emailed", {}, ""}, "unknown outreach kind"},
-      {"kind in capitals", {7, "p-0001-BREAST", "NOTE", {}, ""}, "unknown outreach kind"},
+      {"row of an imported panel",
+       {importedPanel("00112233aabbccdd", "Clinic March"), "p-0001-BREAST", "note", {}, ""},
+       "the panel Clinic March has no row 'p-0001-BREAST'"},
+      {"row id not UTF-8 on an imported panel",
+       {importedPanel("00112233aabbccdd", "Clinic March"), "p-\xff", "note", {}, ""},
+       "the panel Clinic March has no such row"},
+      {"kind not in the list", {seedPanel(7), "p-0001-BREAST", "emailed", {}, ""}, "unknown outreach kind"},
+      {"kind in capitals", {seedPanel(7), "p-0001-BREAST", "NOTE", {}, ""}, "unknown outreach kind"},
       {"note of 1001 characters",
-       {7, "p-0001-BREAST", "note", {}, longNote},
+       {seedPanel(7), "p-0001-BREAST", "note", {}, longNote},
        "The note must be at most 1,000 characters."},
-      {"note not UTF-8", {7, "p-0001-BREAST", "note", {}, "caf\xe9"}, "the note must be valid UTF-8"},
-      {"note with a surrogate", {7, "p-0001-BREAST", "note", {}, "\xed\xa0\x80"}, "the note must be valid UTF-8"},
-      {"row of another seed", {8, "p-0001-BREAST", "note", {}, ""}, "the panel of seed 8 has no row 'p-0001-BREAST'"},
-      {"unknown row", {7, "p-0003-SKIN", "note", {}, ""}, "the panel of seed 7 has no row 'p-0003-SKIN'"},
-      {"row id not UTF-8", {7, "p-\xff", "note", {}, ""}, "the panel of seed 7 has no such row"},
-      {"row id longer than any", {7, "a" + longestRow, "note", {}, ""}, "the panel of seed 7 has no such row"},
+      {"note not UTF-8", {seedPanel(7), "p-0001-BREAST", "note", {}, "caf\xe9"}, "the note must be valid UTF-8"},
+      {"note with a surrogate",
+       {seedPanel(7), "p-0001-BREAST", "note", {}, "\xed\xa0\x80"},
+       "the note must be valid UTF-8"},
+      {"row of another seed",
+       {seedPanel(8), "p-0001-BREAST", "note", {}, ""},
+       "the panel of seed 8 has no row 'p-0001-BREAST'"},
+      {"unknown row", {seedPanel(7), "p-0003-SKIN", "note", {}, ""}, "the panel of seed 7 has no row 'p-0003-SKIN'"},
+      {"row id not UTF-8", {seedPanel(7), "p-\xff", "note", {}, ""}, "the panel of seed 7 has no such row"},
+      {"row id longer than any",
+       {seedPanel(7), "a" + longestRow, "note", {}, ""},
+       "the panel of seed 7 has no such row"},
   };
   expectRefused(cases);
-  EXPECT_EQ(outreachEventProblem({7, longestRow, "note", {}, ""}, today, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(outreachEventProblem({seedPanel(7), longestRow, "note", {}, ""}, today, rowsOfSeed7), std::nullopt);
 
   // The limit itself is accepted: 1000 characters of several bytes each.
   std::string wideNote;
   for (int i = 0; i < 1000; ++i) wideNote += "\u00e9";
-  EXPECT_EQ(outreachEventProblem({7, "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7),
+            std::nullopt);
 }
 
 // Three kinds take a date and need it, each on its side of today; the others
@@ -103,7 +113,7 @@ TEST(OutreachEventTest, ChecksEachKindsDateAgainstToday) {
       {"completed_elsewhere", "2000-02-29", std::nullopt},
   };
   for (const Dated& c : cases) {
-    const NewOutreachEvent event{7, "p-0001-BREAST", c.kind, c.date, ""};
+    const NewOutreachEvent event{seedPanel(7), "p-0001-BREAST", c.kind, c.date, ""};
     EXPECT_EQ(outreachEventProblem(event, today, rowsOfSeed7), c.problem) << c.kind << " " << c.date.value_or("-");
   }
   EXPECT_TRUE(kindTakesDate("completed_elsewhere"));
@@ -145,12 +155,13 @@ TEST(OutreachEventTest, RefusesControlCharactersInNotesButTabAndLineFeed) {
       "a\rb", "a\r\nb", "\x1b[2J", "bell\a", std::string("a\0b", 3), "a\x7f", "a\xc2\x80", "a\xc2\x85", "a\xc2\x9f",
   };
   for (const std::string& note : refused) {
-    EXPECT_EQ(outreachEventProblem({7, "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7),
+    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7),
               "The note must not contain control characters other than tab and line break.")
         << note;
   }
   for (const char* note : {"first line\nsecond\tcolumn", "a\xc2\xa0no-break space", "\xe2\x80\xa8 line separator"})
-    EXPECT_EQ(outreachEventProblem({7, "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt) << note;
+    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt)
+        << note;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const RowExists anyRow = [](std::uint32_t, std::string_view id) { return id.starts_with("p-"); };
+const RowExists anyRow = [](const PanelKey&, std::string_view id) { return id.starts_with("p-"); };
 const Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "coordinator"};
 
 // How a child process differs from the test: without the superuser's rights
@@ -105,10 +105,10 @@ TEST_F(OutreachStoreTest, AppendsEventsAndReadsEachRowsLatest) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
   const NewOutreachEvent steps[] = {
-      {7, "p-0001-BREAST", "contacted", {}, "left a voicemail"},
-      {7, "p-0002-LUNG", "letter_sent", {}, ""},
-      {7, "p-0001-BREAST", "scheduled", "2027-01-15", "mammogram booked"},
-      {8, "p-0001-BREAST", "declined", {}, ""},
+      {seedPanel(7), "p-0001-BREAST", "contacted", {}, "left a voicemail"},
+      {seedPanel(7), "p-0002-LUNG", "letter_sent", {}, ""},
+      {seedPanel(7), "p-0001-BREAST", "scheduled", "2027-01-15", "mammogram booked"},
+      {seedPanel(8), "p-0001-BREAST", "declined", {}, ""},
   };
   std::int64_t last = 0;
   for (const auto& step : steps) {
@@ -118,7 +118,7 @@ TEST_F(OutreachStoreTest, AppendsEventsAndReadsEachRowsLatest) {
     last = recorded.event->id;
   }
 
-  const auto history = store.eventsForRow(7, "p-0001-BREAST").events;
+  const auto history = store.eventsForRow(seedPanel(7), "p-0001-BREAST").events;
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0].kind, "scheduled");  // newest first
   EXPECT_EQ(history[0].date, "2027-01-15");
@@ -129,23 +129,23 @@ TEST_F(OutreachStoreTest, AppendsEventsAndReadsEachRowsLatest) {
   EXPECT_EQ(history[1].kind, "contacted");
   EXPECT_EQ(history[1].date, std::nullopt);
 
-  const auto latest = store.latestForPanel(7).events;
+  const auto latest = store.latestForPanel(seedPanel(7)).events;
   ASSERT_EQ(latest.size(), 2u);
   EXPECT_EQ(latest[0].rowId, "p-0001-BREAST");
   EXPECT_EQ(latest[0].kind, "scheduled");
   EXPECT_EQ(latest[1].kind, "letter_sent");
   EXPECT_EQ(store.events().events.size(), 4u);
-  EXPECT_EQ(store.events(8).events.size(), 1u);
+  EXPECT_EQ(store.events(seedPanel(8)).events.size(), 1u);
 
   // Kept across a reopen, and readable without write access.
   store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
-  EXPECT_EQ(store.eventsForRow(7, "p-0001-BREAST").events.size(), 2u);
+  EXPECT_EQ(store.eventsForRow(seedPanel(7), "p-0001-BREAST").events.size(), 2u);
 }
 
 TEST_F(OutreachStoreTest, ARefusedEventWritesNothing) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-  const auto refused = store.record({7, "x-1", "note", {}, ""}, stamp, anyRow);
+  const auto refused = store.record({seedPanel(7), "x-1", "note", {}, ""}, stamp, anyRow);
   EXPECT_FALSE(refused.event);
   EXPECT_EQ(refused.error, "the panel of seed 7 has no row 'x-1'");
   EXPECT_TRUE(store.events().events.empty());
@@ -156,11 +156,11 @@ TEST_F(OutreachStoreTest, ARefusedEventWritesNothing) {
 TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
-  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
   const std::vector<NewOutreachEvent> mailing = {
-      {7, "p-0002-LUNG", "letter_sent", {}, "spring mailing"},
-      {7, "p-0001-BREAST", "letter_sent", {}, "spring mailing"},
-      {7, "p-0003-COLON", "letter_sent", {}, "spring mailing"},
+      {seedPanel(7), "p-0002-LUNG", "letter_sent", {}, "spring mailing"},
+      {seedPanel(7), "p-0001-BREAST", "letter_sent", {}, "spring mailing"},
+      {seedPanel(7), "p-0003-COLON", "letter_sent", {}, "spring mailing"},
   };
   const auto recorded = store.recordMany(mailing, stamp, anyRow);
   ASSERT_TRUE(recorded.error.empty()) << recorded.error;
@@ -186,19 +186,20 @@ TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
   };
   const Case refused[] = {
       {"a row the panel lacks",
-       {{7, "p-0004-SKIN", "letter_sent", {}, ""}, {7, "x-9", "letter_sent", {}, ""}},
+       {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""}, {seedPanel(7), "x-9", "letter_sent", {}, ""}},
        "the panel of seed 7 has no row 'x-9'"},
       {"a row id longer than any",
-       {{7, "p-0004-SKIN", "letter_sent", {}, ""}, {7, std::string(300, 'p') + "-BREAST", "letter_sent", {}, ""}},
+       {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""},
+        {seedPanel(7), std::string(300, 'p') + "-BREAST", "letter_sent", {}, ""}},
        "the panel of seed 7 has no such row (row 2 of 2)"},
       {"a date the kind does not take",
-       {{7, "p-0004-SKIN", "letter_sent", "2026-12-15", ""}},
+       {{seedPanel(7), "p-0004-SKIN", "letter_sent", "2026-12-15", ""}},
        "Only scheduled, deferred and completed-elsewhere steps take a date."},
       {"an insert the file refuses",
-       {{7, "p-0004-SKIN", "letter_sent", {}, ""},
-        {7, "p-0006-BREAST", "letter_sent", {}, ""},
-        {7, "p-0005-LUNG", "letter_sent", {}, ""},
-        {7, "p-0007-BREAST", "letter_sent", {}, ""}},
+       {{seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""},
+        {seedPanel(7), "p-0006-BREAST", "letter_sent", {}, ""},
+        {seedPanel(7), "p-0005-LUNG", "letter_sent", {}, ""},
+        {seedPanel(7), "p-0007-BREAST", "letter_sent", {}, ""}},
        "the events were not recorded: refused; nothing was recorded"},
   };
   for (const Case& c : refused) {
@@ -209,7 +210,7 @@ TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
   EXPECT_EQ(store.events().events.size(), 4u);
   EXPECT_TRUE(store.recordMany({}, stamp, anyRow).error.empty());
   // The connection is usable after a rollback.
-  EXPECT_TRUE(store.record({7, "p-0004-SKIN", "note", {}, ""}, stamp, anyRow).event);
+  EXPECT_TRUE(store.record({seedPanel(7), "p-0004-SKIN", "note", {}, ""}, stamp, anyRow).event);
 }
 
 // A note is kept in a row's history without changing its step: the row's
@@ -217,20 +218,20 @@ TEST_F(OutreachStoreTest, RecordsManyEventsAllOrNone) {
 TEST_F(OutreachStoreTest, ReadsEachRowsLatestEventAndCurrentStep) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
   const NewOutreachEvent steps[] = {
-      {7, "p-0001-BREAST", "scheduled", "2027-01-15", ""},         // 1
-      {7, "p-0001-BREAST", "note", {}, "asked for a later time"},  // 2
-      {7, "p-0002-LUNG", "note", {}, "only notes"},                // 3
-      {7, "p-0003-COLON", "contacted", {}, ""},                    // 4
-      {7, "p-0003-COLON", "declined", {}, ""},                     // 5, voided below
-      {7, "p-0004-SKIN", "letter_sent", {}, ""},                   // 6
-      {7, "p-0004-SKIN", "note", {}, "voided"},                    // 7, voided below
-      {8, "p-0001-BREAST", "declined", {}, ""},                    // 8, another seed
+      {seedPanel(7), "p-0001-BREAST", "scheduled", "2027-01-15", ""},         // 1
+      {seedPanel(7), "p-0001-BREAST", "note", {}, "asked for a later time"},  // 2
+      {seedPanel(7), "p-0002-LUNG", "note", {}, "only notes"},                // 3
+      {seedPanel(7), "p-0003-COLON", "contacted", {}, ""},                    // 4
+      {seedPanel(7), "p-0003-COLON", "declined", {}, ""},                     // 5, voided below
+      {seedPanel(7), "p-0004-SKIN", "letter_sent", {}, ""},                   // 6
+      {seedPanel(7), "p-0004-SKIN", "note", {}, "voided"},                    // 7, voided below
+      {seedPanel(8), "p-0001-BREAST", "declined", {}, ""},                    // 8, another seed
   };
   for (const auto& step : steps) ASSERT_TRUE(store.record(step, stamp, anyRow).event);
-  ASSERT_TRUE(store.voidEvent(7, "p-0003-COLON", 5, "wrong patient", stamp).event);
-  ASSERT_TRUE(store.voidEvent(7, "p-0004-SKIN", 7, "wrong patient", stamp).event);
+  ASSERT_TRUE(store.voidEvent(seedPanel(7), "p-0003-COLON", 5, "wrong patient", stamp).event);
+  ASSERT_TRUE(store.voidEvent(seedPanel(7), "p-0004-SKIN", 7, "wrong patient", stamp).event);
 
-  const auto panel = store.stepsForPanel(7);
+  const auto panel = store.stepsForPanel(seedPanel(7));
   ASSERT_TRUE(panel.error.empty()) << panel.error;
   const auto ids = [](const std::vector<OutreachEvent>& events) {
     std::vector<std::pair<std::string, std::int64_t>> out;
@@ -243,16 +244,16 @@ TEST_F(OutreachStoreTest, ReadsEachRowsLatestEventAndCurrentStep) {
   EXPECT_EQ(ids(panel.current), (Ids{{"p-0001-BREAST", 1}, {"p-0003-COLON", 4}, {"p-0004-SKIN", 6}}));
   EXPECT_EQ(panel.current[0].date, "2027-01-15");
   // The latest events are those latestForPanel reads.
-  EXPECT_EQ(ids(store.latestForPanel(7).events), ids(panel.latest));
-  EXPECT_TRUE(store.stepsForPanel(9).latest.empty());
+  EXPECT_EQ(ids(store.latestForPanel(seedPanel(7)).events), ids(panel.latest));
+  EXPECT_TRUE(store.stepsForPanel(seedPanel(9)).latest.empty());
 }
 
 TEST_F(OutreachStoreTest, EntriesCannotBeChangedOrDeletedEvenFromOutside) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "voided"}, stamp, anyRow).event);
-    ASSERT_TRUE(store.voidEvent(7, "p-0001-BREAST", 2, "wrong row", stamp).event);
+    ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, "voided"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.voidEvent(seedPanel(7), "p-0001-BREAST", 2, "wrong row", stamp).event);
   }
   // Another program with the sqlite3 library: every way of changing, deleting
   // or replacing a recorded event or void is refused.
@@ -260,12 +261,19 @@ TEST_F(OutreachStoreTest, EntriesCannotBeChangedOrDeletedEvenFromOutside) {
       "UPDATE outreach_event SET note = 'changed'",
       "UPDATE OR REPLACE outreach_event SET id = 5",
       "DELETE FROM outreach_event",
-      "INSERT OR REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
-      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'replaced', 't')",
-      "REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
-      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'replaced', 't')",
-      "INSERT INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
-      "VALUES (1, 7, 'p-0001-BREAST', 'declined', 'upserted', 't') ON CONFLICT (id) DO UPDATE SET note = 'upserted'",
+      "INSERT OR REPLACE INTO outreach_event (id, panel, row_id, kind, note, recorded_at) "
+      "VALUES (1, 'seed:7', 'p-0001-BREAST', 'declined', 'replaced', 't')",
+      "REPLACE INTO outreach_event (id, panel, row_id, kind, note, recorded_at) "
+      "VALUES (1, 'seed:7', 'p-0001-BREAST', 'declined', 'replaced', 't')",
+      "INSERT INTO outreach_event (id, panel, row_id, kind, note, recorded_at) "
+      "VALUES (1, 'seed:7', 'p-0001-BREAST', 'declined', 'upserted', 't') "
+      "ON CONFLICT (id) DO UPDATE SET note = 'upserted'",
+      "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+      "VALUES ('seed 7', 'p-0001-BREAST', 'declined', 'no panel key', 't')",
+      "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+      "VALUES ('seed:7x', 'p-0001-BREAST', 'declined', 'no panel key', 't')",
+      "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+      "VALUES ('seed:7', 'p-0001-BREAST', 'emailed', 'no such kind', 't')",
       "UPDATE outreach_void SET reason = 'changed'",
       "DELETE FROM outreach_void",
       "INSERT OR REPLACE INTO outreach_void (id, event_id, reason, voided_at, voided_by) "
@@ -296,11 +304,12 @@ TEST_F(OutreachStoreTest, EntriesCannotBeChangedOrDeletedEvenFromOutside) {
 // latest step.
 TEST_F(OutreachStoreTest, VoidsAnEventByAppendingItsVoid) {
   auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
-  ASSERT_TRUE(store.record({7, "p-0001-BREAST", "declined", {}, ""}, stamp, anyRow).event);
-  ASSERT_TRUE(store.record({7, "p-0002-LUNG", "letter_sent", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "contacted", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "declined", {}, ""}, stamp, anyRow).event);
+  ASSERT_TRUE(store.record({seedPanel(7), "p-0002-LUNG", "letter_sent", {}, ""}, stamp, anyRow).event);
   const Stamp later{"2026-12-16T08:00:00.000Z", std::chrono::year{2026} / 12 / 16, "supervisor"};
-  const auto voided = store.voidEvent(7, "p-0001-BREAST", 2, "recorded on the wrong patient\n\tby me", later);
+  const auto voided =
+      store.voidEvent(seedPanel(7), "p-0001-BREAST", 2, "recorded on the wrong patient\n\tby me", later);
   ASSERT_TRUE(voided.event) << voided.error;
   EXPECT_EQ(voided.event->id, 2);
   EXPECT_EQ(voided.event->kind, "declined");
@@ -309,17 +318,17 @@ TEST_F(OutreachStoreTest, VoidsAnEventByAppendingItsVoid) {
   EXPECT_EQ(voided.event->voided->by, "supervisor");
   EXPECT_EQ(voided.event->voided->reason, "recorded on the wrong patient\n\tby me");
 
-  const auto history = store.eventsForRow(7, "p-0001-BREAST").events;
+  const auto history = store.eventsForRow(seedPanel(7), "p-0001-BREAST").events;
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(history[0].voided, voided.event->voided);
   EXPECT_EQ(history[0].recordedBy, "coordinator");
   EXPECT_EQ(history[1].voided, std::nullopt);
-  const auto latest = store.latestForPanel(7).events;
+  const auto latest = store.latestForPanel(seedPanel(7)).events;
   ASSERT_EQ(latest.size(), 2u);
   EXPECT_EQ(latest[0].kind, "contacted");  // the voided step no longer counts
   EXPECT_EQ(latest[1].kind, "letter_sent");
-  ASSERT_TRUE(store.voidEvent(7, "p-0002-LUNG", 3, "sent to an old address", later).event);
-  EXPECT_EQ(store.latestForPanel(7).events.size(), 1u);  // a row whose only step is voided has none
+  ASSERT_TRUE(store.voidEvent(seedPanel(7), "p-0002-LUNG", 3, "sent to an old address", later).event);
+  EXPECT_EQ(store.latestForPanel(seedPanel(7)).events.size(), 1u);  // a row whose only step is voided has none
 
   struct Refused {
     std::string_view rowId;
@@ -340,11 +349,11 @@ TEST_F(OutreachStoreTest, VoidsAnEventByAppendingItsVoid) {
       {"p-0001-BREAST", 1, "caf\xe9", "the reason must be valid UTF-8 text"},
   };
   for (const Refused& r : refused) {
-    const auto answer = store.voidEvent(7, r.rowId, r.eventId, r.reason, later);
+    const auto answer = store.voidEvent(seedPanel(7), r.rowId, r.eventId, r.reason, later);
     EXPECT_FALSE(answer.event) << r.error;
     EXPECT_EQ(answer.error, r.error);
   }
-  EXPECT_EQ(store.eventsForRow(7, "p-0001-BREAST").events[1].voided, std::nullopt);
+  EXPECT_EQ(store.eventsForRow(seedPanel(7), "p-0001-BREAST").events[1].voided, std::nullopt);
 
   store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   const auto kept = store.events().events;
@@ -388,20 +397,20 @@ PRAGMA user_version = 1;
   EXPECT_EQ(events[0].note, "from the first version");
   EXPECT_EQ(events[0].date, "2026-11-02");
   EXPECT_EQ(events[0].recordedBy, "");
-  ASSERT_TRUE(store.voidEvent(7, "p-0001-BREAST", 1, "never booked", stamp).event);
-  EXPECT_TRUE(store.latestForPanel(7).events.empty());
+  ASSERT_TRUE(store.voidEvent(seedPanel(7), "p-0001-BREAST", 1, "never booked", stamp).event);
+  EXPECT_TRUE(store.latestForPanel(seedPanel(7)).events.empty());
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   EXPECT_NE(sqlite3_exec(db,
-                         "INSERT OR REPLACE INTO outreach_event (id, seed, row_id, kind, note, recorded_at) "
-                         "VALUES (1, 7, 'p-0001-BREAST', 'note', 'replaced', 't')",
+                         "INSERT OR REPLACE INTO outreach_event (id, panel, row_id, kind, note, recorded_at) "
+                         "VALUES (1, 'seed:7', 'p-0001-BREAST', 'note', 'replaced', 't')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_stmt* version = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
   ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(version, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(version, 0), outreachSchemaVersion);
   sqlite3_finalize(version);
   sqlite3_close(db);
   EXPECT_EQ(store.events().events[0].note, "from the first version");
@@ -413,7 +422,8 @@ TEST_F(OutreachStoreTest, ALogThatCannotBeReadToTheEndGivesNoEvents) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
     for (int i = 0; i < 200; ++i)
-      ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow).event);
+      ASSERT_TRUE(
+          store.record({seedPanel(7), "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow).event);
   }
   auto store = OutreachStore::open(path, OutreachStore::Access::readOnly);
   ASSERT_TRUE(store.available()) << store.unavailableReason();
@@ -426,10 +436,11 @@ TEST_F(OutreachStoreTest, ALogThatCannotBeReadToTheEndGivesNoEvents) {
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
   }
   // Another writer appends, so the reader's cached pages are read again.
-  sql("INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) "
-      "VALUES (7, 'p-0001-BREAST', 'note', 'after', 't')");
+  sql("INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+      "VALUES ('seed:7', 'p-0001-BREAST', 'note', 'after', 't')");
   const std::string cannotBeRead = "the outreach log cannot be read: the outreach log file is damaged";
-  for (const auto& read : {store.events(), store.events(7), store.eventsForRow(7, "p-0001-BREAST")}) {
+  for (const auto& read :
+       {store.events(), store.events(seedPanel(7)), store.eventsForRow(seedPanel(7), "p-0001-BREAST")}) {
     EXPECT_EQ(read.error, cannotBeRead);
     EXPECT_TRUE(read.events.empty());
   }
@@ -446,12 +457,12 @@ TEST_F(OutreachStoreTest, KeepsItsSchemaVersionAndRefusesANewerOne) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
 
-  sql("PRAGMA user_version = 3");
+  sql("PRAGMA user_version = 4");
   const std::string before = contents(path);
   const auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
   EXPECT_FALSE(store.available());
   EXPECT_EQ(store.unavailableReason(),
-            "the outreach log was written by a newer version of Tavrin Health (schema 3; this version reads up to 2)");
+            "the outreach log was written by a newer version of Tavrin Health (schema 4; this version reads up to 3)");
   EXPECT_EQ(contents(path), before);
 }
 
@@ -494,7 +505,7 @@ TEST_F(OutreachStoreTest, FilesThatCannotServeAsTheLogStayUntouched) {
       {
         auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
         for (int i = 0; i < 200; ++i)
-          store.record({7, "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow);
+          store.record({seedPanel(7), "p-0001-BREAST", "note", {}, std::string(500, 'n')}, stamp, anyRow);
       }
       sql("PRAGMA wal_checkpoint(TRUNCATE)");
       std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -548,7 +559,7 @@ TEST_F(OutreachStoreTest, LinksInTheFoldersAboveTheLogAreFollowed) {
   {
     auto store = OutreachStore::open(linked, OutreachStore::Access::readWrite);
     ASSERT_TRUE(store.available()) << store.unavailableReason();
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
   }
   auto reader = OutreachStore::open(linked, OutreachStore::Access::readOnly);
   ASSERT_TRUE(reader.available()) << reader.unavailableReason();
@@ -559,7 +570,7 @@ TEST_F(OutreachStoreTest, LinksInTheFoldersAboveTheLogAreFollowed) {
 TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, "kept"}, stamp, anyRow).event);
   }
   sql("PRAGMA journal_mode = DELETE");  // no write-ahead log left beside it
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -585,7 +596,7 @@ TEST_F(OutreachStoreTest, AReadOnlyFileIsReportedAndLeftAlone) {
 TEST_F(OutreachStoreTest, ReadsALogItMayOnlyRead) {
   {
     auto store = OutreachStore::open(path, OutreachStore::Access::readWrite);
-    ASSERT_TRUE(store.record({7, "p-0001-BREAST", "note", {}, "first"}, stamp, anyRow).event);
+    ASSERT_TRUE(store.record({seedPanel(7), "p-0001-BREAST", "note", {}, "first"}, stamp, anyRow).event);
   }
   ASSERT_FALSE(fs::exists(path.string() + "-wal"));
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -628,7 +639,7 @@ TEST_F(OutreachStoreTest, ReadsALogItMayOnlyRead) {
 
   onlyReadable(false);
   auto host = OutreachStore::open(path, OutreachStore::Access::readWrite);
-  ASSERT_TRUE(host.record({7, "p-0001-BREAST", "note", {}, "second"}, stamp, anyRow).event);
+  ASSERT_TRUE(host.record({seedPanel(7), "p-0001-BREAST", "note", {}, "second"}, stamp, anyRow).event);
   ASSERT_TRUE(fs::exists(path.string() + "-wal"));
   onlyReadable(true);
   EXPECT_EQ(readAs({.unprivileged = true}), "|first,second,|" + readOnly);

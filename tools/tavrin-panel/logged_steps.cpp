@@ -14,7 +14,7 @@ std::optional<OutreachSteps> readLoggedSteps(const CliCommand& c, std::ostream& 
     err << "tavrin-panel: " << c.outreachDb << ": " << store.unavailableReason() << "\n";
     return std::nullopt;
   }
-  const auto read = store.events(c.seed);
+  const auto read = store.events(outreach::seedPanel(c.seed));
   if (!read.error.empty()) {
     err << "tavrin-panel: " << c.outreachDb << ": " << read.error << "\n";
     return std::nullopt;

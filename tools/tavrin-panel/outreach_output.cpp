@@ -46,7 +46,8 @@ std::string fieldText(const ShownRowField& field, const QueueRow& row) {
 int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
   auto store = openLog(c, err);
   if (!store) return 1;
-  const auto events = readWhole(c, store->events(c.seedGiven ? std::optional(c.seed) : std::nullopt), err);
+  const auto events =
+      readWhole(c, store->events(c.seedGiven ? std::optional(outreach::seedPanel(c.seed)) : std::nullopt), err);
   if (!events) return 1;
   if (c.format == OutputFormat::json) {
     Json array = Json::array();
@@ -62,9 +63,9 @@ int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
     for (const OutreachEvent& e : *events) {
       const outreach::OutreachVoid none;
       const outreach::OutreachVoid& v = e.voided ? *e.voided : none;
-      cells.push_back({std::to_string(e.id), shown(e.recordedAt), std::to_string(e.seed), shown(e.rowId), shown(e.kind),
-                       shown(e.date.value_or("")), shown(e.note), shown(e.recordedBy), shown(v.at), shown(v.by),
-                       shown(v.reason)});
+      cells.push_back({std::to_string(e.id), shown(e.recordedAt), e.panel.seed ? std::to_string(*e.panel.seed) : "",
+                       shown(e.rowId), shown(e.kind), shown(e.date.value_or("")), shown(e.note), shown(e.recordedBy),
+                       shown(v.at), shown(v.by), shown(v.reason)});
     }
     out << textTable(
         {"ID", "RECORDED", "SEED", "ROW", "KIND", "DATE", "NOTE", "RECORDED BY", "VOIDED", "VOIDED BY", "VOID REASON"},
@@ -76,7 +77,7 @@ int writeOutreach(const CliCommand& c, std::ostream& out, std::ostream& err) {
 int writeQueueWithOutreach(const CliCommand& c, const RowList& rows, std::ostream& out, std::ostream& err) {
   auto store = openLog(c, err);
   if (!store) return 1;
-  auto standing = readWhole(c, store->latestForPanel(c.seed), err);
+  auto standing = readWhole(c, store->latestForPanel(outreach::seedPanel(c.seed)), err);
   if (!standing) return 1;
   std::map<std::string, OutreachEvent, std::less<>> latest;
   for (OutreachEvent& e : *standing) latest.emplace(e.rowId, std::move(e));

@@ -23,6 +23,7 @@
 #include "tavrin/queue/shown_rows.h"
 #include "tavrin/queue/site_options.h"
 #include "tavrin/queue/worklist_rows.h"
+#include "tavrin/registry/outreach_kinds.h"
 #include "tavrin/registry/site_registry.h"
 #include "tavrin/worklist/outreach_steps.h"
 #include "tavrin/worklist/step_choices.h"
@@ -101,7 +102,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 bool kindNeedsDate(std::string_view kind) {
-  return kind == "scheduled" || kind == "deferred" || kind == "completed_elsewhere";
+  const OutreachKindRule* rule = findOutreachKind(kind);
+  return rule && rule->bound != DateBound::none;
 }
 
 // The steps of records rowId, kind, date, eventId[, recordedOn]; nothing when one of them is malformed.

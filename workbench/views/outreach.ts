@@ -1,6 +1,8 @@
 // The outreach log kept by the desktop host, reached through its bridge. In a
 // plain browser there is no host, and no outreach control is drawn.
 
+import { dateTextOpenings, noteTextOpenings, outreachKinds, reasonTextOpenings } from "./outreachKinds";
+
 // How an entry was voided; voiding appends a record, the entry stays.
 export interface OutreachVoid {
   at: string; // UTC, ISO 8601
@@ -10,7 +12,8 @@ export interface OutreachVoid {
 
 export interface OutreachEvent {
   id: number;
-  seed: number;
+  seed?: number; // a synthetic panel's event
+  panelId?: string; // an imported panel's event
   rowId: string;
   kind: string;
   date: string | null;
@@ -23,22 +26,12 @@ export interface OutreachEvent {
 // What the host says of the log: available, or why not.
 export type OutreachLog = { available: true } | { available: false; reason: string };
 
-// The steps, with the label of the date the host needs for those that take one.
-export const outreachKinds: readonly { value: string; label: string; dateLabel?: string }[] = [
-  { value: "contacted", label: "Contacted" },
-  { value: "letter_sent", label: "Letter sent" },
-  { value: "scheduled", label: "Scheduled", dateLabel: "Appointment date" },
-  { value: "declined", label: "Declined" },
-  { value: "deferred", label: "Deferred", dateLabel: "Deferred until" },
-  { value: "completed_elsewhere", label: "Completed elsewhere", dateLabel: "Completed on" },
-  { value: "note", label: "Note" },
-];
+// The steps and their date labels, the longest note and the host's texts come
+// from the one table of outreach kinds (workbench/registry/data).
+export { outreachKinds, longestOutreachText } from "./outreachKinds";
 
 // The step a fresh form offers.
 export const defaultOutreachKind = "contacted";
-
-// Longest note or reason the host keeps, in characters (code points, as the host counts).
-export const longestOutreachText = 1000;
 
 export const characterCount = (text: string) => {
   let count = 0;
@@ -61,24 +54,14 @@ export const hostErrorText = (error: unknown) =>
   typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
 
 // Which field of the record form a host text is about, by how the text opens.
-const fieldTexts: readonly [opening: string, field: "date" | "note"][] = [
-  ["A scheduled step needs", "date"],
-  ["The appointment date", "date"],
-  ["A deferral needs", "date"],
-  ["The deferral must", "date"],
-  ["A completion elsewhere needs", "date"],
-  ["The completion date", "date"],
-  ["Write the date as", "date"],
-  ["There is no date", "date"],
-  ["Only scheduled, deferred and completed-elsewhere steps take a date", "date"],
-  ["The note ", "note"],
-];
-
-export const recordErrorField = (text: string): "date" | "note" | "form" =>
-  fieldTexts.find(([opening]) => text.startsWith(opening))?.[1] ?? "form";
+export function recordErrorField(text: string): "date" | "note" | "form" {
+  const opensWith = (openings: readonly string[]) => openings.some((opening) => text.startsWith(opening));
+  if (opensWith(dateTextOpenings)) return "date";
+  return opensWith(noteTextOpenings) ? "note" : "form";
+}
 
 // Whether a host text about voiding is about the reason given.
-export const isReasonError = (text: string) => text.startsWith("Give the reason") || text.startsWith("The reason ");
+export const isReasonError = (text: string) => reasonTextOpenings.some((opening) => text.startsWith(opening));
 
 interface HostBridge {
   inHost?: boolean;

@@ -1,5 +1,7 @@
 // Texts and colours of the queue's status select and status chips.
 
+import { outreachKinds } from "./outreachKinds";
+
 export interface StatusOption {
   value: string;
   label: string;
@@ -18,12 +20,11 @@ export const statusOptions: readonly StatusOption[] = [
 ];
 
 // Choices that read the outreach log, offered in the desktop window: the
-// actionable rows that no current step handles, and those that one does.
+// actionable rows that no current step handles, and those that one does, one
+// choice for each kind of step that takes a date, under the kind's label.
 export const stepChoiceOptions: readonly StatusOption[] = [
   { value: "needs_action", label: "Needs action" },
-  { value: "scheduled", label: "Scheduled" },
-  { value: "deferred", label: "Deferred" },
-  { value: "completed_elsewhere", label: "Completed elsewhere" },
+  ...outreachKinds.filter((kind) => kind.dateLabel).map(({ value, label }) => ({ value, label })),
 ];
 
 // The status select of the desktop window: the queue's choices with those

@@ -1,6 +1,7 @@
 #include "tavrin/worklist/step_handling.h"
 
 #include "tavrin/base/calendar_day.h"
+#include "tavrin/registry/outreach_kinds.h"
 
 namespace tavrin {
 
@@ -19,10 +20,16 @@ GapHandling stepHandling(const OutreachStep* current, std::optional<std::chrono:
   if (!current || !today) return {};
   const auto day = parseDay(current->date);
   if (!day) return {};
-  const std::string_view kind = current->kind, date = current->date;
-  if (kind == "scheduled") return {*day >= *today ? Handling::scheduled : Handling::appointmentPassed, date};
-  if (kind == "deferred" && *day > *today) return {Handling::deferred, date};
-  if (kind == "completed_elsewhere") return {Handling::completedElsewhere, date};
+  const OutreachKindRule* rule = findOutreachKind(current->kind);
+  const std::string_view date = current->date;
+  // The kinds' date rules say what their steps are: an appointment, a
+  // deferral until a later day, a completion elsewhere.
+  switch (rule ? rule->bound : DateBound::none) {
+    case DateBound::none: return {};
+    case DateBound::todayOrLater: return {*day >= *today ? Handling::scheduled : Handling::appointmentPassed, date};
+    case DateBound::afterToday: return *day > *today ? GapHandling{Handling::deferred, date} : GapHandling{};
+    case DateBound::todayOrEarlier: return {Handling::completedElsewhere, date};
+  }
   return {};
 }
 

@@ -10,7 +10,7 @@
 #include "bridge/page_origin.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::desktop {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/csv_export.h"
+#include "bridge/outreach_commands.h"
 #include "bridge/save_destination.h"
 #include "bridge/url_validation.h"
 #include "outreach/outreach_service.h"
@@ -31,12 +32,11 @@ BridgeReply ok(Json value) { return {true, std::move(value)}; }
 BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
 
 // The outreach commands answer from the log in the application's data folder.
-BridgeReply outreachCall(const Call& c, OutreachService::Reply (OutreachService::*command)(const Json&)) {
+BridgeReply outreachCall(const Call& c, OutreachCommand command) {
   OutreachService* log = c.host.outreach;
   if (!log) return fail("the outreach log is not kept for this window");
   if (!c.args.is_object()) return fail("the arguments must be an object");
-  auto reply = (log->*command)(c.args);
-  return {reply.ok, std::move(reply.value)};
+  return seedOutreachCommand(*log, command, c.args);
 }
 
 // The panel commands answer from the library in the application's data folder.
@@ -60,10 +60,13 @@ BridgeReply importedPanelCall(const Call& c, Command command) {
 }
 
 // An outreach command on an imported panel's own log.
-BridgeReply panelOutreachCall(const Call& c, PanelService::OutreachCommand command) {
-  return importedPanelCall(c, [command](PanelService& panels, const Json& args, PanelService::Day today) {
-    return panels.outreach(args, today, command);
-  });
+BridgeReply panelOutreachCall(const Call& c, OutreachCommand command) {
+  PanelService* panels = c.host.panels;
+  if (!panels) return fail("imported panels are not kept for this window");
+  if (!c.args.is_object()) return fail("the arguments must be an object");
+  PanelService::PanelOutreach log = panels->outreachLog(c.args, c.host.today);
+  if (!log.service) return fail(std::move(log.error));
+  return outreachCommand(*log.service, log.panel, command, c.args);
 }
 
 // panel_import_start {mode: "files"|"folder"}: the open dialog, then the
@@ -147,8 +150,8 @@ CommandAnswer panelMailingExport(const Call& c) {
 CommandAnswer outreachExport(const Call& c) {
   OutreachService* log = c.host.outreach;
   if (!log) return fail("the outreach log is not kept for this window");
-  auto csv = log->exportCsv();
-  if (!csv.ok) return fail(csv.value.get<std::string>());
+  BridgeReply csv = outreachCsv(*log);
+  if (!csv.ok) return csv;
   return saveThroughDialog(c, "tavrin-outreach-log.csv", csv.value.get<std::string>());
 }
 
@@ -351,11 +354,11 @@ const std::map<std::string, CommandRecord, std::less<>>& commandTable() {
         [](const Call& c) {
           return ok({{"date", outreach::writeDate(c.host.today)}});
         }}},
-      {"outreach_record", {worker, [](const Call& c) { return outreachCall(c, &OutreachService::record); }}},
-      {"outreach_record_rows", {worker, [](const Call& c) { return outreachCall(c, &OutreachService::recordRows); }}},
-      {"outreach_for_panel", {worker, [](const Call& c) { return outreachCall(c, &OutreachService::forPanel); }}},
-      {"outreach_for_row", {worker, [](const Call& c) { return outreachCall(c, &OutreachService::forRow); }}},
-      {"outreach_void", {worker, [](const Call& c) { return outreachCall(c, &OutreachService::voidEntry); }}},
+      {"outreach_record", {worker, [](const Call& c) { return outreachCall(c, OutreachCommand::record); }}},
+      {"outreach_record_rows", {worker, [](const Call& c) { return outreachCall(c, OutreachCommand::recordRows); }}},
+      {"outreach_for_panel", {worker, [](const Call& c) { return outreachCall(c, OutreachCommand::forPanel); }}},
+      {"outreach_for_row", {worker, [](const Call& c) { return outreachCall(c, OutreachCommand::forRow); }}},
+      {"outreach_void", {worker, [](const Call& c) { return outreachCall(c, OutreachCommand::voidEntry); }}},
       {"outreach_export", {worker, outreachExport}},
       {"panel_list",
        {worker, [](const Call& c) { return panelCall(c, [](PanelService& p, const Json&) { return p.list(); }); }}},
@@ -376,14 +379,12 @@ const std::map<std::string, CommandRecord, std::less<>>& commandTable() {
       {"panel_measures_export", {worker, [](const Call& c) { return panelFileExport(c, &PanelService::measuresCsv); }}},
       {"panel_mailing_export", {worker, panelMailingExport}},
       {"panel_outreach_for_panel",
-       {worker, [](const Call& c) { return panelOutreachCall(c, &OutreachService::forPanel); }}},
-      {"panel_outreach_for_row",
-       {worker, [](const Call& c) { return panelOutreachCall(c, &OutreachService::forRow); }}},
-      {"panel_outreach_record", {worker, [](const Call& c) { return panelOutreachCall(c, &OutreachService::record); }}},
+       {worker, [](const Call& c) { return panelOutreachCall(c, OutreachCommand::forPanel); }}},
+      {"panel_outreach_for_row", {worker, [](const Call& c) { return panelOutreachCall(c, OutreachCommand::forRow); }}},
+      {"panel_outreach_record", {worker, [](const Call& c) { return panelOutreachCall(c, OutreachCommand::record); }}},
       {"panel_outreach_record_rows",
-       {worker, [](const Call& c) { return panelOutreachCall(c, &OutreachService::recordRows); }}},
-      {"panel_outreach_void",
-       {worker, [](const Call& c) { return panelOutreachCall(c, &OutreachService::voidEntry); }}},
+       {worker, [](const Call& c) { return panelOutreachCall(c, OutreachCommand::recordRows); }}},
+      {"panel_outreach_void", {worker, [](const Call& c) { return panelOutreachCall(c, OutreachCommand::voidEntry); }}},
 
       {"plugin:shell|open",
        {window,

@@ -11,7 +11,7 @@
 
 #include "config/app_config.h"
 #include "platform/host_queries.h"
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::desktop {
 

@@ -6,24 +6,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "outreach/login_name.h"
 #include "tavrin/outreach/outreach_csv.h"
-#include "tavrin/outreach/outreach_dates.h"
-#include "tavrin/outreach/outreach_json.h"
 #include "tavrin/queue/panel_cache.h"
 
 namespace tavrin::desktop {
 namespace {
 
-using Json = nlohmann::json;
-using outreach::OutreachEvent;
+using outreach::OutreachStore;
+using outreach::PanelKey;
 
 // "2026-12-15T09:30:00.123Z"
 std::string utcNow() {
@@ -38,46 +33,8 @@ std::string utcNow() {
   return text;
 }
 
-// A whole seed of the panel range, from a JSON number.
-std::optional<std::uint32_t> seedOf(const Json& args) {
-  const auto it = args.find("seed");
-  if (it == args.end() || !it->is_number()) return std::nullopt;
-  const double seed = it->get<double>();
-  if (!std::isfinite(seed) || seed != std::floor(seed) || seed < 0 || seed > 1e9) return std::nullopt;
-  return static_cast<std::uint32_t>(seed);
-}
-
-const char* const badSeed = "seed must be a whole number from 0 to 1000000000";
-
-// A text argument: nothing when it is absent or null, or the complaint when
-// it is something else.
-std::optional<std::string> textArgument(const Json& args, const char* name, std::string& into) {
-  const auto it = args.find(name);
-  if (it == args.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return std::string(name) + " must be a text";
-  into = it->get<std::string>();
-  return std::nullopt;
-}
-
-// The step's kind, note and date, or the complaint.
-std::optional<std::string> stepArguments(const Json& args, outreach::NewOutreachEvent& event) {
-  const auto kind = args.find("kind");
-  if (kind == args.end() || !kind->is_string()) return "kind must be a text";
-  event.kind = kind->get<std::string>();
-  if (auto problem = textArgument(args, "note", event.note)) return problem;
-  std::string date;
-  if (auto problem = textArgument(args, "date", date)) return problem;
-  // An empty date field is no date.
-  if (!date.empty()) event.date = std::move(date);
-  return std::nullopt;
-}
-
-Json unavailable(const std::string& reason) { return {{"available", false}, {"reason", reason}}; }
-
-Json eventsJson(const std::vector<OutreachEvent>& events) {
-  Json list = Json::array();
-  for (const OutreachEvent& e : events) list.push_back(outreach::outreachEventJson<Json>(e));
-  return list;
+std::string unavailable(const OutreachStore& log) {
+  return "the outreach log is unavailable: " + log.unavailableReason();
 }
 
 }  // namespace
@@ -85,22 +42,28 @@ Json eventsJson(const std::vector<OutreachEvent>& events) {
 OutreachService::OutreachService(std::filesystem::path file, DayClock today)
     : OutreachService(std::move(file), loginName(), std::move(today)) {}
 
-OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today, PanelRows rows)
-    : file_(std::move(file)), recordedBy_(std::move(recordedBy)), today_(std::move(today)), rows_(std::move(rows)) {}
+OutreachService::OutreachService(std::filesystem::path file, std::string recordedBy, DayClock today, PanelRows rows,
+                                 std::optional<PanelKey> owner)
+    : file_(std::move(file)),
+      recordedBy_(std::move(recordedBy)),
+      today_(std::move(today)),
+      rows_(std::move(rows)),
+      owner_(std::move(owner)) {}
 
-std::shared_ptr<const OutreachService::RowIds> OutreachService::seedPanelRows(std::uint32_t seed) {
+std::shared_ptr<const OutreachService::RowIds> OutreachService::seedPanelRows(const PanelKey& panel) {
+  if (!panel.seed) return std::make_shared<const RowIds>();
   struct Held {
     PanelPtr panel;
     RowIds ids;
   };
   auto held = std::make_shared<Held>();
-  held->panel = buildPanel(seed);
+  held->panel = buildPanel(*panel.seed);
   held->ids.reserve(held->panel->allRows.size());
   for (const QueueRow& row : held->panel->allRows) held->ids.insert(row.id);
   return std::shared_ptr<const RowIds>(held, &held->ids);
 }
 
-outreach::OutreachStore& OutreachService::store() {
+OutreachStore& OutreachService::store() {
   // A log that could not be opened (locked, the disk full, an I/O error) is
   // tried again, so recording works once the cause is gone.
   if (!store_ || !store_->available()) {
@@ -109,7 +72,7 @@ outreach::OutreachStore& OutreachService::store() {
     if (const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         fd >= 0)
       ::close(fd);
-    store_ = outreach::OutreachStore::open(file_, outreach::OutreachStore::Access::readWrite);
+    store_ = OutreachStore::open(file_, OutreachStore::Access::readWrite, owner_);
   }
   return *store_;
 }
@@ -121,121 +84,77 @@ bool OutreachService::neverWritten() const {
 
 outreach::Stamp OutreachService::stampNow() const { return {utcNow(), today_(), recordedBy_}; }
 
-OutreachService::Reply OutreachService::forPanel(const Json& args) {
-  const auto seed = seedOf(args);
-  if (!seed) return {false, badSeed};
+OutreachStore::PanelSteps OutreachService::forPanel(const PanelKey& panel) {
   std::lock_guard lock(mutex_);
-  if (neverWritten()) return {true, {{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}};
+  if (neverWritten()) return {};
   auto& log = store();
-  if (!log.available()) return {true, unavailable(log.unavailableReason())};
-  const auto steps = log.stepsForPanel(*seed);
-  if (!steps.error.empty()) return {true, unavailable(steps.error)};
-  return {true, {{"available", true}, {"latest", eventsJson(steps.latest)}, {"current", eventsJson(steps.current)}}};
+  if (!log.available()) return {{}, {}, log.unavailableReason()};
+  return log.stepsForPanel(panel);
 }
 
-OutreachService::Reply OutreachService::forRow(const Json& args) {
-  const auto seed = seedOf(args);
-  if (!seed) return {false, badSeed};
-  const auto row = args.find("rowId");
-  if (row == args.end() || !row->is_string()) return {false, "rowId must be a text"};
+OutreachStore::Read OutreachService::forRow(const PanelKey& panel, std::string_view rowId) {
   std::lock_guard lock(mutex_);
-  if (neverWritten()) return {true, {{"available", true}, {"events", Json::array()}}};
+  if (neverWritten()) return {};
   auto& log = store();
-  if (!log.available()) return {true, unavailable(log.unavailableReason())};
-  const auto read = log.eventsForRow(*seed, row->get<std::string>());
-  if (!read.error.empty()) return {true, unavailable(read.error)};
-  return {true, {{"available", true}, {"events", eventsJson(read.events)}}};
+  if (!log.available()) return {{}, log.unavailableReason()};
+  return log.eventsForRow(panel, rowId);
 }
 
-OutreachService::Reply OutreachService::record(const Json& args) {
-  outreach::NewOutreachEvent event;
-  const auto seed = args.find("seed");
-  if (seed == args.end() || !seed->is_number()) return {false, badSeed};
-  event.seed = seed->get<double>();
-  if (!args.contains("rowId") || !args["rowId"].is_string()) return {false, "rowId must be a text"};
-  event.rowId = args["rowId"].get<std::string>();
-  if (auto problem = stepArguments(args, event)) return {false, *problem};
-
+OutreachStore::Recorded OutreachService::record(const outreach::NewOutreachEvent& event) {
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
-  const outreach::RowExists rowExists = [this](std::uint32_t s, std::string_view rowId) {
-    return rows_(s)->contains(rowId);
+  if (!log.available()) return {std::nullopt, unavailable(log)};
+  const outreach::RowExists rowExists = [this](const PanelKey& p, std::string_view rowId) {
+    return rows_(p)->contains(rowId);
   };
-  auto recorded = log.record(event, stampNow(), rowExists);
-  if (!recorded.event) return {false, recorded.error};
-  return {true, outreach::outreachEventJson<Json>(*recorded.event)};
+  return log.record(event, stampNow(), rowExists);
 }
 
-OutreachService::Reply OutreachService::recordRows(const Json& args) {
-  const auto seed = seedOf(args);
-  if (!seed) return {false, badSeed};
-  const auto ids = args.find("rowIds");
-  const char* const notTexts = "rowIds must be a list of texts";
-  if (ids == args.end() || !ids->is_array()) return {false, notTexts};
-  if (ids->empty()) return {false, "rowIds must name at least one row"};
-  outreach::NewOutreachEvent step;
-  step.seed = *seed;
-  if (auto problem = stepArguments(args, step)) return {false, *problem};
-
+OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, std::span<const std::string> rowIds,
+                                                        const outreach::OutreachStep& step) {
+  if (rowIds.empty()) return {{}, "rowIds must name at least one row"};
   std::lock_guard lock(mutex_);
   // One look-up table of the panel's row ids for all the rows asked for.
-  const std::shared_ptr<const RowIds> rows = rows_(*seed);
+  const std::shared_ptr<const RowIds> rows = rows_(panel);
   const RowIds& panelRows = *rows;
-  if (ids->size() > panelRows.size()) {
-    return {false, "rowIds names more rows than the panel of seed " + std::to_string(*seed) + " has (" +
-                       std::to_string(panelRows.size()) + ")"};
+  if (rowIds.size() > panelRows.size()) {
+    return {{},
+            "rowIds names more rows than " + outreach::panelPhrase(panel) + " has (" +
+                std::to_string(panelRows.size()) + ")"};
   }
   std::unordered_set<std::string_view> named;
   std::vector<outreach::NewOutreachEvent> events;
-  events.reserve(ids->size());
-  for (const Json& id : *ids) {
-    if (!id.is_string()) return {false, notTexts};
-    const std::string& rowId = id.get_ref<const std::string&>();
+  events.reserve(rowIds.size());
+  for (const std::string& rowId : rowIds) {
     // A text that is no row of the panel is refused with the other checks.
     if (panelRows.contains(rowId) && !named.insert(rowId).second)
-      return {false, "rowIds names row '" + rowId + "' more than once"};
-    events.push_back(step);
-    events.back().rowId = rowId;
+      return {{}, "rowIds names row '" + rowId + "' more than once"};
+    events.push_back({panel, rowId, step.kind, step.date, step.note});
   }
-  const outreach::RowExists inPanel = [&](std::uint32_t s, std::string_view rowId) {
-    return s == *seed && panelRows.contains(rowId);
+  const outreach::RowExists inPanel = [&](const PanelKey& p, std::string_view rowId) {
+    return outreach::samePanel(p, panel) && panelRows.contains(rowId);
   };
   auto& log = store();
-  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
-  const auto recorded = log.recordMany(events, stampNow(), inPanel);
-  if (!recorded.error.empty()) return {false, recorded.error};
-  return {true, {{"recorded", recorded.events.size()}}};
+  if (!log.available()) return {{}, unavailable(log)};
+  return log.recordMany(events, stampNow(), inPanel);
 }
 
-OutreachService::Reply OutreachService::voidEntry(const Json& args) {
-  const auto seed = seedOf(args);
-  if (!seed) return {false, badSeed};
-  if (!args.contains("rowId") || !args["rowId"].is_string()) return {false, "rowId must be a text"};
-  const auto id = args.find("eventId");
-  const double eventId = id != args.end() && id->is_number() ? id->get<double>() : 0;
-  if (!std::isfinite(eventId) || eventId != std::floor(eventId) || eventId < 1 || eventId > 9e15)
-    return {false, "eventId must be a whole number from 1"};
-  std::string reason;
-  if (auto problem = textArgument(args, "reason", reason)) return {false, *problem};
-
+OutreachStore::Recorded OutreachService::voidEntry(const PanelKey& panel, std::string_view rowId, std::int64_t eventId,
+                                                   std::string_view reason) {
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
-  auto voided =
-      log.voidEvent(*seed, args["rowId"].get<std::string>(), static_cast<std::int64_t>(eventId), reason, stampNow());
-  if (!voided.event) return {false, voided.error};
-  return {true, outreach::outreachEventJson<Json>(*voided.event)};
+  if (!log.available()) return {std::nullopt, unavailable(log)};
+  return log.voidEvent(panel, rowId, eventId, reason, stampNow());
 }
 
-OutreachService::Reply OutreachService::exportCsv() {
+OutreachService::Exported OutreachService::exportCsv() {
   std::lock_guard lock(mutex_);
-  if (neverWritten()) return {true, outreach::outreachEventsCsv({})};
+  if (neverWritten()) return {outreach::outreachEventsCsv({}), {}};
   auto& log = store();
-  if (!log.available()) return {false, "the outreach log is unavailable: " + log.unavailableReason()};
+  if (!log.available()) return {{}, unavailable(log)};
   const auto read = log.events();
-  if (!read.error.empty()) return {false, read.error + "; nothing was exported"};
-  return {true, outreach::outreachEventsCsv(read.events)};
+  if (!read.error.empty()) return {{}, read.error + "; nothing was exported"};
+  return {outreach::outreachEventsCsv(read.events), {}};
 }
 
 }  // namespace tavrin::desktop

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::desktop {
 

@@ -10,8 +10,8 @@
 namespace tavrin::desktop {
 
 // Each imported panel's own outreach log, `<id>.outreach.sqlite` in the
-// library (the same log as the seed's, its seed column 0 and its row ids the
-// panel's), behind one OutreachService per panel opened on first use.
+// library (the same schema as the synthetic panels' log, every entry keyed by
+// the panel), behind one OutreachService per panel opened on first use.
 class PanelOutreachLogs {
  public:
   explicit PanelOutreachLogs(const PanelLibrary& library) : library_(library) {}
@@ -28,8 +28,5 @@ class PanelOutreachLogs {
   const PanelLibrary& library_;
   std::map<std::string, std::unique_ptr<OutreachService>, std::less<>> logs_;
 };
-
-// A message of the log about the panel's seed 0, as the page's words for it.
-std::string panelOutreachMessage(std::string message);
 
 }  // namespace tavrin::desktop

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "panels/panel_row_choice.h"
-#include "tavrin/base/limits.h"
 #include "tavrin/imported/row_fields.h"
 #include "tavrin/imported/row_text.h"
 #include "tavrin/queue/queue_filter.h"
 #include "tavrin/record/fhir_date.h"
+#include "tavrin/registry/limits.h"
 #include "tavrin/worklist/step_choices.h"
 
 namespace tavrin::desktop {

@@ -8,7 +8,7 @@
 #include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_steps.h"
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 namespace tavrin::desktop {
 

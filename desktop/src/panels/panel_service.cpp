@@ -189,12 +189,12 @@ std::shared_ptr<const OutreachService::RowIds> PanelService::outreachRows(const 
   return {load.panel, &load.panel->outreachRows};
 }
 
-OutreachService& PanelService::outreachLog(const std::string& id, Day today) {
+OutreachService& PanelService::panelLog(const std::string& id, Day today) {
   outreachDay_ = today;
   return outreach_.of(
       id, [this] { return outreachDay_; },
-      [this, id](std::uint32_t seed) {
-        return seed == 0 ? outreachRows(id) : std::make_shared<const OutreachService::RowIds>();
+      [this, id](const outreach::PanelKey& panel) {
+        return panel.panelId == id ? outreachRows(id) : std::make_shared<const OutreachService::RowIds>();
       });
 }
 
@@ -208,31 +208,24 @@ std::shared_ptr<const PanelSteps> PanelService::steps(const std::string& id, Day
     // A panel nobody has recorded a step for has no log, and none is made here.
     read->steps.today = std::chrono::sys_days{today};
   } else {
-    *read = panelStepsOf(outreachLog(id, today).forPanel({{"seed", 0}}).value, today);
+    *read = panelStepsOf(panelLog(id, today).forPanel(outreach::importedPanel(id)), today);
   }
   // A log that could not be read is tried again on the next call.
   heldSteps_ = read->unreadable.empty() ? HeldSteps{id, today, log, read} : HeldSteps{};
   return read;
 }
 
-PanelService::Reply PanelService::outreach(const Json& args, Day today, OutreachCommand command) {
+PanelService::PanelOutreach PanelService::outreachLog(const Json& args, Day today) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {false, "panelId must be a text"};
-  if (auto problem = panelIdProblem(*id)) return {false, std::move(*problem)};
-  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  if (!id) return {nullptr, {}, "panelId must be a text"};
+  if (auto problem = panelIdProblem(*id)) return {nullptr, {}, std::move(*problem)};
+  if (std::string error = ready(); !error.empty()) return {nullptr, {}, std::move(error)};
   // The rows an entry names are checked against the panel's worklist, so the
   // panel is read first: a panel that cannot be is named as such.
   PanelLoad load = loaded_.get(*id, dayNumberOf(today));
-  if (!load.panel) return {false, std::move(load.error)};
-
-  OutreachService& log = outreachLog(*id, today);
+  if (!load.panel) return {nullptr, {}, std::move(load.error)};
   heldSteps_ = {};  // the command may change the log
-  Json forwarded = args;
-  forwarded.erase("panelId");
-  forwarded["seed"] = 0;
-  OutreachService::Reply reply = (log.*command)(forwarded);
-  if (!reply.ok && reply.value.is_string()) return {false, panelOutreachMessage(reply.value.get<std::string>())};
-  return {reply.ok, std::move(reply.value)};
+  return {&panelLog(*id, today), outreach::importedPanel(*id, load.panel->record().name), {}};
 }
 
 }  // namespace tavrin::desktop

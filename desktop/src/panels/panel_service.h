@@ -73,11 +73,16 @@ class PanelService {
   PanelFile queueCsv(const nlohmann::json& args, Day today);       // see panelQueueCsv
   PanelFile measuresCsv(const nlohmann::json& args, Day today);    // see panelMeasuresCsv
   PanelMailing mailing(const nlohmann::json& args, Day today);     // see panelMailingCsv
-  // An outreach command of the seed's log on the panel's own log: the
-  // arguments with panelId in place of the seed, answered as the seed's are;
-  // rows checked against the panel's worklist.
-  using OutreachCommand = OutreachService::Reply (OutreachService::*)(const nlohmann::json&);
-  Reply outreach(const nlohmann::json& args, Day today, OutreachCommand command);
+  // The own outreach log of the panel the arguments' panelId names, with the
+  // panel's key (its name as the log's texts give it), its dates checked
+  // against the day and its rows against the panel's worklist; or why there
+  // is none. The service lives as long as the panel is not removed.
+  struct PanelOutreach {
+    OutreachService* service = nullptr;
+    outreach::PanelKey panel;
+    std::string error;
+  };
+  PanelOutreach outreachLog(const nlohmann::json& args, Day today);
 
   const PanelLibrary& library() const { return library_; }
 
@@ -92,7 +97,7 @@ class PanelService {
   PanelFile file(const nlohmann::json& args, Day today, Make make);
   std::shared_ptr<const OutreachService::RowIds> outreachRows(const std::string& id);
   // The service of the panel's log, its day the one of the call being answered.
-  OutreachService& outreachLog(const std::string& id, Day today);
+  OutreachService& panelLog(const std::string& id, Day today);
   // The steps of the panel's log read on the day; none when it has no log
   // yet. Read again only when the day or the log's files have changed.
   std::shared_ptr<const PanelSteps> steps(const std::string& id, Day today);

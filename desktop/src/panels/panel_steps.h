@@ -4,9 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "panels/library_panel.h"
+#include "tavrin/outreach/outreach_store.h"
 #include "tavrin/worklist/outreach_steps.h"
 #include "tavrin/worklist/step_handling.h"
 
@@ -17,10 +16,9 @@ struct PanelSteps {
   std::string unreadable;  // why the log could not be read; then no step is known
 };
 
-// The steps of the log's answer for the panel (OutreachService::forPanel's
-// {available, reason?, latest, current}) read on `today`, each with the
-// local day it was recorded.
-PanelSteps panelStepsOf(const nlohmann::json& forPanel, std::chrono::year_month_day today);
+// The steps the log gave for the panel read on `today`, each with the local
+// day it was recorded.
+PanelSteps panelStepsOf(const outreach::OutreachStore::PanelSteps& read, std::chrono::year_month_day today);
 
 // What the row's current step does to its gap (see stepHandling); none for a
 // row that is no gap.

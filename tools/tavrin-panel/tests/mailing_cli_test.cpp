@@ -69,10 +69,13 @@ TEST(MailingCliTest, ReadsTheLatestStepsFromTheOutreachLog) {
   const std::string log = (folder / "outreach.sqlite").string();
   {
     auto store = outreach::OutreachStore::open(log, outreach::OutreachStore::Access::readWrite);
-    const auto anyRow = [](std::uint32_t, std::string_view) { return true; };
+    const auto anyRow = [](const outreach::PanelKey&, std::string_view) { return true; };
     const outreach::Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "coordinator"};
-    ASSERT_TRUE(store.record({0, std::string(gaps[1]->id), "letter_sent", {}, ""}, stamp, anyRow).event);
-    ASSERT_TRUE(store.record({0, std::string(gaps[0]->id), "scheduled", "2027-01-15", ""}, stamp, anyRow).event);
+    ASSERT_TRUE(
+        store.record({outreach::seedPanel(0), std::string(gaps[1]->id), "letter_sent", {}, ""}, stamp, anyRow).event);
+    ASSERT_TRUE(
+        store.record({outreach::seedPanel(0), std::string(gaps[0]->id), "scheduled", "2027-01-15", ""}, stamp, anyRow)
+            .event);
   }
   const std::map<std::string_view, OutreachStep> steps{{gaps[1]->id, {"letter_sent", "", 1}},
                                                        {gaps[0]->id, {"scheduled", "2027-01-15", 2}}};
@@ -99,21 +102,21 @@ class MailingStepsCliTest : public ::testing::Test {
     folder = mkdtemp(pattern);
     log = (folder / "outreach.sqlite").string();
     auto store = outreach::OutreachStore::open(log, outreach::OutreachStore::Access::readWrite);
-    const auto anyRow = [](std::uint32_t, std::string_view) { return true; };
+    const auto anyRow = [](const outreach::PanelKey&, std::string_view) { return true; };
     const outreach::Stamp stamp{"2026-05-10T09:30:00.000Z", std::chrono::year{2026} / 5 / 10, "coordinator"};
     const outreach::NewOutreachEvent events[] = {
-        {0, gaps[0], "letter_sent", {}, ""},
-        {0, gaps[0], "scheduled", "2026-06-01", ""},
-        {0, gaps[0], "note", {}, "called to confirm"},
-        {0, gaps[1], "deferred", "2026-07-01", ""},
-        {0, gaps[2], "completed_elsewhere", "2026-05-01", ""},
-        {0, gaps[3], "scheduled", "2026-05-15", ""},
-        {0, gaps[3], "declined", {}, ""},  // voided below
-        {0, gaps[4], "contacted", {}, ""},
-        {5, gaps[4], "scheduled", "2026-06-01", ""},  // another seed's panel
+        {outreach::seedPanel(0), gaps[0], "letter_sent", {}, ""},
+        {outreach::seedPanel(0), gaps[0], "scheduled", "2026-06-01", ""},
+        {outreach::seedPanel(0), gaps[0], "note", {}, "called to confirm"},
+        {outreach::seedPanel(0), gaps[1], "deferred", "2026-07-01", ""},
+        {outreach::seedPanel(0), gaps[2], "completed_elsewhere", "2026-05-01", ""},
+        {outreach::seedPanel(0), gaps[3], "scheduled", "2026-05-15", ""},
+        {outreach::seedPanel(0), gaps[3], "declined", {}, ""},  // voided below
+        {outreach::seedPanel(0), gaps[4], "contacted", {}, ""},
+        {outreach::seedPanel(5), gaps[4], "scheduled", "2026-06-01", ""},  // another seed's panel
     };
     for (const auto& e : events) ASSERT_TRUE(store.record(e, stamp, anyRow).event);
-    ASSERT_TRUE(store.voidEvent(0, gaps[3], 7, "wrong row", stamp).event);
+    ASSERT_TRUE(store.voidEvent(outreach::seedPanel(0), gaps[3], 7, "wrong row", stamp).event);
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
 

@@ -41,18 +41,18 @@ class OutreachCliTest : public ::testing::Test {
     folder = mkdtemp(pattern);
     log = (folder / "outreach.sqlite").string();
     auto store = OutreachStore::open(log, OutreachStore::Access::readWrite);
-    const auto anyRow = [](std::uint32_t, std::string_view) { return true; };
+    const auto anyRow = [](const outreach::PanelKey&, std::string_view) { return true; };
     const outreach::NewOutreachEvent events[] = {
-        {0, "p-0009-BREAST", "contacted", {}, "no answer, \"call back\""},
-        {0, "p-0009-BREAST", "scheduled", "2027-01-15", ""},
-        {5, "p-0001-LUNG", "declined", {}, ""},
-        {0, "p-0009-BREAST", "declined", {}, ""},
+        {outreach::seedPanel(0), "p-0009-BREAST", "contacted", {}, "no answer, \"call back\""},
+        {outreach::seedPanel(0), "p-0009-BREAST", "scheduled", "2027-01-15", ""},
+        {outreach::seedPanel(5), "p-0001-LUNG", "declined", {}, ""},
+        {outreach::seedPanel(0), "p-0009-BREAST", "declined", {}, ""},
     };
     const outreach::Stamp stamp{"2026-12-15T09:30:00.000Z", std::chrono::year{2026} / 12 / 15, "coordinator"};
     for (const auto& e : events) ASSERT_TRUE(store.record(e, stamp, anyRow).event);
     // The last step was recorded on the wrong row: voided the next morning.
     const outreach::Stamp next{"2026-12-16T08:00:00.000Z", std::chrono::year{2026} / 12 / 16, "supervisor"};
-    ASSERT_TRUE(store.voidEvent(0, "p-0009-BREAST", 4, "wrong row, see p-0010", next).event);
+    ASSERT_TRUE(store.voidEvent(outreach::seedPanel(0), "p-0009-BREAST", 4, "wrong row, see p-0010", next).event);
   }
   static void TearDownTestSuite() { fs::remove_all(folder); }
   static inline fs::path folder;
@@ -134,8 +134,8 @@ TEST_F(OutreachCliTest, ShowsControlCharactersInATableAsEscapes) {
   ASSERT_EQ(sqlite3_open(written.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db,
-                     "INSERT INTO outreach_event (seed, row_id, kind, note, recorded_at) "
-                     "VALUES (0, 'p-0009-BREAST', 'note', ?1, '2026-12-15T09:30:00.000Z')",
+                     "INSERT INTO outreach_event (panel, row_id, kind, note, recorded_at) "
+                     "VALUES ('seed:0', 'p-0009-BREAST', 'note', ?1, '2026-12-15T09:30:00.000Z')",
                      -1, &insert, nullptr);
   sqlite3_bind_text(insert, 1, note.data(), static_cast<int>(note.size()), SQLITE_TRANSIENT);
   ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);

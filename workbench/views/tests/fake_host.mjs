@@ -21,8 +21,14 @@
 // panel_mailing_export answers. An imported panel's log is kept in the same
 // log as the seeds', under its id.
 
+import { readFileSync } from "node:fs";
+
+// The outreach kinds, date rules, text limits and texts the host checks by,
+// written from the one table of outreach kinds by scripts/make-outreach-kinds.py.
+const outreachRules = JSON.parse(readFileSync(new URL("./outreach_rules.json", import.meta.url), "utf8"));
+
 export function installFakeHost(page, options = {}) {
-  return page.addInitScript(fakeHost, options);
+  return page.addInitScript(fakeHost, { ...options, outreachRules });
 }
 
 // The calls the page made, as {cmd, args}, oldest first.
@@ -60,6 +66,7 @@ function fakeHost({
   importedPopulations = {},
   importedChoiceCounts = [],
   mailingAnswer = { saved: false, patients: 0, rowIds: [] },
+  outreachRules: rules,
 }) {
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
@@ -74,20 +81,12 @@ function fakeHost({
   let importCount = 0;
   window.__fakeHost = { calls, log, saved };
 
-  const kinds = ["contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note"];
-  const datedKinds = {
-    scheduled: {
-      missing: "A scheduled step needs the appointment date.",
-      wrong: (d) => d < hostToday && "The appointment date must be today or later.",
-    },
-    deferred: {
-      missing: "A deferral needs the date it lasts until.",
-      wrong: (d) => d <= hostToday && "The deferral must end after today.",
-    },
-    completed_elsewhere: {
-      missing: "A completion elsewhere needs the date it was completed.",
-      wrong: (d) => d > hostToday && "The completion date must be today or earlier.",
-    },
+  const kinds = rules.kinds;
+  // Whether a date (YYYY-MM-DD, so compared as text) lies on the side of today its kind's rule asks.
+  const withinBound = {
+    todayOrLater: (d) => d >= hostToday,
+    afterToday: (d) => d > hostToday,
+    todayOrEarlier: (d) => d <= hostToday,
   };
   const onCalendar = (text) => {
     const [y, m, d] = text.split("-").map(Number);
@@ -95,19 +94,19 @@ function fakeHost({
     return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
   };
   const dateProblem = (kind, date) => {
-    const rules = datedKinds[kind];
-    if (!rules) return date == null ? null : "Only scheduled, deferred and completed-elsewhere steps take a date.";
-    if (date == null || date === "") return rules.missing;
-    if (!/^\d{4}-\d{2}-\d{2}$/.test(date)) return "Write the date as YYYY-MM-DD.";
-    if (!onCalendar(date)) return `There is no date ${date}.`;
-    return rules.wrong(date) || null;
+    const dated = rules.dated[kind];
+    if (!dated) return date == null ? null : rules.texts.undatedKind;
+    if (date == null || date === "") return dated.missing;
+    if (!/^\d{4}-\d{2}-\d{2}$/.test(date)) return rules.texts.dateFormat;
+    if (!onCalendar(date)) return rules.texts.noSuchDate.replace("{date}", date);
+    return withinBound[dated.bound](date) ? null : dated.outside;
   };
-  // Characters are code points, as the host counts them.
+  // Characters are code points, as the host counts them; the controls refused
+  // are the host's: every C0 control but tab and line feed, DEL and C1.
+  const refusedControl = new RegExp(rules.refusedControls);
   const textProblem = (text, what) => {
-    if ([...text].length > 1000) return `The ${what} must be at most 1,000 characters.`;
-    if (/[\u0000-\u0008\u000b-\u001f\u007f]/.test(text)) {
-      return `The ${what} must not contain control characters other than tab and line break.`;
-    }
+    if ([...text].length > rules.longestText) return rules.texts.tooLong.replace("{what}", what);
+    if (refusedControl.test(text)) return rules.texts.controls.replace("{what}", what);
     return null;
   };
   const copy = (e) => JSON.parse(JSON.stringify(e));
@@ -130,7 +129,7 @@ function fakeHost({
     outreach_record_rows({ seed, rowIds, kind, date, note = "" }) {
       if (!Array.isArray(rowIds) || rowIds.length === 0) throw "Give the rows to record the step for.";
       if (new Set(rowIds).size !== rowIds.length) throw "A row is given twice.";
-      if (!kinds.includes(kind)) throw "unknown outreach kind";
+      if (!kinds.includes(kind)) throw rules.texts.unknownKind;
       const problem = dateProblem(kind, date) ?? textProblem(note, "note");
       if (problem) throw problem;
       const recordedAt = new Date().toISOString();
@@ -157,7 +156,7 @@ function fakeHost({
     },
     outreach_record({ seed, rowId, kind, date, note = "" }) {
       if (!kinds.includes(kind)) {
-        throw "unknown outreach kind; one of contacted, letter_sent, scheduled, declined, deferred, completed_elsewhere, note";
+        throw rules.texts.unknownKind;
       }
       const problem = dateProblem(kind, date) ?? textProblem(note, "note");
       if (problem) throw problem;
@@ -176,7 +175,7 @@ function fakeHost({
       return copy(event);
     },
     outreach_void({ seed, rowId, eventId, reason = "" }) {
-      if (reason.trim() === "") throw "Give the reason for voiding the entry.";
+      if (reason.trim() === "") throw rules.texts.noReason;
       const problem = textProblem(reason, "reason");
       if (problem) throw problem;
       const event = log.find((e) => e.id === eventId && e.seed === seed && e.rowId === rowId);

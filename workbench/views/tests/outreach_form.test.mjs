@@ -95,6 +95,13 @@ describe("the host's answers in words next to their field", () => {
       says: "The note must not contain control characters other than tab and line break.",
       field: "note",
     },
+    // A C1 control (next line), refused as the host refuses it.
+    {
+      kind: "note",
+      note: "next\u0085line",
+      says: "The note must not contain control characters other than tab and line break.",
+      field: "note",
+    },
   ];
 
   test("every refusal, then a step that passes", async () => {

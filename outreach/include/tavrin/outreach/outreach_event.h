@@ -6,23 +6,19 @@
 #include <string>
 #include <string_view>
 
-#include "tavrin/base/limits.h"
+#include "tavrin/outreach/panel_key.h"
 
 namespace tavrin::outreach {
 
-// The kinds of outreach step a coordinator records against a row, as stored.
-inline constexpr std::string_view outreachKinds[] = {
-    "contacted", "letter_sent", "scheduled", "declined", "deferred", "completed_elsewhere", "note",
-};
+// The kinds of outreach step a coordinator records against a row, which of
+// them take a date and on which side of today (outreachKindRules), and the
+// longest note and reason for a void (longestOutreachText) are those of the
+// registry's generated table.
 
 // Kinds that take a date, and need it: the appointment (today or later), the
 // end of the deferral (after today), the completion elsewhere (today or
 // earlier). Every other kind takes none.
 bool kindTakesDate(std::string_view kind);
-
-// Longest note and longest reason for a void kept, in Unicode code points.
-inline constexpr std::size_t longestNote = limits::outreachNoteCodePoints;
-inline constexpr std::size_t longestReason = limits::outreachNoteCodePoints;
 
 // How an event was voided: a correction appended to the log; the event
 // itself stays as recorded.
@@ -37,7 +33,7 @@ struct OutreachVoid {
 // state is its latest event that is not voided.
 struct OutreachEvent {
   std::int64_t id = 0;  // order of recording
-  std::uint32_t seed = 0;
+  PanelKey panel;
   std::string rowId;
   std::string kind;
   std::optional<std::string> date;  // year-month-day
@@ -49,15 +45,22 @@ struct OutreachEvent {
 
 // An event as asked for, before it is checked.
 struct NewOutreachEvent {
-  double seed = 0;
+  PanelKey panel;
   std::string rowId;
   std::string kind;
   std::optional<std::string> date;
   std::string note;
 };
 
-// Whether a seed's panel has a row of that id.
-using RowExists = std::function<bool(std::uint32_t seed, std::string_view rowId)>;
+// A step as asked for without its row: what several rows are given at once.
+struct OutreachStep {
+  std::string kind;
+  std::optional<std::string> date;
+  std::string note;
+};
+
+// Whether a panel has a row of that id.
+using RowExists = std::function<bool(const PanelKey& panel, std::string_view rowId)>;
 
 // The reason an event cannot be recorded on the local calendar day `today`,
 // or nothing when it can.

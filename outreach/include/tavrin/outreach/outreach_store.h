@@ -15,7 +15,7 @@ struct sqlite3;
 namespace tavrin::outreach {
 
 // The schema version this program writes; older files are migrated on open.
-inline constexpr int outreachSchemaVersion = 2;
+inline constexpr int outreachSchemaVersion = 3;
 
 // When, on which local calendar day and by whom an entry is written; the
 // caller reads them from the machine.
@@ -29,12 +29,17 @@ struct Stamp {
 // their voids. Opening never fails outright: a path or file that cannot serve
 // as the log (not a regular file, locked, read-only, damaged, from a newer
 // version, another program's database) leaves the store unavailable with the
-// reason, and the file untouched.
+// reason, and the file untouched. Every entry names its panel: the synthetic
+// panels share one log, and each imported panel keeps a log of its own.
 class OutreachStore {
  public:
   enum class Access { readWrite, readOnly };
 
-  static OutreachStore open(const std::filesystem::path& path, Access access);
+  // `owner`: the imported panel whose own log the file is, whose entries a
+  // file of schema version 1 or 2 stored as seed 0; none for the synthetic
+  // panels' log, whose older entries keep their seeds.
+  static OutreachStore open(const std::filesystem::path& path, Access access,
+                            const std::optional<PanelKey>& owner = std::nullopt);
   OutreachStore(OutreachStore&&) noexcept;
   OutreachStore& operator=(OutreachStore&&) noexcept;
   ~OutreachStore();
@@ -60,7 +65,7 @@ class OutreachStore {
   };
   RecordedMany recordMany(std::span<const NewOutreachEvent> events, const Stamp& stamp, const RowExists& rowExists);
   // Appends the void of a row's event; the event itself stays as recorded.
-  Recorded voidEvent(std::uint32_t seed, std::string_view rowId, std::int64_t eventId, std::string_view reason,
+  Recorded voidEvent(const PanelKey& panel, std::string_view rowId, std::int64_t eventId, std::string_view reason,
                      const Stamp& stamp);
 
   // Events read from the log, each with its void if it has one. A log that
@@ -71,9 +76,9 @@ class OutreachStore {
     std::string error;  // empty when every event was read
   };
   // A row's events, newest first, voided ones included.
-  Read eventsForRow(std::uint32_t seed, std::string_view rowId) const;
+  Read eventsForRow(const PanelKey& panel, std::string_view rowId) const;
   // The latest event that is not voided of every row of a panel that has one, in row id order.
-  Read latestForPanel(std::uint32_t seed) const;
+  Read latestForPanel(const PanelKey& panel) const;
   // Each row of a panel with a standing event: its latest one, and its latest
   // one that is not a note (a note leaves the row's step as it was), each in
   // row id order. Read in one query, so both come from the same state of the log.
@@ -82,9 +87,9 @@ class OutreachStore {
     std::vector<OutreachEvent> current;
     std::string error;  // empty when every event was read
   };
-  PanelSteps stepsForPanel(std::uint32_t seed) const;
-  // Every event, or those of one seed, in the order recorded.
-  Read events(std::optional<std::uint32_t> seed = std::nullopt) const;
+  PanelSteps stepsForPanel(const PanelKey& panel) const;
+  // Every event, or those of one panel, in the order recorded.
+  Read events(const std::optional<PanelKey>& panel = std::nullopt) const;
 
  private:
   OutreachStore() = default;

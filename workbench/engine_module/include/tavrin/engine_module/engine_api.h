@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tavrin/base/limits.h"
+#include "tavrin/registry/limits.h"
 
 // The narrow C interface through which the workbench document drives the
 // engine (compiled to WebAssembly). Texts cross as UTF-8: the caller writes

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tavrin/registry/outreach_kinds.h"
+
 namespace tavrin::limits {
 
 // --- Outside input: a clinic's export -------------------------------------
@@ -40,8 +42,9 @@ inline constexpr std::size_t panelPageRows = 1000;
 // --- Outreach -------------------------------------------------------------------
 
 // A note or a void's reason, in code points: a paragraph, not a document; a
-// log of years stays small.
-inline constexpr std::size_t outreachNoteCodePoints = 1000;
+// log of years stays small. Defined with the outreach kinds, whose data also
+// makes the page's copy and the log's SQL checks.
+inline constexpr std::size_t outreachNoteCodePoints = longestOutreachText;
 
 // --- The page and the host's bridge -----------------------------------------
 
