@@ -46,17 +46,17 @@ std::optional<Loaded> load(const CliCommand& c, std::ostream& err) {
 Json rowJson(const RowFields& f) {
   return Json{{"id", f.id},
               {"patientId", f.patientId},
-              {"name", f.name},
+              {"patientName", f.name},
               {"mrn", f.mrn},
               {"age", f.age},
               {"sex", f.sex},
-              {"site", f.site},
+              {"siteCode", f.site},
               {"status", f.status},
               {"lastEvidenceOn", f.lastEvidenceOn.empty() ? Json(nullptr) : Json(f.lastEvidenceOn)},
               {"dueBy", f.dueBy.empty() ? Json(nullptr) : Json(f.dueBy)},
               {"daysOverdue", f.daysOverdue},
-              {"priority", f.priority},
-              {"reason", f.reason},
+              {"priorityScore", f.priority},
+              {"riskContext", f.reason},
               {"evidence", f.evidence.empty() ? Json(nullptr) : Json(f.evidence)}};
 }
 
