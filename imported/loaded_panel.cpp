@@ -25,12 +25,12 @@ std::shared_ptr<const PopulationMembers> LoadedPanel::populationMembers(measures
   return populations.members(measure, period, record(), imported.valueSets);
 }
 
-PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf) {
+PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf, const std::string& valueSetsFile) {
   auto loaded = std::make_shared<LoadedPanel>();
   loaded->id = std::move(id);
   loaded->asOf = asOf;
   std::string error;
-  std::optional<ImportedPanel> opened = openImportedPanel(storePath, "", error);
+  std::optional<ImportedPanel> opened = openImportedPanel(storePath, valueSetsFile, error);
   if (!opened) return {nullptr, std::move(error)};
   loaded->imported = std::move(*opened);
 

@@ -9,6 +9,7 @@
 #include "panel_json.h"
 #include "tavrin/base/calendar_day.h"
 #include "tavrin/imported/imported_panel.h"
+#include "tavrin/imported/loaded_panel.h"
 #include "tavrin/imported/queue_csv.h"
 #include "tavrin/imported/row_choice.h"
 #include "tavrin/imported/row_details.h"
@@ -26,21 +27,21 @@ namespace {
 using imported::RowFields;
 using measures::GapRow;
 
-struct Loaded {
-  imported::ImportedPanel imported;
-  std::int32_t asOf = 0;
-};
+std::int32_t asOfDay(const CliCommand& c) { return c.asOf.empty() ? today() : dayNumberOf(*parseDay(c.asOf)); }
 
-std::optional<Loaded> load(const CliCommand& c, std::ostream& err) {
+// The panel's store read for a roster or one row, whose worklist is not needed whole.
+std::optional<imported::ImportedPanel> open(const CliCommand& c, std::ostream& err) {
   std::string error;
   auto panel = imported::openImportedPanel(c.panelDb, c.valueSetsFile, error);
-  if (!panel) {
-    err << "tavrin-panel: " << error << '\n';
-    return std::nullopt;
-  }
-  Loaded loaded{std::move(*panel), 0};
-  loaded.asOf = c.asOf.empty() ? today() : dayNumberOf(*parseDay(c.asOf));
-  return loaded;
+  if (!panel) err << "tavrin-panel: " << error << '\n';
+  return panel;
+}
+
+// The panel as the window holds it: its worklist as of --as-of (else today).
+std::shared_ptr<const imported::LoadedPanel> load(const CliCommand& c, std::ostream& err) {
+  imported::PanelLoad load = imported::loadPanel(c.panelDb, c.panelDb, asOfDay(c), c.valueSetsFile);
+  if (!load.panel) err << "tavrin-panel: " << load.error << '\n';
+  return std::move(load.panel);
 }
 
 Json rowJson(const RowFields& f) {
@@ -66,8 +67,8 @@ int writeImportedQueue(const CliCommand& c, std::ostream& out, std::ostream& err
   auto loaded = load(c, err);
   if (!loaded) return 1;
   const record::RecordPanel& panel = loaded->imported.panel;
-  const std::vector<GapRow> rows = measures::worklistRows(panel, loaded->imported.valueSets, loaded->asOf);
-  const std::vector<const GapRow*> chosen = imported::chosenRows(panel, rows, {c.search, c.status, c.site});
+  const std::vector<const GapRow*> chosen =
+      imported::chosenRows(panel, loaded->rows, {c.search, c.status, c.site}, &*loaded->search);
   const std::size_t cap = c.limit.value_or(c.format == OutputFormat::table ? 200 : chosen.size());
   const std::size_t count = std::min(cap, chosen.size());
 
@@ -105,16 +106,17 @@ int writeImportedQueue(const CliCommand& c, std::ostream& out, std::ostream& err
 }
 
 int writeImportedRoster(const CliCommand& c, std::ostream& out, std::ostream& err) {
-  auto loaded = load(c, err);
-  if (!loaded) return 1;
-  const record::RecordPanel& panel = loaded->imported.panel;
+  const auto opened = open(c, err);
+  if (!opened) return 1;
+  const record::RecordPanel& panel = opened->panel;
+  const std::int32_t asOf = asOfDay(c);
   std::vector<const record::PatientRecord*> order;
   for (const auto& p : panel.patients) order.push_back(&p);
   std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
     return nameLess(imported::displayName(*a), imported::displayName(*b));
   });
   const auto ageOf = [&](const record::PatientRecord& p) -> std::string {
-    const auto age = imported::ageAt(p.birthDate, loaded->asOf);
+    const auto age = imported::ageAt(p.birthDate, asOf);
     return age ? std::to_string(*age) : "";
   };
   if (c.format == OutputFormat::json) {
@@ -144,15 +146,16 @@ int writeImportedRoster(const CliCommand& c, std::ostream& out, std::ostream& er
 }
 
 int writeImportedRow(const CliCommand& c, std::ostream& out, std::ostream& err) {
-  auto loaded = load(c, err);
-  if (!loaded) return 1;
-  const record::RecordPanel& panel = loaded->imported.panel;
-  const std::optional<GapRow> found = imported::findGapRow(panel, c.rowId, loaded->imported.valueSets, loaded->asOf);
+  const auto opened = open(c, err);
+  if (!opened) return 1;
+  const record::RecordPanel& panel = opened->panel;
+  const std::int32_t asOf = asOfDay(c);
+  const std::optional<GapRow> found = imported::findGapRow(panel, c.rowId, opened->valueSets, asOf);
   if (!found) {
     err << "tavrin-panel: no row '" << c.rowId << "' in the imported panel\n";
     return 1;
   }
-  const std::vector<imported::RowDetail> details = imported::rowDetails(panel, *found, loaded->asOf);
+  const std::vector<imported::RowDetail> details = imported::rowDetails(panel, *found, asOf);
   if (c.format == OutputFormat::json) {
     Json array = Json::array();
     for (const imported::RowDetail& d : details)

@@ -61,7 +61,10 @@ struct PanelLoad {
 };
 
 // Reads the panel store at `storePath` with the facts the measures read and
-// computes its worklist as of `asOf`; `id` is what the panel is known by.
-PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf);
+// computes its worklist as of `asOf`; `id` is what the panel is known by. A
+// FHIR ValueSet file given takes the place of the project's own value sets
+// where it has them (see openImportedPanel).
+PanelLoad loadPanel(const std::string& storePath, std::string id, std::int32_t asOf,
+                    const std::string& valueSetsFile = "");
 
 }  // namespace tavrin::imported
