@@ -135,14 +135,15 @@ bool hasSchemaOf(sqlite3* db, int version, int& code) {
 
 int migrate(sqlite3* db, int from, const std::optional<PanelKey>& owner) {
   const std::optional<std::string> ownerKey = owner ? std::optional(storedKey(*owner)) : std::nullopt;
-  for (; from < outreachSchemaVersion; ++from) {
-    std::string step = "BEGIN IMMEDIATE;\n";
-    step += migrations[static_cast<std::size_t>(from)];
-    step += "PRAGMA user_version = " + std::to_string(from + 1) + ";\nCOMMIT;";
-    if (const int code = execBound(db, step, ":owner", ownerKey); code != SQLITE_OK) {
-      exec(db, "ROLLBACK");
-      return code;
-    }
+  if (from >= outreachSchemaVersion) return SQLITE_OK;
+  // Every step in one transaction: a log is of its old version or of this
+  // one, never of one in between, whenever the program is stopped.
+  std::string steps = "BEGIN IMMEDIATE;\n";
+  for (; from < outreachSchemaVersion; ++from) steps += migrations[static_cast<std::size_t>(from)];
+  steps += "PRAGMA user_version = " + std::to_string(outreachSchemaVersion) + ";\nCOMMIT;";
+  if (const int code = execBound(db, steps, ":owner", ownerKey); code != SQLITE_OK) {
+    exec(db, "ROLLBACK");
+    return code;
   }
   return SQLITE_OK;
 }

@@ -15,9 +15,9 @@ namespace tavrin::outreach {
 // `code` when the schema cannot be read.
 bool hasSchemaOf(sqlite3* db, int version, int& code);
 
-// Takes the file from `from` to the current version, one transaction per
-// step, with foreign keys off; returns SQLITE_OK or the code of the failed
-// step, which is rolled back. `owner` is the panel whose own log the file is
+// Takes the file from `from` to the current version in one transaction, with
+// foreign keys off; returns SQLITE_OK or the code of the failed step, and
+// then the file keeps its old version. `owner` is the panel whose own log the file is
 // (its older entries were stored as seed 0); none for the synthetic panels'
 // log, whose older entries keep their seeds' panels.
 int migrate(sqlite3* db, int from, const std::optional<PanelKey>& owner);

@@ -247,8 +247,10 @@ TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
   ASSERT_TRUE(all.ok) << all.value;
   EXPECT_EQ(all.value["recorded"], panelRows.size());
   EXPECT_EQ(count(), panelRows.size());
-  // A few tens of milliseconds here; a write per row would take seconds.
-  EXPECT_LT(took.count(), 2000);
+  // A few tens of milliseconds in a release build, near two seconds under the
+  // sanitizers on a busy machine; a synced write per row would take many
+  // seconds either way.
+  EXPECT_LT(took.count(), 5000);
 }
 
 // Voiding appends a correction: the step stays in the row's history with its

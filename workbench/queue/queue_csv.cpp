@@ -10,7 +10,7 @@ namespace tavrin {
 void writeQueueCsv(std::span<const QueueRow* const> rows, std::string& out) {
   std::vector<WorklistRow> worklist;
   worklist.reserve(rows.size());
-  for (const QueueRow* row : rows) worklist.push_back(worklistRow(*row));
+  for (const QueueRow* row : rows) worklist.push_back(worklistRow(*row, RiskContext::composed));
   writeWorklistCsv(worklist, out);
 }
 

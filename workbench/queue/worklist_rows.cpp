@@ -7,7 +7,7 @@
 
 namespace tavrin {
 
-WorklistRow worklistRow(const QueueRow& row) {
+WorklistRow worklistRow(const QueueRow& row, RiskContext riskContext) {
   WorklistRow w;
   w.patient = static_cast<std::uint32_t>(row.patientIndex);
   w.id = row.id;
@@ -18,7 +18,7 @@ WorklistRow worklistRow(const QueueRow& row) {
   w.siteCode = row.siteCode();
   w.siteLabel = row.siteLabel();
   w.status = row.status;
-  w.riskContext = row.riskContext();
+  if (riskContext == RiskContext::composed) w.riskContext = row.riskContext();
   w.priorityScore = int{row.priorityScore};
   w.dueBy = row.dueBy.text().value_or("");
   w.clinician = row.pcpName();
@@ -42,7 +42,7 @@ void writeMailingCsv(std::span<const QueueRow* const> rows, std::chrono::year_mo
     auto found = named.find(row->patientIndex);
     if (found == named.end())
       found = named.emplace(row->patientIndex, synthesizePatientWithoutChart(row->patientIndex, row->seed)).first;
-    WorklistRow& w = gaps.emplace_back(worklistRow(*row));
+    WorklistRow& w = gaps.emplace_back(worklistRow(*row, RiskContext::leftOut));
     w.familyName = found->second.familyName;
     w.givenName = found->second.givenName;
   }

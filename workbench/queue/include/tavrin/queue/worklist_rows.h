@@ -13,8 +13,11 @@
 namespace tavrin {
 
 // The row with the patient's family and given names left empty: only the
-// mailing file reads them, and it synthesises each patient once.
-WorklistRow worklistRow(const QueueRow& row);
+// mailing file reads them, and it synthesises each patient once. The risk
+// context is composed (and kept by the row) only when asked for: the mailing
+// file has no such column.
+enum class RiskContext : bool { leftOut, composed };
+WorklistRow worklistRow(const QueueRow& row, RiskContext riskContext);
 
 // What the row's current step does to its gap (see rowHandling).
 inline GapHandling rowHandling(const QueueRow& row, const OutreachSteps& steps) {
