@@ -1,6 +1,6 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { Patient, ShownRow } from "./engine";
+import type { Patient } from "./shownRow";
 import { formatCount } from "./format";
 import { ImportedRowDetails } from "./ImportedRowDetails";
 import { useUnsavedNote } from "./unsavedNote";
@@ -8,7 +8,7 @@ import { MeasuresView, populationWords, type ShownPopulation } from "./MeasuresV
 import { PatientView } from "./PatientView";
 import { RosterTable, rosterCountLine } from "./RosterTable";
 import { useMailingExport, type MailingSource } from "./MailingExport";
-import { hostErrorText, outreachForPanel, recordOutreachRows, type OutreachEvent } from "./outreach";
+import { hostErrorText, outreachForPanel, recordOutreachRows } from "./outreach";
 import {
   exportMailing,
   exportQueueCsv,
@@ -18,7 +18,8 @@ import {
   panelRow,
   panelRows,
   type ImportedPatient,
-  type ImportedRow,
+  patientOf,
+  shownRowOf,
   type ImportedRowDetails as Details,
   type ImportedChoice,
   type ImportedRows,
@@ -36,30 +37,6 @@ const rosterFirst = 300;
 const rosterMore = 200;
 
 const capitalized = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
-
-// A row of the host's answer as the work queue draws it, with its latest
-// outreach step; an age the record cannot tell is -1.
-const shownRowOf = (row: ImportedRow, latest?: OutreachEvent): ShownRow => ({
-  id: row.id,
-  patientName: row.patientName,
-  mrn: row.mrn,
-  age: row.age ?? -1,
-  sex: row.sex,
-  siteCode: row.siteCode,
-  siteLabel: row.siteLabel,
-  status: row.status,
-  riskContext: row.riskContext,
-  priorityScore: row.priorityScore,
-  dueBy: row.dueBy,
-  lastEvidenceOn: row.lastEvidenceOn,
-  daysOverdue: String(row.daysOverdue ?? ""),
-  pcp: row.pcp,
-  department: row.department,
-  latestStep: latest?.kind ?? "",
-  latestStepDate: latest?.date ?? "",
-  handling: row.handling ?? "",
-  handlingDate: row.handlingDate ?? "",
-});
 
 // Asks the host each time the inputs change; an answer to an older question
 // is dropped. The question goes out as soon as the change is rendered, not
@@ -201,30 +178,7 @@ export function ImportedWorkbench({
   const patientShown = useMemo((): Patient | null => {
     const found = patient.answer;
     if (!found || found.patientId !== patientId) return null;
-    return {
-      patientId: found.patientId,
-      name: found.name,
-      mrn: found.mrn,
-      age: found.age ?? -1,
-      sex: found.sex,
-      dept: found.dept,
-      pcp: found.pcp,
-      rows: found.rows.map((row) => {
-        const latest = outreach.answer?.latest.get(row.id);
-        return {
-          id: row.id,
-          siteCode: row.siteCode,
-          siteLabel: row.siteLabel,
-          status: row.status,
-          dueBy: row.dueBy || null,
-          lastEvidenceOn: row.lastEvidenceOn || null,
-          latestStep: latest?.kind ?? "",
-          latestStepDate: latest?.date ?? "",
-          handling: row.handling ?? "",
-          handlingDate: row.handlingDate ?? "",
-        };
-      }),
-    };
+    return patientOf(found, (rowId) => outreach.answer?.latest.get(rowId));
   }, [patient.answer, patientId, outreach.answer]);
   // Every way of leaving the row (another row, closing, the patient view, another view) asks first
   // about an unsaved note.
@@ -410,8 +364,8 @@ export function ImportedWorkbench({
               selectedId={selectedId}
               onOpen={openRow}
               onOpenPatient={(rowId) => {
-                const row = rows.answer?.rows.find((r) => r.id === rowId);
-                if (row) openPatient(row.patientId, `tr[data-row-id="${CSS.escape(rowId)}"]`);
+                const row = shown.find((r) => r.id === rowId);
+                if (row?.patientId) openPatient(row.patientId, `tr[data-row-id="${CSS.escape(rowId)}"]`);
               }}
               sort={sort}
               onSort={choose(setSort)}

@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef } from "preact/hooks";
-import type { Patient } from "./engine";
+import { ageSexText, type Patient } from "./shownRow";
 import { outreachLine, siteCell, statusCell } from "./rowCells";
 import { TableHead } from "./TableHead";
 
@@ -14,7 +14,7 @@ export interface PatientViewProps {
   statusLabel: (status: string) => string;
 }
 
-// One patient: who they are (an age the record cannot tell is below 0), their
+// One patient: who they are (an age the record cannot tell is null), their
 // clinician, and every one of their rows in the work queue's order. A row
 // opens its details as in the queue; the first row takes the focus when the
 // view opens.
@@ -48,7 +48,7 @@ export function PatientView({ patient, backLabel, onClose, onOpen, selectedId, s
   return (
     <div class="patient-view">
       <h1 class="view-title">{patient.name}</h1>
-      <p class="count-line">{`MRN ${patient.mrn} · ${patient.age >= 0 ? patient.age : "—"}${patient.sex}`}</p>
+      <p class="count-line">{`MRN ${patient.mrn} · ${ageSexText(patient.age, patient.sex)}`}</p>
       <p class="count-line patient-clinician">{`Primary care: ${patient.pcp} · ${patient.dept}`}</p>
       <div class="card">
         <table class="table patient-table" role="table" aria-label={`Screening rows of ${patient.name}`}>

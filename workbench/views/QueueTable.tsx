@@ -1,6 +1,6 @@
 import { Component, type ComponentChildren } from "preact";
 import { useMemo, useRef, useState } from "preact/hooks";
-import type { ShownRow } from "./engine";
+import { ageSexText, type ShownRow } from "./shownRow";
 import { queueBaseColumns, type ExtraColumn } from "./queueColumns";
 import { outreachLine, siteCell, statusCell } from "./rowCells";
 import { formatCount } from "./format";
@@ -194,7 +194,7 @@ class QueueTableRow extends Component<QueueTableRowProps> {
       >
         <td role="cell">
           <div class="cell-strong patient-name">{row.patientName}</div>
-          <div class="cell-detail">{`${row.mrn} · ${row.age >= 0 ? row.age : "—"}${row.sex}`}</div>
+          <div class="cell-detail">{`${row.mrn} · ${ageSexText(row.age, row.sex)}`}</div>
         </td>
         {siteCell(row.siteLabel, row.siteCode)}
         {statusCell(row.status, statusLabel, outreachLine(row))}

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
-import type { ChoiceCount, SiteCount, StatusCount } from "./engine";
+import type { ChoiceCount, SiteCount, StatusCount } from "./shownRow";
 import { formatCount } from "./format";
 import { queueExtraColumns, type ExtraColumn } from "./queueColumns";
 import { countLabel } from "./status";

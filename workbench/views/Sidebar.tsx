@@ -1,4 +1,4 @@
-import type { StatusCount } from "./engine";
+import type { StatusCount } from "./shownRow";
 import { BrandBlock } from "./BrandBlock";
 import { NavButton } from "./NavButton";
 

@@ -1,6 +1,6 @@
 import type { ComponentChildren, RefObject } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { StatusCount } from "./engine";
+import type { StatusCount } from "./shownRow";
 import { engine } from "./engine";
 import { Sidebar, type View } from "./Sidebar";
 

@@ -2,37 +2,13 @@
 // call is synchronous; texts cross as UTF-8 with U+001E between records and
 // U+001F between fields.
 
-export interface StatusCount {
-  status: string;
-  count: number;
-}
-
-export interface ShownRow {
-  id: string;
-  patientName: string;
-  mrn: string;
-  age: number;
-  sex: string;
-  siteCode: string;
-  siteLabel: string;
-  status: string;
-  riskContext: string;
-  priorityScore: number;
-  // The columns beyond the queue's first five; "" where the row has no value.
-  dueBy: string;
-  lastEvidenceOn: string;
-  daysOverdue: string; // days past the due date as of the panel's date, decimal
-  pcp: string;
-  department: string;
-  latestStep: string; // the latest outreach step's kind
-  latestStepDate: string;
-  handling: string; // what handles the gap: scheduled, deferred, completed_elsewhere, or appointment_passed
-  handlingDate: string;
-}
+import type { ChoiceCount, Patient, ShownRow, ShownRows, SiteCount, StatusCount } from "./shownRow";
 
 // The fields the views read of a shown row. The engine names its fields once;
-// at load they are checked against these, and rows are read by name.
-const shownRowKinds: { [K in keyof ShownRow]: ShownRow[K] extends number ? "integer" : "text" } = {
+// at load they are checked against these, and rows are read by name. It
+// hands over no patient id: it opens a patient by the row's id.
+type EngineRowField = Exclude<keyof ShownRow, "patientId">;
+const shownRowKinds: { [K in EngineRowField]: ShownRow[K] extends string ? "text" : "integer" } = {
   id: "text",
   patientName: "text",
   mrn: "text",
@@ -54,11 +30,6 @@ const shownRowKinds: { [K in keyof ShownRow]: ShownRow[K] extends number ? "inte
   handlingDate: "text",
 };
 
-export interface ShownRows {
-  total: number; // every selected row, also those beyond the handed-over ones
-  rows: ShownRow[];
-}
-
 export interface RosterEntry {
   patientId: string;
   name: string;
@@ -66,33 +37,6 @@ export interface RosterEntry {
   age: number;
   dept: string;
   pcp: string;
-}
-
-// One patient and every row of the patient, in the work queue's order for
-// every status. Dates are null where the row has none.
-export interface PatientRow {
-  id: string;
-  siteCode: string;
-  siteLabel: string;
-  status: string;
-  dueBy: string | null;
-  lastEvidenceOn: string | null;
-  // As the queue's rows have them: "" where the row has none.
-  latestStep: string;
-  latestStepDate: string;
-  handling: string;
-  handlingDate: string;
-}
-
-export interface Patient {
-  patientId: string;
-  name: string;
-  mrn: string;
-  age: number;
-  sex: string;
-  dept: string;
-  pcp: string;
-  rows: PatientRow[];
 }
 
 // One value of a row's full record: its group, its place in a list group
@@ -111,19 +55,6 @@ export interface OutreachStep {
   date: string | null;
   eventId: number;
   recordedOn: string; // the local day it was recorded, YYYY-MM-DD; "" when not known
-}
-
-// How many rows a choice of the outreach steps holds.
-export interface ChoiceCount {
-  choice: string;
-  count: number;
-}
-
-export interface SiteCount {
-  siteCode: string;
-  siteLabel: string;
-  rows: number;
-  actionable: number;
 }
 
 // A panel the page holds. The engine keeps it alive until `close`, even when
@@ -240,7 +171,7 @@ function shownRowReader([names = [], kinds = []]: string[][]): (record: string[]
     throw new Error(`the engine module's shown-row fields (${given}) are not the views' (${expected})`);
   const fields = names.map((name, at) => ({ name, at, integer: kinds[at] === "integer" }));
   return (record) => {
-    const row: Record<string, string | number> = {};
+    const row: Record<string, string | number | null> = { patientId: null };
     for (const f of fields) row[f.name] = f.integer ? Number(record[f.at]) : record[f.at];
     return row as unknown as ShownRow;
   };

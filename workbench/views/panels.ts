@@ -1,4 +1,5 @@
 import { formatCount, localDay } from "./format";
+import type { Patient, ShownRow } from "./shownRow";
 
 // A clinic's own panels, imported from a FHIR export by the desktop host and
 // kept in its data folder. The host owns the files: the page asks it to open
@@ -99,8 +100,9 @@ export function panelLabel(panel: PanelEntry): string {
   return `${panel.name} · imported ${day} · ${formatCount(patients)} ${patients === 1 ? "patient" : "patients"}`;
 }
 
-// One row of an imported panel's work queue, as the host answers it.
-export interface ImportedRow {
+// One row of an imported panel's work queue, as the host answers it; the
+// views read it as a shown row (`shownRowOf`).
+interface ImportedRow {
   id: string;
   patientId: string;
   patientName: string;
@@ -161,6 +163,60 @@ function choiceArgs(panelId: string, choice: ImportedChoice): Record<string, unk
 export async function panelRows(panelId: string, choice: ImportedChoice & { limit: number }): Promise<ImportedRows> {
   return (await host()!.invoke("panel_rows", { ...choiceArgs(panelId, choice), limit: choice.limit })) as ImportedRows;
 }
+
+// The latest outreach step of a row, from the panel's log.
+type LatestStep = { kind: string; date: string | null } | undefined;
+
+// A row of the host's answer as the work queue draws it, with its latest
+// outreach step.
+export const shownRowOf = (row: ImportedRow, latest: LatestStep): ShownRow => ({
+  id: row.id,
+  patientId: row.patientId,
+  patientName: row.patientName,
+  mrn: row.mrn,
+  age: row.age,
+  sex: row.sex,
+  siteCode: row.siteCode,
+  siteLabel: row.siteLabel,
+  status: row.status,
+  riskContext: row.riskContext,
+  priorityScore: row.priorityScore,
+  dueBy: row.dueBy,
+  lastEvidenceOn: row.lastEvidenceOn,
+  daysOverdue: String(row.daysOverdue ?? ""),
+  pcp: row.pcp,
+  department: row.department,
+  latestStep: latest?.kind ?? "",
+  latestStepDate: latest?.date ?? "",
+  handling: row.handling ?? "",
+  handlingDate: row.handlingDate ?? "",
+});
+
+// The host's patient as the patient view draws it, each row with its latest step.
+export const patientOf = (found: ImportedPatientRows, latestOf: (rowId: string) => LatestStep): Patient => ({
+  patientId: found.patientId,
+  name: found.name,
+  mrn: found.mrn,
+  age: found.age,
+  sex: found.sex,
+  dept: found.dept,
+  pcp: found.pcp,
+  rows: found.rows.map((row) => {
+    const latest = latestOf(row.id);
+    return {
+      id: row.id,
+      siteCode: row.siteCode,
+      siteLabel: row.siteLabel,
+      status: row.status,
+      dueBy: row.dueBy || null,
+      lastEvidenceOn: row.lastEvidenceOn || null,
+      latestStep: latest?.kind ?? "",
+      latestStepDate: latest?.date ?? "",
+      handling: row.handling ?? "",
+      handlingDate: row.handlingDate ?? "",
+    };
+  }),
+});
 
 export interface ImportedPatient {
   patientId: string;

@@ -1,4 +1,4 @@
-import type { ShownRow } from "./engine";
+import type { ShownRow } from "./shownRow";
 import { outreachSummary } from "./outreach";
 import type { SortableColumn } from "./SortableHead";
 

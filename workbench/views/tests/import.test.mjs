@@ -355,6 +355,48 @@ describe("an imported panel in the page", () => {
     );
   });
 
+  test("the seed panel and an imported one draw one queue row and one patient view; an age not known reads —", async () => {
+    // An element's tags, classes and roles, its text left out.
+    const shape = (page, selector) =>
+      page
+        .locator(selector)
+        .first()
+        .evaluate((top) => {
+          const of = (e) =>
+            `${e.tagName}.${[...e.classList].sort().join(".")}[${e.getAttribute("role") ?? ""}](${[...e.children].map(of).join()})`;
+          return of(top);
+        });
+    const drawn = async (page) => {
+      const row = await shape(page, "main .queue-table tbody tr");
+      const head = await page.locator("main .queue-table thead th").allTextContents();
+      await page.locator("main .queue-table tbody tr .patient-name").first().click();
+      await page.getByRole("table", { name: /^Screening rows of / }).waitFor();
+      const patient = {
+        parts: await page.locator(".patient-view > *").evaluateAll((parts) => parts.map((e) => e.tagName)),
+        row: await shape(page, ".patient-table tbody tr"),
+      };
+      await page.keyboard.press("Escape");
+      return { row, head, patient };
+    };
+    const unknownAge = { ...row("jane", "Doe, Jane", "MRN-1", "BREAST"), age: null };
+    await wb.withPage(
+      async (page) => {
+        await page.getByText(/^1,000 patients · /).waitFor();
+        const seed = await drawn(page);
+        await page.getByRole("combobox", { name: "Panel" }).selectOption(panel.id);
+        await page.getByText("2 patients · 2 rows shown · as of 2026-12-15").waitFor();
+        assert.equal(
+          await page.locator('main tr[data-row-id="jane-BREAST"] .cell-detail').first().textContent(),
+          "MRN-1 · —F",
+        );
+        assert.deepEqual(await drawn(page), seed);
+        await page.locator('main tr[data-row-id="jane-BREAST"] .patient-name').click();
+        await page.getByText("MRN MRN-1 · —F").waitFor();
+      },
+      { host: { ...host, importedRows: [unknownAge, host.importedRows[1]] } },
+    );
+  });
+
   const measure = (name, siteCode, counts) => ({
     measure: name,
     title: `${name} measure`,
