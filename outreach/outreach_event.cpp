@@ -1,6 +1,7 @@
 #include "tavrin/outreach/outreach_event.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "tavrin/outreach/outreach_dates.h"
 #include "tavrin/outreach/outreach_text.h"
@@ -35,28 +36,34 @@ std::string filled(std::string_view text, std::string_view name, std::string_vie
   return out;
 }
 
-std::optional<std::string> dateProblem(const NewOutreachEvent& event, std::chrono::year_month_day today) {
+OutreachProblem argumentProblem(std::string_view field, std::string message) {
+  return {OutreachFault::argument, std::string(field), std::move(message)};
+}
+
+std::optional<OutreachProblem> dateProblem(const NewOutreachEvent& event, std::chrono::year_month_day today) {
+  const auto problem = [](std::string message) { return argumentProblem("date", std::move(message)); };
   const OutreachKindRule* dated = datedKind(event.kind);
   if (!dated) {
-    if (event.date) return std::string(outreachText_undatedKind);
+    if (event.date) return problem(std::string(outreachText_undatedKind));
     return std::nullopt;
   }
-  if (!event.date) return std::string(dated->missing);
+  if (!event.date) return problem(std::string(dated->missing));
   const WrittenDate written = readDate(*event.date);
-  if (!written.wellFormed) return std::string(outreachText_dateFormat);
-  if (!written.day) return filled(outreachText_noSuchDate, "date", *event.date);
-  if (!within(*written.day, dated->bound, today)) return std::string(dated->outside);
+  if (!written.wellFormed) return problem(std::string(outreachText_dateFormat));
+  if (!written.day) return problem(filled(outreachText_noSuchDate, "date", *event.date));
+  if (!within(*written.day, dated->bound, today)) return problem(std::string(dated->outside));
   return std::nullopt;
 }
 
 // Notes and reasons for a void: UTF-8 of at most longestOutreachText code
 // points, with no control character but tab and line feed (nothing that would
 // end a line or move a terminal's cursor where the text is shown).
-std::optional<std::string> freeTextProblem(std::string_view text, std::string_view what) {
+// `what` names the field.
+std::optional<OutreachProblem> freeTextProblem(std::string_view text, std::string_view what) {
   const auto length = codePoints(text);
-  if (!length) return "the " + std::string(what) + " must be valid UTF-8 text";
-  if (*length > longestOutreachText) return filled(outreachText_tooLong, "what", what);
-  if (holdsRefusedControl(text)) return filled(outreachText_controls, "what", what);
+  if (!length) return argumentProblem(what, "the " + std::string(what) + " must be valid UTF-8 text");
+  if (*length > longestOutreachText) return argumentProblem(what, filled(outreachText_tooLong, "what", what));
+  if (holdsRefusedControl(text)) return argumentProblem(what, filled(outreachText_controls, "what", what));
   return std::nullopt;
 }
 
@@ -68,9 +75,9 @@ bool isBlank(std::string_view text) {
 
 bool kindTakesDate(std::string_view kind) { return datedKind(kind) != nullptr; }
 
-std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
-                                                const RowExists& rowExists) {
-  if (!findOutreachKind(event.kind)) return std::string(outreachText_unknownKind);
+std::optional<OutreachProblem> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
+                                                    const RowExists& rowExists) {
+  if (!findOutreachKind(event.kind)) return argumentProblem("kind", std::string(outreachText_unknownKind));
   if (auto problem = dateProblem(event, today)) return problem;
   if (auto problem = freeTextProblem(event.note, "note")) return problem;
   // Row ids are short ASCII: "p-0042-BREAST", or an imported patient's FHIR
@@ -78,13 +85,15 @@ std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, s
   // not repeated: the panel alone is named.
   constexpr std::size_t longestRowId = limits::rowIdLength;
   if (event.rowId.size() > longestRowId || !codePoints(event.rowId))
-    return panelPhrase(event.panel) + " has no such row";
-  if (!rowExists(event.panel, event.rowId)) return panelPhrase(event.panel) + " has no row '" + event.rowId + "'";
+    return OutreachProblem{OutreachFault::notFound, "rowId", panelPhrase(event.panel) + " has no such row"};
+  if (!rowExists(event.panel, event.rowId))
+    return OutreachProblem{OutreachFault::notFound, "rowId",
+                           panelPhrase(event.panel) + " has no row '" + event.rowId + "'"};
   return std::nullopt;
 }
 
-std::optional<std::string> voidReasonProblem(std::string_view reason) {
-  if (isBlank(reason)) return std::string(outreachText_noReason);
+std::optional<OutreachProblem> voidReasonProblem(std::string_view reason) {
+  if (isBlank(reason)) return argumentProblem("reason", std::string(outreachText_noReason));
   return freeTextProblem(reason, "reason");
 }
 

@@ -212,16 +212,29 @@ namespace {
 // Runs `append` in one immediate transaction, committed when it returns
 // SQLITE_OK and leaves `refusal` empty, rolled back otherwise: the error, or
 // nothing once committed. A refusal is about what was asked, not the file.
-std::optional<std::string> appendInTransaction(sqlite3* db, std::string_view doing,
-                                               const std::function<int(std::string& refusal)>& append) {
-  std::string refusal;
+std::optional<OutreachProblem> appendInTransaction(sqlite3* db, std::string_view doing,
+                                                   const std::function<int(OutreachProblem& refusal)>& append) {
+  OutreachProblem refusal;
   int code = exec(db, "BEGIN IMMEDIATE");
   if (code == SQLITE_OK) code = append(refusal);
-  if (code == SQLITE_OK && refusal.empty()) code = exec(db, "COMMIT");
-  if (code == SQLITE_OK && refusal.empty()) return std::nullopt;
-  std::string error = refusal.empty() ? describe(db, code, doing) + "; nothing was recorded" : std::move(refusal);
+  if (code == SQLITE_OK && refusal.message.empty()) code = exec(db, "COMMIT");
+  if (code == SQLITE_OK && refusal.message.empty()) return std::nullopt;
+  if (refusal.message.empty()) refusal = {OutreachFault::io, "", describe(db, code, doing) + "; nothing was recorded"};
   if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-  return error;
+  return refusal;
+}
+
+OutreachProblem unavailableLog(const std::string& reason) {
+  return {OutreachFault::unavailable, "", "the outreach log is unavailable: " + reason};
+}
+
+template <class Answer>
+Answer refusedWith(OutreachProblem problem) {
+  Answer answer;
+  answer.error = std::move(problem.message);
+  answer.fault = problem.fault;
+  answer.field = std::move(problem.field);
+  return answer;
 }
 
 constexpr std::string_view insertEventSql =
@@ -254,54 +267,54 @@ int insertEvent(sqlite3* db, Statement& insert, OutreachEvent& stored) {
 
 OutreachStore::Recorded OutreachStore::record(const NewOutreachEvent& event, const Stamp& stamp,
                                               const RowExists& rowExists) {
-  if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
-  if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return {std::nullopt, *problem};
+  if (!db_) return refusedWith<Recorded>(unavailableLog(reason_));
+  if (auto problem = outreachEventProblem(event, stamp.today, rowExists)) return refusedWith<Recorded>(*problem);
 
   OutreachEvent stored = storedEvent(event, stamp);
-  auto error = appendInTransaction(db_, "the event was not recorded", [&](std::string&) {
+  auto error = appendInTransaction(db_, "the event was not recorded", [&](OutreachProblem&) {
     Statement insert(db_, insertEventSql);
     if (!insert.handle) return sqlite3_errcode(db_);
     return insertEvent(db_, insert, stored);
   });
-  if (error) return {std::nullopt, std::move(*error)};
-  return {std::move(stored), {}};
+  if (error) return refusedWith<Recorded>(std::move(*error));
+  return {std::move(stored)};
 }
 
 OutreachStore::RecordedMany OutreachStore::recordMany(std::span<const NewOutreachEvent> events, const Stamp& stamp,
                                                       const RowExists& rowExists) {
-  if (!db_) return {{}, "the outreach log is unavailable: " + reason_};
+  if (!db_) return refusedWith<RecordedMany>(unavailableLog(reason_));
   std::vector<OutreachEvent> stored;
   stored.reserve(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (auto problem = outreachEventProblem(events[i], stamp.today, rowExists)) {
       // A row id that is too long or no text is not repeated: its place in
       // the list says which row refused them all.
-      if (events.size() > 1 && problem->ends_with("has no such row"))
-        *problem += " (row " + std::to_string(i + 1) + " of " + std::to_string(events.size()) + ")";
-      return {{}, std::move(*problem)};
+      if (events.size() > 1 && problem->message.ends_with("has no such row"))
+        problem->message += " (row " + std::to_string(i + 1) + " of " + std::to_string(events.size()) + ")";
+      return refusedWith<RecordedMany>(std::move(*problem));
     }
     stored.push_back(storedEvent(events[i], stamp));
   }
   if (stored.empty()) return {};
 
-  auto error = appendInTransaction(db_, "the events were not recorded", [&](std::string&) {
+  auto error = appendInTransaction(db_, "the events were not recorded", [&](OutreachProblem&) {
     Statement insert(db_, insertEventSql);
     if (!insert.handle) return sqlite3_errcode(db_);
     for (OutreachEvent& e : stored)
       if (const int code = insertEvent(db_, insert, e); code != SQLITE_OK) return code;
     return SQLITE_OK;
   });
-  if (error) return {{}, std::move(*error)};
-  return {std::move(stored), {}};
+  if (error) return refusedWith<RecordedMany>(std::move(*error));
+  return {std::move(stored)};
 }
 
 OutreachStore::Recorded OutreachStore::voidEvent(const PanelKey& panel, std::string_view rowId, std::int64_t eventId,
                                                  std::string_view reason, const Stamp& stamp) {
-  if (!db_) return {std::nullopt, "the outreach log is unavailable: " + reason_};
-  if (auto problem = voidReasonProblem(reason)) return {std::nullopt, *problem};
+  if (!db_) return refusedWith<Recorded>(unavailableLog(reason_));
+  if (auto problem = voidReasonProblem(reason)) return refusedWith<Recorded>(*problem);
 
   OutreachEvent voided;
-  auto error = appendInTransaction(db_, "the void was not recorded", [&](std::string& refusal) {
+  auto error = appendInTransaction(db_, "the void was not recorded", [&](OutreachProblem& refusal) {
     // Read inside the transaction, so that no other writer voids it meanwhile.
     Read found = readEvents(db_, "WHERE e.id = ?1 AND e.panel = ?2 AND e.row_id = ?3", [&](Statement& s) {
       s.bind(1, eventId);
@@ -309,10 +322,11 @@ OutreachStore::Recorded OutreachStore::voidEvent(const PanelKey& panel, std::str
       s.bind(3, rowId);
     });
     const std::string id = std::to_string(eventId);
-    if (!found.error.empty()) refusal = std::move(found.error);
-    else if (found.events.empty()) refusal = "This row has no entry " + id + ".";
-    else if (found.events[0].voided) refusal = "Entry " + id + " is already voided.";
-    if (!refusal.empty()) return SQLITE_OK;
+    if (!found.error.empty()) refusal = {OutreachFault::io, "", std::move(found.error)};
+    else if (found.events.empty()) refusal = {OutreachFault::notFound, "eventId", "This row has no entry " + id + "."};
+    else if (found.events[0].voided)
+      refusal = {OutreachFault::refused, "eventId", "Entry " + id + " is already voided."};
+    if (!refusal.message.empty()) return SQLITE_OK;
 
     Statement insert(db_, "INSERT INTO outreach_void (event_id, reason, voided_at, voided_by) VALUES (?1, ?2, ?3, ?4)");
     if (!insert.handle) return sqlite3_errcode(db_);
@@ -326,8 +340,8 @@ OutreachStore::Recorded OutreachStore::voidEvent(const PanelKey& panel, std::str
     voided.voided = OutreachVoid{stamp.at, stamp.by, std::string(reason)};
     return SQLITE_OK;
   });
-  if (error) return {std::nullopt, std::move(*error)};
-  return {std::move(voided), {}};
+  if (error) return refusedWith<Recorded>(std::move(*error));
+  return {std::move(voided)};
 }
 
 OutreachStore::Read OutreachStore::eventsForRow(const PanelKey& panel, std::string_view rowId) const {

@@ -115,7 +115,6 @@ def sql_header(data):
 
 
 def ts_module(data):
-    texts = texts_of(data)
     rows = []
     for k in data["kinds"]:
         d = k.get("date")
@@ -123,32 +122,13 @@ def ts_module(data):
         if d:
             fields += ", dateLabel: %s" % json.dumps(d["label"])
         rows.append("  { %s }," % fields)
-    date_texts = [t for k in data["kinds"] if "date" in k for t in (k["date"]["missing"], k["date"]["outside"])]
-    date_texts += [texts["dateFormat"], texts["noSuchDate"], texts["undatedKind"]]
-    opening = lambda t, what=None: (t.replace("{what}", what) if what else t).split("{")[0]
     return "\n".join([
         "// " + MADE_BY, "",
         "// The steps, with the label of the date the host needs for those that take one.",
         "export const outreachKinds: readonly { value: string; label: string; dateLabel?: string }[] = [",
         *rows, "];", "",
         "// Longest note or reason the host keeps, in characters (code points, as the host counts).",
-        "export const longestOutreachText = %d;" % data["longestText"], "",
-        "// How the host's texts about the date, the note and the reason open.",
-        ts_list("export const dateTextOpenings: readonly string[]", [opening(t) for t in date_texts]),
-        ts_list("export const noteTextOpenings: readonly string[]",
-                [opening(texts["tooLong"], "note"), opening(texts["controls"], "note")]),
-        ts_list("export const reasonTextOpenings: readonly string[]",
-                [texts["noReason"], opening(texts["tooLong"], "reason"), opening(texts["controls"], "reason")]),
-        ""])
-
-
-def ts_list(declaration, items):
-    """A constant list of texts on one line when it fits in prettier's 120 columns, else one a line."""
-    quoted = [json.dumps(i) for i in items]
-    line = "%s = [%s];" % (declaration, ", ".join(quoted))
-    if len(line) <= 120:
-        return line
-    return "%s = [\n%s\n];" % (declaration, "\n".join("  %s," % q for q in quoted))
+        "export const longestOutreachText = %d;" % data["longestText"], ""])
 
 
 def fake_host_rules(data):

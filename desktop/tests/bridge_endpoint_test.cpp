@@ -62,6 +62,11 @@ std::string settles(std::string_view id, bool ok, std::string_view json) {
          "');";
 }
 
+// The reply script of a refused call.
+std::string refuses(std::string_view id, std::string_view code, std::string_view field, std::string_view text) {
+  return settles(id, false, Json{{"code", code}, {"field", field}, {"message", text}}.dump());
+}
+
 class BridgeEndpointTest : public ::testing::Test {
  protected:
   AppConfig config;
@@ -80,15 +85,16 @@ TEST_F(BridgeEndpointTest, AnswersCallsWithTheScriptThatSettlesThem) {
       {message(Json(18446744073709551615u), "plugin:app|version"), settles("18446744073709551615", true, R"("0.1.0")")},
       // arguments reach the handler; anything but an object counts as none
       {message(2, "plugin:path|basename", {{"path", "/a/b.txt"}}), settles("2", true, R"("b.txt")")},
-      {message(3, "plugin:path|basename", "/a/b.txt"), settles("3", false, R"("missing path")")},
+      {message(3, "plugin:path|basename", "/a/b.txt"), refuses("3", "bad_argument", "path", "missing path")},
       {Json{{"key", runKey}, {"id", 4}, {"cmd", "plugin:path|dirname"}}.dump(),
-       settles("4", false, R"("missing path")")},
+       refuses("4", "bad_argument", "path", "missing path")},
       // granted but refused, and unknown commands, settle as errors
       {message(5, "plugin:window|set_title", {{"value", "x"}}),
-       settles("5", false, R"("Command plugin:window|set_title not allowed by ACL")")},
-      {message(6, "plugin:shell|execute"), settles("6", false, R"("Command plugin:shell|execute not allowed by ACL")")},
-      {message(8, "greet"), settles("8", false, R"("Command greet not found")")},
-      {message(9, ""), settles("9", false, R"("Command  not found")")},
+       refuses("5", "refused", "", "Command plugin:window|set_title not allowed by ACL")},
+      {message(6, "plugin:shell|execute"),
+       refuses("6", "refused", "", "Command plugin:shell|execute not allowed by ACL")},
+      {message(8, "greet"), refuses("8", "not_found", "", "Command greet not found")},
+      {message(9, ""), refuses("9", "not_found", "", "Command  not found")},
       // the reply is JSON inside a script: quotes and markup stay inside the string
       {message(10, "plugin:path|normalize", {{"path", "a\"</script>"}}), settles("10", true, R"("a\"</script>")")},
   };
@@ -124,9 +130,15 @@ TEST_F(BridgeEndpointTest, LeavesUnanswered) {
 }
 
 TEST_F(BridgeEndpointTest, RefusesCallsItCannotHandOnWithAClearText) {
-  const std::string tooDeep = R"("the call nests deeper than 64 levels")";
-  const std::string notJson = R"("the call is not well-formed JSON")";
-  const std::string noCommand = R"("the command name must be a text")";
+  const auto tooDeep = [](const char* id) {
+    return refuses(id, "bad_argument", "", "the call nests deeper than 64 levels");
+  };
+  const auto notJson = [](const char* id) {
+    return refuses(id, "bad_argument", "", "the call is not well-formed JSON");
+  };
+  const auto noCommand = [](const char* id) {
+    return refuses(id, "bad_argument", "cmd", "the command name must be a text");
+  };
   struct Case {
     std::string message;
     std::string reply;
@@ -134,18 +146,18 @@ TEST_F(BridgeEndpointTest, RefusesCallsItCannotHandOnWithAClearText) {
   const Case cases[] = {
       // the message object and 63 levels of arguments are within the limit; one more is not
       {inOrder("1", R"("plugin:app|name")", nested(63)), settles("1", true, R"("Tavrin Health")")},
-      {inOrder("2", R"("plugin:app|name")", nested(64)), settles("2", false, tooDeep)},
-      {inOrder("3", R"("plugin:app|name")", nested(100000)), settles("3", false, tooDeep)},
-      {inOrder("4", R"("plugin:app|name")", std::string(100000, '[')), settles("4", false, tooDeep)},
+      {inOrder("2", R"("plugin:app|name")", nested(64)), tooDeep("2")},
+      {inOrder("3", R"("plugin:app|name")", nested(100000)), tooDeep("3")},
+      {inOrder("4", R"("plugin:app|name")", std::string(100000, '[')), tooDeep("4")},
       // what cannot be read past the id: a lone surrogate, a cut-off text
-      {inOrder("5", R"("plugin:app|name")", R"({"x":"\ud800"})"), settles("5", false, notJson)},
-      {inOrder("6", R"("plugin:app|\udc00")", "{}"), settles("6", false, notJson)},
-      {inOrder("7", R"("plugin:app|name")", "{}").substr(0, 60), settles("7", false, notJson)},
+      {inOrder("5", R"("plugin:app|name")", R"({"x":"\ud800"})"), notJson("5")},
+      {inOrder("6", R"("plugin:app|\udc00")", "{}"), notJson("6")},
+      {inOrder("7", R"("plugin:app|name")", "{}").substr(0, 60), notJson("7")},
       // a command name that is not a text
-      {message(8, 7), settles("8", false, noCommand)},
-      {message(9, nullptr), settles("9", false, noCommand)},
-      {message(10, Json::array({"plugin:app|name"})), settles("10", false, noCommand)},
-      {Json{{"key", runKey}, {"id", 11}}.dump(), settles("11", false, noCommand)},
+      {message(8, 7), noCommand("8")},
+      {message(9, nullptr), noCommand("9")},
+      {message(10, Json::array({"plugin:app|name"})), noCommand("10")},
+      {Json{{"key", runKey}, {"id", 11}}.dump(), noCommand("11")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(endpoint.answer(c.message, PageOrigin::privateOrigin), c.reply) << c.message.substr(0, 100);
@@ -159,7 +171,7 @@ TEST_F(BridgeEndpointTest, RefusesAMessageLargerThanTheLimitUnread) {
   over.insert(over.size() - 3, bridgeCallSizeLimit + 1 - over.size(), 'a');
   ASSERT_EQ(over.size(), bridgeCallSizeLimit + 1);
   EXPECT_EQ(endpoint.answer(over, PageOrigin::privateOrigin),
-            settles("2", false, R"("the call is larger than 83886080 bytes")"));
+            refuses("2", "bad_argument", "", "the call is larger than 83886080 bytes"));
   // Only a message with this run's key is answered at all.
   over.replace(over.find(runKey), runKey.size(), "ffeeddccbbaa99887766554433221100");
   EXPECT_EQ(endpoint.answer(over, PageOrigin::privateOrigin), std::nullopt);
@@ -191,9 +203,9 @@ TEST_F(BridgeEndpointTest, ALetterForEveryRowOfAPanelIsOneCall) {
   ids.push_back("p-9999-BREAST");
   const std::string longer =
       inOrder("5", R"("outreach_record_rows")", Json{{"seed", 0}, {"rowIds", ids}, {"kind", "letter_sent"}}.dump());
-  EXPECT_EQ(
-      endpoint.answer(longer, PageOrigin::privateOrigin),
-      settles("5", false, "\"rowIds names more rows than the panel of seed 0 has (" + std::to_string(rows) + ")\""));
+  EXPECT_EQ(endpoint.answer(longer, PageOrigin::privateOrigin),
+            refuses("5", "bad_argument", "rowIds",
+                    "rowIds names more rows than the panel of seed 0 has (" + std::to_string(rows) + ")"));
   std::filesystem::remove_all(folder);
 }
 
@@ -201,7 +213,7 @@ TEST_F(BridgeEndpointTest, AFailingHandlerSettlesItsCallAsAnError) {
   host.onOpen = [] { throw std::runtime_error("the desktop has no handlers"); };
   EXPECT_EQ(
       endpoint.answer(message(3, "plugin:shell|open", {{"path", "https://example.org"}}), PageOrigin::privateOrigin),
-      settles("3", false, R"("the desktop has no handlers")"));
+      refuses("3", "internal", "", "the desktop has no handlers"));
 }
 
 TEST_F(BridgeEndpointTest, TextsThatAreNotUtf8ReachThePageWithReplacementCharacters) {
@@ -220,7 +232,7 @@ TEST_F(BridgeEndpointTest, ACallAnsweredLaterIsSettledThroughTheSink) {
   EXPECT_EQ(sent, std::vector<std::string>{settles("12", true, R"({"saved":false})")});
   // Without a sink nothing could settle it, so the dialog is not shown.
   EXPECT_EQ(endpoint.answer(message(13, "export_save_csv", args), PageOrigin::privateOrigin),
-            settles("13", false, R"("the save dialog cannot answer here")"));
+            refuses("13", "unavailable", "", "the save dialog cannot answer here"));
   EXPECT_EQ(host.saveDialogs.size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "bridge/bridge_scripts.h"
 #include "bridge/command_router.h"
 #include "bridge/url_validation.h"
+#include "bridge_said.h"
 #include "fake_host_queries.h"
 #include "outreach/outreach_service.h"
 
@@ -49,12 +50,12 @@ class ExportSaveCsvTest : public CommandRouterTest {
 };
 
 TEST_F(CommandRouterTest, AnswersApplicationAndWindowQueries) {
-  EXPECT_EQ(call("plugin:app|name").value, "Tavrin Health");
-  EXPECT_EQ(call("plugin:app|identifier").value, "health.tavrin.desktop");
-  EXPECT_EQ(call("plugin:app|version").value, "0.1.0");
-  EXPECT_EQ(call("plugin:window|title").value, "Tavrin Health");
+  EXPECT_EQ(said(call("plugin:app|name")), "Tavrin Health");
+  EXPECT_EQ(said(call("plugin:app|identifier")), "health.tavrin.desktop");
+  EXPECT_EQ(said(call("plugin:app|version")), "0.1.0");
+  EXPECT_EQ(said(call("plugin:window|title")), "Tavrin Health");
   EXPECT_EQ(call("plugin:window|inner_size").value.dump(), R"({"height":900,"width":1440})");
-  EXPECT_EQ(call("plugin:window|scale_factor").value, 1.5);
+  EXPECT_EQ(said(call("plugin:window|scale_factor")), 1.5);
   EXPECT_EQ(call("plugin:window|get_all_windows").value.dump(), R"(["main"])");
   EXPECT_EQ(call("plugin:window|primary_monitor").value["size"]["width"], 1920);
 }
@@ -70,14 +71,14 @@ TEST_F(CommandRouterTest, AnswersTheHostsDay) {
     host.day = day;
     const BridgeReply reply = call("host_today");
     EXPECT_TRUE(reply.ok);
-    EXPECT_EQ(reply.value, nlohmann::json({{"date", text}}));
+    EXPECT_EQ(said(reply), nlohmann::json({{"date", text}}));
   }
   const BridgeReply foreign = call("host_today", nlohmann::json::object(), PageOrigin::other);
   EXPECT_FALSE(foreign.ok);
-  EXPECT_EQ(foreign.value, "Command host_today not allowed by ACL");
+  EXPECT_EQ(said(foreign), "Command host_today not allowed by ACL");
   const BridgeReply otherWindow =
       handleBridgeCall("host_today", nlohmann::json::object(), "other", PageOrigin::privateOrigin, config, host);
-  EXPECT_EQ(otherWindow.value, "Command host_today not allowed by ACL");
+  EXPECT_EQ(said(otherWindow), "Command host_today not allowed by ACL");
 }
 
 TEST_F(CommandRouterTest, RefusesWhatIsNotGrantedOrHasNoHandler) {
@@ -90,11 +91,11 @@ TEST_F(CommandRouterTest, RefusesWhatIsNotGrantedOrHasNoHandler) {
   for (const auto& [command, text] : refused) {
     const BridgeReply reply = call(command, {{"value", "x"}});
     EXPECT_FALSE(reply.ok) << command;
-    EXPECT_EQ(reply.value, text);
+    EXPECT_EQ(said(reply), text);
   }
   const BridgeReply foreign = call("plugin:app|name", nlohmann::json::object(), PageOrigin::other);
   EXPECT_FALSE(foreign.ok);
-  EXPECT_EQ(foreign.value, "Command plugin:app|name not allowed by ACL");
+  EXPECT_EQ(said(foreign), "Command plugin:app|name not allowed by ACL");
 }
 
 TEST_F(CommandRouterTest, OpenValidatesAndUsesTheDefaultHandlerOnly) {
@@ -103,13 +104,13 @@ TEST_F(CommandRouterTest, OpenValidatesAndUsesTheDefaultHandlerOnly) {
 
   const BridgeReply invalid = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
   EXPECT_FALSE(invalid.ok);
-  EXPECT_TRUE(invalid.value.get<std::string>().starts_with("Scoped command argument at position 0"));
+  EXPECT_TRUE(said(invalid).get<std::string>().starts_with("Scoped command argument at position 0"));
   EXPECT_FALSE(call("plugin:shell|open", nlohmann::json::object()).ok);
   EXPECT_FALSE(call("plugin:shell|open", {{"path", "https://example.org"}, {"with", "firefox"}}).ok);
   EXPECT_EQ(host.opened.size(), 1u);
 
   host.openError = "no handler";
-  EXPECT_EQ(call("plugin:shell|open", {{"path", "mailto:ab"}}).value, "Scoped shell IO error: no handler");
+  EXPECT_EQ(said(call("plugin:shell|open", {{"path", "mailto:ab"}})), "Scoped shell IO error: no handler");
 }
 
 TEST_F(CommandRouterTest, OpenRefusesControlCharactersAndLaunchesNothing) {
@@ -124,7 +125,7 @@ TEST_F(CommandRouterTest, OpenRefusesControlCharactersAndLaunchesNothing) {
   for (const auto& [address, text] : refused) {
     const BridgeReply reply = call("plugin:shell|open", {{"path", address}});
     EXPECT_FALSE(reply.ok) << address;
-    EXPECT_EQ(reply.value, text) << address;
+    EXPECT_EQ(said(reply), text) << address;
   }
   EXPECT_TRUE(host.opened.empty());
 }
@@ -157,10 +158,10 @@ TEST_F(CommandRouterTest, PathJoinIsBoundedAndJoinsLargeListsInOnePass) {
   for (const Case& c : cases) {
     const BridgeReply reply = call("plugin:path|join", {{"paths", c.paths}});
     EXPECT_EQ(reply.ok, c.ok) << c.paths.size();
-    EXPECT_EQ(reply.value, c.value) << c.paths.size();
+    EXPECT_EQ(said(reply), c.value) << c.paths.size();
   }
   // 150,000 parts are refused before any is read.
-  EXPECT_EQ(call("plugin:path|join", {{"paths", Json(std::vector<std::string>(150000, "a"))}}).value,
+  EXPECT_EQ(said(call("plugin:path|join", {{"paths", Json(std::vector<std::string>(150000, "a"))}})),
             "paths holds more than 1024 parts");
 }
 
@@ -186,7 +187,7 @@ TEST_F(CommandRouterTest, PathHelpers) {
   for (const Case& c : cases) {
     const BridgeReply reply = call(c.command, c.args);
     EXPECT_TRUE(reply.ok) << c.command << " " << c.args.dump();
-    EXPECT_EQ(reply.value, c.expected) << c.command << " " << c.args.dump();
+    EXPECT_EQ(said(reply), c.expected) << c.command << " " << c.args.dump();
   }
   EXPECT_FALSE(call("plugin:path|extname", {{"path", "/a/b"}}).ok);
 }
@@ -207,7 +208,7 @@ TEST_F(ExportSaveCsvTest, RefusesBadArgumentsWithoutShowingTheDialog) {
     const BridgeReply reply = exportCall(args);
     EXPECT_FALSE(reply.ok) << args.dump(-1, ' ', false, Json::error_handler_t::replace);
     EXPECT_FALSE(reply.later);
-    EXPECT_EQ(reply.value, text);
+    EXPECT_EQ(said(reply), text);
   }
   EXPECT_TRUE(host.saveDialogs.empty());
   EXPECT_TRUE(lateReplies.empty());
@@ -222,13 +223,13 @@ TEST_F(ExportSaveCsvTest, SettlesWhenTheUserDecides) {
   host.decideSave(chosen);
   ASSERT_EQ(lateReplies.size(), 1u);
   EXPECT_TRUE(lateReplies[0].ok);
-  EXPECT_EQ(lateReplies[0].value, nlohmann::json({{"saved", true}, {"path", chosen}}));
+  EXPECT_EQ(said(lateReplies[0]), nlohmann::json({{"saved", true}, {"path", chosen}}));
   EXPECT_EQ(read(chosen), contents);
 
   EXPECT_TRUE(exportCall({{"suggestedName", "queue.csv"}, {"contents", "other"}}).later);
   host.decideSave(std::nullopt);
   ASSERT_EQ(lateReplies.size(), 2u);
-  EXPECT_EQ(lateReplies[1].value, nlohmann::json({{"saved", false}}));
+  EXPECT_EQ(said(lateReplies[1]), nlohmann::json({{"saved", false}}));
   EXPECT_EQ(read(chosen), contents);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
@@ -237,13 +238,71 @@ TEST_F(ExportSaveCsvTest, AFailedWriteRejectsTheCallAndOneDialogAtATime) {
   EXPECT_TRUE(exportCall({{"suggestedName", "queue.csv"}, {"contents", "x"}}).later);
   const BridgeReply second = exportCall({{"suggestedName", "queue.csv"}, {"contents", "x"}});
   EXPECT_FALSE(second.ok);
-  EXPECT_EQ(second.value, "a save dialog is already open");
+  EXPECT_EQ(said(second), "a save dialog is already open");
   const std::string missing = (folder / "gone" / "queue.csv").string();
   host.decideSave(missing);
   ASSERT_EQ(lateReplies.size(), 1u);
   EXPECT_FALSE(lateReplies[0].ok);
-  EXPECT_EQ(lateReplies[0].value, "could not write " + missing + ": No such file or directory");
+  EXPECT_EQ(said(lateReplies[0]), "could not write " + missing + ": No such file or directory");
   EXPECT_EQ(host.saveDialogs.size(), 1u);
+}
+
+// A refused call names what went wrong and the argument it concerns, so that
+// the page can place it without reading its text.
+TEST_F(ExportSaveCsvTest, ARefusedCallSaysWhatWentWrongAndWhichArgument) {
+  using Json = nlohmann::json;
+  EXPECT_EQ(
+      call("panel_list").value,
+      Json({{"code", "unavailable"}, {"field", ""}, {"message", "imported panels are not kept for this window"}}));
+  std::filesystem::create_directory(folder / "data");
+  OutreachService log(folder / "data" / "outreach.sqlite");
+  host.outreachLog = &log;
+  const Json row = {{"seed", 0}, {"rowId", "p-0009-BREAST"}};
+  const auto with = [&](Json more) {
+    Json args = row;
+    args.update(more);
+    return args;
+  };
+  struct Case {
+    const char* command;
+    Json args;
+    PageOrigin origin;
+    const char* code;
+    const char* field;
+  };
+  const PageOrigin own = PageOrigin::privateOrigin;
+  const Case cases[] = {
+      {"plugin:window|set_title", Json::object(), own, "refused", ""},
+      {"outreach_record", with({{"kind", "note"}}), PageOrigin::other, "refused", ""},
+      {"greet", Json::object(), own, "not_found", ""},
+      {"plugin:path|basename", Json::object(), own, "bad_argument", "path"},
+      {"outreach_record", with({{"kind", "note"}, {"seed", 0.5}}), own, "bad_argument", "seed"},
+      {"outreach_record", with({{"kind", 5}}), own, "bad_argument", "kind"},
+      {"outreach_record", with({{"kind", "emailed"}}), own, "bad_argument", "kind"},
+      {"outreach_record", with({{"kind", "scheduled"}}), own, "bad_argument", "date"},
+      {"outreach_record", with({{"kind", "scheduled"}, {"date", "2031-1-5"}}), own, "bad_argument", "date"},
+      {"outreach_record", with({{"kind", "contacted"}, {"date", "2031-01-05"}}), own, "bad_argument", "date"},
+      {"outreach_record", with({{"kind", "note"}, {"note", "a\rb"}}), own, "bad_argument", "note"},
+      {"outreach_record", with({{"kind", "note"}, {"note", std::string(1001, 'x')}}), own, "bad_argument", "note"},
+      {"outreach_record", with({{"kind", "note"}, {"rowId", "p-0009-LUNG"}}), own, "not_found", "rowId"},
+      {"outreach_record_rows", with({{"kind", "note"}, {"rowIds", Json::array()}}), own, "bad_argument", "rowIds"},
+      {"outreach_void", with({{"eventId", 0}, {"reason", "x"}}), own, "bad_argument", "eventId"},
+      {"outreach_void", with({{"eventId", 1}, {"reason", " "}}), own, "bad_argument", "reason"},
+      {"outreach_void", with({{"eventId", 99}, {"reason", "misclicked"}}), own, "not_found", "eventId"},
+  };
+  for (const Case& c : cases) {
+    const BridgeReply reply = call(c.command, c.args, c.origin);
+    ASSERT_FALSE(reply.ok) << c.command << " " << c.args;
+    EXPECT_EQ(reply.value["code"], c.code) << c.command << " " << c.args << " → " << reply.value;
+    EXPECT_EQ(reply.value["field"], c.field) << c.command << " " << c.args << " → " << reply.value;
+    EXPECT_TRUE(reply.value["message"].is_string() && !reply.value["message"].empty()) << reply.value;
+  }
+  const std::int64_t id = call("outreach_record", with({{"kind", "declined"}})).value["id"];
+  ASSERT_TRUE(call("outreach_void", with({{"eventId", id}, {"reason", "misclicked"}})).ok);
+  EXPECT_EQ(call("outreach_void", with({{"eventId", id}, {"reason", "again"}})).value,
+            Json({{"code", "refused"},
+                  {"field", "eventId"},
+                  {"message", "Entry " + std::to_string(id) + " is already voided."}}));
 }
 
 // The outreach commands through the router: granted to the private origin
@@ -251,14 +310,14 @@ TEST_F(ExportSaveCsvTest, AFailedWriteRejectsTheCallAndOneDialogAtATime) {
 TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   using Json = nlohmann::json;
   const Json step = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "contacted"}, {"note", "voicemail"}};
-  EXPECT_EQ(call("outreach_record", step).value, "the outreach log is not kept for this window");
+  EXPECT_EQ(said(call("outreach_record", step)), "the outreach log is not kept for this window");
 
   std::filesystem::create_directory(folder / "data");
   OutreachService log(folder / "data" / "outreach.sqlite");
   host.outreachLog = &log;
   const BridgeReply foreign = call("outreach_record", step, PageOrigin::other);
   EXPECT_FALSE(foreign.ok);
-  EXPECT_EQ(foreign.value, "Command outreach_record not allowed by ACL");
+  EXPECT_EQ(said(foreign), "Command outreach_record not allowed by ACL");
   EXPECT_TRUE(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].empty());
 
   const BridgeReply recorded = call("outreach_record", step);
@@ -269,7 +328,7 @@ TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   const Json wrong = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "declined"}};
   const std::int64_t wrongId = call("outreach_record", wrong).value["id"];
   const Json correction = {{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"eventId", wrongId}, {"reason", "misclicked"}};
-  EXPECT_EQ(call("outreach_void", correction, PageOrigin::other).value, "Command outreach_void not allowed by ACL");
+  EXPECT_EQ(said(call("outreach_void", correction, PageOrigin::other)), "Command outreach_void not allowed by ACL");
   const BridgeReply voided = call("outreach_void", correction);
   ASSERT_TRUE(voided.ok) << voided.value;
   EXPECT_EQ(voided.value["voided"]["reason"], "misclicked");
@@ -277,12 +336,12 @@ TEST_F(ExportSaveCsvTest, OutreachCommandsReachTheWindowsLogOnly) {
   EXPECT_EQ(call("outreach_for_row", {{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].size(), 2u);
 
   const Json mailing = {{"seed", 0}, {"rowIds", {"p-0009-BREAST", "p-0001-SKIN"}}, {"kind", "letter_sent"}};
-  EXPECT_EQ(call("outreach_record_rows", mailing, PageOrigin::other).value,
+  EXPECT_EQ(said(call("outreach_record_rows", mailing, PageOrigin::other)),
             "Command outreach_record_rows not allowed by ACL");
   const BridgeReply sent = call("outreach_record_rows", mailing);
   ASSERT_TRUE(sent.ok) << sent.value;
-  EXPECT_EQ(sent.value, Json({{"recorded", 2}}));
-  EXPECT_EQ(call("outreach_record_rows", Json::array()).value, "the arguments must be an object");
+  EXPECT_EQ(said(sent), Json({{"recorded", 2}}));
+  EXPECT_EQ(said(call("outreach_record_rows", Json::array())), "the arguments must be an object");
   const Json panel = call("outreach_for_panel", {{"seed", 0}}).value;
   EXPECT_EQ(panel["latest"].size(), 2u);
   EXPECT_EQ(panel["current"][0]["kind"], "letter_sent");
@@ -340,7 +399,7 @@ TEST_F(ExportSaveCsvTest, RefusesToSaveInTheOutreachLogsFolder) {
       host.decideSave(destination.string());
       ASSERT_EQ(lateReplies.size(), 1u);
       EXPECT_FALSE(lateReplies[0].ok) << destination;
-      EXPECT_EQ(lateReplies[0].value, text) << destination;
+      EXPECT_EQ(said(lateReplies[0]), text) << destination;
     }
   }
   EXPECT_TRUE(files() == before) << "the data folder changed";

@@ -24,6 +24,7 @@
 #include "bridge/bridge_endpoint.h"
 #include "bridge/command_router.h"
 #include "bridge/serial_worker.h"
+#include "bridge_said.h"
 #include "fake_host_queries.h"
 #include "outreach/outreach_service.h"
 #include "panels/panel_service.h"
@@ -162,7 +163,7 @@ TEST_F(CommandThreadsTest, WindowCommandsAnswerAtOnce) {
     const BridgeReply reply = call(command, {{"path", "/a/b.csv"}});
     EXPECT_TRUE(reply.ok) << command;
     EXPECT_FALSE(reply.later) << command;
-    EXPECT_EQ(reply.value, value) << command;
+    EXPECT_EQ(said(reply), value) << command;
   }
   window.settleDown();
   EXPECT_TRUE(settled.empty());
@@ -211,7 +212,7 @@ TEST_F(CommandThreadsTest, WorkerCommandsSettleOnceWithTheirHandlersReply) {
     EXPECT_EQ(settled[i].reply.ok, c.ok) << c.command << ": " << settled[i].reply.value;
     EXPECT_FALSE(settled[i].reply.later) << c.command;
     if (!c.value.is_null()) {
-      EXPECT_EQ(settled[i].reply.value, c.value) << c.command;
+      EXPECT_EQ(said(settled[i].reply), c.value) << c.command;
     }
   }
   EXPECT_EQ(settled[3].reply.value["note"], "kept");
@@ -236,7 +237,7 @@ TEST_F(CommandThreadsTest, WorkerCommandsSettleInTheOrderMade) {
     ASSERT_TRUE(call("outreach_record", step).later);
     const BridgeReply title = call("plugin:window|title");
     EXPECT_FALSE(title.later);
-    EXPECT_EQ(title.value, "Tavrin Health");
+    EXPECT_EQ(said(title), "Tavrin Health");
   }
   EXPECT_TRUE(settled.empty());
   gate.set_value();
@@ -260,7 +261,7 @@ TEST_F(CommandThreadsTest, AFailureOnTheWorkerSettlesTheCallAsAnError) {
   window.settleDown();
   ASSERT_EQ(settled.size(), 1u);
   EXPECT_FALSE(settled[0].reply.ok);
-  EXPECT_EQ(settled[0].reply.value, "the panel cannot be built");
+  EXPECT_EQ(said(settled[0].reply), "the panel cannot be built");
 }
 
 // A worker command's save dialog: the file made on the worker, the dialog
@@ -278,7 +279,7 @@ TEST_F(CommandThreadsTest, AnExportMakesItsBytesOnTheWorkerAndAsksOnTheWindowsTh
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-outreach-log.csv"});
   EXPECT_EQ(settled[1].call, 2u);
   EXPECT_FALSE(settled[1].reply.ok);
-  EXPECT_EQ(settled[1].reply.value, "a save dialog is already open");
+  EXPECT_EQ(said(settled[1].reply), "a save dialog is already open");
 
   const std::filesystem::path chosen = folder / "log.csv";
   host.decideSave(chosen.string());  // the user answers on the window's thread
@@ -287,7 +288,7 @@ TEST_F(CommandThreadsTest, AnExportMakesItsBytesOnTheWorkerAndAsksOnTheWindowsTh
   ASSERT_EQ(settled.size(), 3u);
   EXPECT_EQ(settled[2].call, 1u);
   EXPECT_EQ(settled[2].thread, windowThread);
-  EXPECT_EQ(settled[2].reply.value, Json({{"saved", true}, {"path", chosen.string()}}));
+  EXPECT_EQ(said(settled[2].reply), Json({{"saved", true}, {"path", chosen.string()}}));
   EXPECT_TRUE(read(chosen).starts_with("id,recordedAt,seed,rowId,kind,date,note,"));
   EXPECT_EQ(host.askedFrom, std::set{windowThread});
 
@@ -296,7 +297,7 @@ TEST_F(CommandThreadsTest, AnExportMakesItsBytesOnTheWorkerAndAsksOnTheWindowsTh
   ASSERT_TRUE(queue.later) << queue.value;
   host.decideSave(std::nullopt);
   ASSERT_TRUE(settledCount(4));
-  EXPECT_EQ(settled[3].reply.value, Json({{"saved", false}}));
+  EXPECT_EQ(said(settled[3].reply), Json({{"saved", false}}));
   EXPECT_EQ(settled[3].thread, windowThread);
 }
 
@@ -308,11 +309,11 @@ TEST_F(CommandThreadsTest, AnImportAsksOnTheWindowsThread) {
   ASSERT_TRUE(call("panel_import_start", {{"mode", "folder"}}).later);
   ASSERT_TRUE(call("panel_import_start", {{"mode", "file"}}).later);
   ASSERT_TRUE(settledCount(1));
-  EXPECT_EQ(settled[0].reply.value, "mode must be \"files\" or \"folder\"");
+  EXPECT_EQ(said(settled[0].reply), "mode must be \"files\" or \"folder\"");
   EXPECT_EQ(host.openDialogs, std::vector<OpenChoice>{OpenChoice::folder});
   host.decideOpen({});
   ASSERT_TRUE(settledCount(2));
-  EXPECT_EQ(settled[1].reply.value, Json({{"started", false}}));
+  EXPECT_EQ(said(settled[1].reply), Json({{"started", false}}));
   EXPECT_EQ(host.askedFrom, std::set{windowThread});
 }
 

@@ -12,6 +12,7 @@
 
 #include "bridge/command_router.h"
 #include "bridge/permissions.h"
+#include "bridge_said.h"
 #include "fake_host_queries.h"
 #include "panel_fixture.h"
 #include "panels/panel_service.h"
@@ -184,7 +185,8 @@ class ImportedPanelCommandsTest : public ::testing::Test {
     args["panelId"] = panelId;
     const BridgeReply reply = call(command, args);
     EXPECT_FALSE(reply.ok) << command << ": " << reply.value;
-    return reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
+    const Json text = said(reply);
+    return text.is_string() ? text.get<std::string>() : text.dump();
   }
 
   AppConfig config;
@@ -200,13 +202,13 @@ TEST_F(ImportedPanelCommandsTest, GrantedToTheMainWindowsPrivateOriginOnly) {
     EXPECT_EQ(checkCall(command, "main", PageOrigin::privateOrigin), CallCheck::allowed) << command;
     EXPECT_EQ(checkCall(command, "main", PageOrigin::other), CallCheck::notAllowed) << command;
     EXPECT_EQ(checkCall(command, "other", PageOrigin::privateOrigin), CallCheck::notAllowed) << command;
-    EXPECT_EQ(call(command, {{"panelId", panelId}}, PageOrigin::other).value,
+    EXPECT_EQ(said(call(command, {{"panelId", panelId}}, PageOrigin::other)),
               "Command " + std::string(command) + " not allowed by ACL");
-    EXPECT_EQ(call(command, Json::array()).value, "the arguments must be an object") << command;
+    EXPECT_EQ(said(call(command, Json::array())), "the arguments must be an object") << command;
   }
   host.panelLibrary = nullptr;
   for (const char* command : importedPanelCommands)
-    EXPECT_EQ(call(command, {{"panelId", panelId}}).value, "imported panels are not kept for this window");
+    EXPECT_EQ(said(call(command, {{"panelId", panelId}})), "imported panels are not kept for this window");
   EXPECT_TRUE(host.saveDialogs.empty());
 }
 
@@ -232,7 +234,7 @@ TEST_F(ImportedPanelCommandsTest, RefusesAPanelIdThatNamesNoPanel) {
       if (!c.panelId.is_null()) args["panelId"] = c.panelId;
       const BridgeReply reply = call(command, args);
       EXPECT_FALSE(reply.ok) << command;
-      EXPECT_EQ(reply.value, c.refusal) << command << " " << c.panelId;
+      EXPECT_EQ(said(reply), c.refusal) << command << " " << c.panelId;
     }
   }
   EXPECT_TRUE(host.saveDialogs.empty());
@@ -277,17 +279,17 @@ TEST_F(ImportedPanelCommandsTest, AStoreThatCannotBeReadIsNamedByItsFileAlone) {
   const std::string broken = "0123456789abcdef";
   writeText(data / "panels" / (broken + ".tvpa"), "not a database, only text\n");
   const Json id{{"panelId", broken}};
-  EXPECT_EQ(call("panel_open", id).value, Json({{"state", "loading"}}));
+  EXPECT_EQ(said(call("panel_open", id)), Json({{"state", "loading"}}));
   BridgeReply opened;
   ASSERT_TRUE(pollUntil([&] {
     opened = call("panel_open", id);
     return !opened.ok || opened.value["state"] != "loading";
   }));
   EXPECT_FALSE(opened.ok);
-  EXPECT_EQ(opened.value, broken + ".tvpa: the file is not a panel store");
+  EXPECT_EQ(said(opened), broken + ".tvpa: the file is not a panel store");
   // Told once: the next call reads it again.
-  EXPECT_EQ(call("panel_open", id).value, Json({{"state", "loading"}}));
-  EXPECT_EQ(call("panel_rows", id).value, broken + ".tvpa: the file is not a panel store");
+  EXPECT_EQ(said(call("panel_open", id)), Json({{"state", "loading"}}));
+  EXPECT_EQ(said(call("panel_rows", id)), broken + ".tvpa: the file is not a panel store");
   // The good panel is not disturbed.
   EXPECT_EQ(answer("panel_rows")["total"], 9);
 }
@@ -324,9 +326,9 @@ TEST_F(ImportedPanelCommandsTest, ADamagedStoreIsRefusedAndRunsNothing) {
       return !opened.ok || opened.value["state"] != "loading";
     }));
     EXPECT_FALSE(opened.ok) << change;
-    EXPECT_EQ(opened.value, expected);
+    EXPECT_EQ(said(opened), expected);
     if (!schema) continue;
-    EXPECT_EQ(call("panel_rename", {{"panelId", id}, {"name", "Renamed"}}).value, expected);
+    EXPECT_EQ(said(call("panel_rename", {{"panelId", id}, {"name", "Renamed"}})), expected);
     const Json listed = call("panel_list").value;
     bool seen = false;
     for (const Json& panel : listed["panels"]) {
@@ -705,7 +707,7 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"breast-measure-2026.csv"});
   host.decideSave((data / "breast.csv").string());
   ASSERT_EQ(lateReplies.size(), 1u);
-  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "breast.csv").string()}}));
+  EXPECT_EQ(said(lateReplies[0]), Json({{"saved", true}, {"path", (data / "breast.csv").string()}}));
   EXPECT_EQ(fileText(data / "breast.csv"),
             "id,initialPopulation,denominator,denominatorExclusion,numerator,reason\r\n"
             "jane,true,true,false,false,no mammogram in its window\r\n"
@@ -739,7 +741,7 @@ TEST_F(ImportedPanelCommandsTest, MeasuresAndTheirFilesAsTheCommandLineWritesThe
                   .later);
   EXPECT_EQ(host.saveDialogs.back(), "cervical-measure-2026-03-01-to-2026-05-31-report.json");
   host.decideSave(std::nullopt);
-  EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}}));
+  EXPECT_EQ(said(lateReplies.back()), Json({{"saved", false}}));
 
   EXPECT_EQ(refusal("panel_measure_export", {{"measure", "prostate"}, {"format", "csv"}}),
             "measure must be one of breast, colorectal, cervical, lung");
@@ -790,7 +792,7 @@ TEST_F(ImportedPanelCommandsTest, OutreachOnImportedRowsInThePanelsOwnLog) {
             (std::vector<std::string>{"ana-BREAST", "ana-CRC", "jane-CRC"}));
 
   // The log goes with its panel.
-  EXPECT_EQ(call("panel_remove", {{"panelId", panelId}}).value, Json({{"removed", true}, {"outreachLog", true}}));
+  EXPECT_EQ(said(call("panel_remove", {{"panelId", panelId}})), Json({{"removed", true}, {"outreachLog", true}}));
   EXPECT_TRUE(namesIn(data / "panels").empty());
 }
 
@@ -799,7 +801,7 @@ TEST_F(ImportedPanelCommandsTest, QueueCsvOfEveryChosenRowInTheOrderOfTheRows) {
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-queue-imported-all-BREAST-2026-12-15.csv"});
   host.decideSave((data / "queue.csv").string());
   ASSERT_EQ(lateReplies.size(), 1u);
-  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "queue.csv").string()}}));
+  EXPECT_EQ(said(lateReplies[0]), Json({{"saved", true}, {"path", (data / "queue.csv").string()}}));
   std::string seedHeader;
   writeQueueCsv({}, seedHeader);
   EXPECT_EQ(fileText(data / "queue.csv"),
@@ -835,7 +837,7 @@ TEST_F(ImportedPanelCommandsTest, QueueCsvOfEveryChosenRowInTheOrderOfTheRows) {
   }
   ASSERT_TRUE(call("panel_export_csv", {{"panelId", panelId}}).later);
   host.decideSave(std::nullopt);
-  EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}}));
+  EXPECT_EQ(said(lateReplies.back()), Json({{"saved", false}}));
 }
 
 TEST_F(ImportedPanelCommandsTest, MeasuresSummaryCsvWithTheNumbersOfTheMeasures) {
@@ -843,7 +845,7 @@ TEST_F(ImportedPanelCommandsTest, MeasuresSummaryCsvWithTheNumbersOfTheMeasures)
   EXPECT_EQ(host.saveDialogs, std::vector<std::string>{"tavrin-measures-2026-01-01-to-2026-12-31.csv"});
   host.decideSave((data / "measures.csv").string());
   ASSERT_EQ(lateReplies.size(), 1u);
-  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true}, {"path", (data / "measures.csv").string()}}));
+  EXPECT_EQ(said(lateReplies[0]), Json({{"saved", true}, {"path", (data / "measures.csv").string()}}));
   EXPECT_EQ(fileText(data / "measures.csv"),
             "Measure,Title,Period start,Period end,Initial population,Denominator,Denominator exclusion,Numerator,"
             "Performance rate,Open gaps\r\n"
@@ -1076,7 +1078,7 @@ TEST_F(ImportedPanelCommandsTest, MailingFileOfTheChoicesGapsWithTheRowsItLists)
   host.decideSave((data / "mailing.csv").string());
   ASSERT_EQ(lateReplies.size(), 1u);
   const Json rows = answer("panel_rows");
-  EXPECT_EQ(lateReplies[0].value, Json({{"saved", true},
+  EXPECT_EQ(said(lateReplies[0]), Json({{"saved", true},
                                         {"path", (data / "mailing.csv").string()},
                                         {"patients", 3},
                                         {"rowIds", idsOf(rows["rows"], "id")}}));
@@ -1123,7 +1125,7 @@ TEST_F(ImportedPanelCommandsTest, MailingFileOfTheChoicesGapsWithTheRowsItLists)
     ASSERT_TRUE(call("panel_mailing_export", args).later) << c.args;
     EXPECT_EQ(host.saveDialogs.back(), c.name);
     host.decideSave(std::nullopt);
-    EXPECT_EQ(lateReplies.back().value, Json({{"saved", false}, {"patients", c.patients}, {"rowIds", c.rowIds}}))
+    EXPECT_EQ(said(lateReplies.back()), Json({{"saved", false}, {"patients", c.patients}, {"rowIds", c.rowIds}}))
         << c.args;
   }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "bridge/outreach_commands.h"
+#include "bridge_said.h"
 #include "outreach/login_name.h"
 #include "outreach/outreach_service.h"
 #include "tavrin/outreach/outreach_dates.h"
@@ -102,7 +103,7 @@ TEST_F(OutreachServiceTest, ChecksDatesAgainstTheLocalDate) {
   };
   for (const auto& [reply, text] : refused) {
     EXPECT_FALSE(reply.ok) << text;
-    EXPECT_EQ(reply.value, text);
+    EXPECT_EQ(said(reply), text);
   }
   for (const auto& [kind, date] : {std::pair{"scheduled", daysFromToday(0)},
                                    {"deferred", daysFromToday(1)},
@@ -139,16 +140,16 @@ TEST_F(OutreachServiceTest, ChecksDatesAgainstTheDayItIsGiven) {
     const auto reply = step(c.kind, c.date);
     EXPECT_EQ(reply.ok, !c.refusal) << c.kind << " " << c.date << ": " << reply.value;
     if (c.refusal) {
-      EXPECT_EQ(reply.value, *c.refusal);
+      EXPECT_EQ(said(reply), *c.refusal);
     }
   }
   day = std::chrono::year{2031} / 3 / 12;
-  EXPECT_EQ(step("scheduled", "2031-03-11").value, "The appointment date must be today or later.");
+  EXPECT_EQ(said(step("scheduled", "2031-03-11")), "The appointment date must be today or later.");
   EXPECT_TRUE(step("completed_elsewhere", "2031-03-12").ok);
-  EXPECT_TRUE(
-      service.recordRows({{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "deferred"}, {"date", "2031-03-12"}})
-          .value.get<std::string>()
-          .starts_with("The deferral must end after today."));
+  EXPECT_TRUE(said(service.recordRows(
+                       {{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "deferred"}, {"date", "2031-03-12"}}))
+                  .get<std::string>()
+                  .starts_with("The deferral must end after today."));
 }
 
 // Beside each row's latest event, the panel answers its current step: the
@@ -176,7 +177,7 @@ TEST_F(OutreachServiceTest, AnswersEachRowsCurrentStepBesideItsLatestEvent) {
   panel = service.forPanel({{"seed", 0}}).value;
   EXPECT_EQ(panel["latest"], Json({onlyNote, note}));
   EXPECT_EQ(panel["current"], Json::array({contacted}));
-  EXPECT_EQ(service.forPanel({{"seed", 1}}).value,
+  EXPECT_EQ(said(service.forPanel({{"seed", 1}})),
             Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
 }
 
@@ -195,7 +196,7 @@ TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
       {"seed", 0}, {"rowIds", {"p-0001-SKIN", "p-0009-BREAST"}}, {"kind", "letter_sent"}, {"note", "spring mailing"}};
   const auto sent = service.recordRows(mailing);
   ASSERT_TRUE(sent.ok) << sent.value;
-  EXPECT_EQ(sent.value, Json({{"recorded", 2}}));
+  EXPECT_EQ(said(sent), Json({{"recorded", 2}}));
   const auto latest = service.forPanel({{"seed", 0}}).value["latest"];
   ASSERT_EQ(latest.size(), 2u);
   for (const Json& e : latest) {
@@ -235,7 +236,7 @@ TEST_F(OutreachServiceTest, RecordsTheSameStepForManyRowsAllOrNone) {
   for (const auto& [args, error] : refused) {
     const auto reply = service.recordRows(args);
     EXPECT_FALSE(reply.ok) << error;
-    EXPECT_EQ(reply.value, error);
+    EXPECT_EQ(said(reply), error);
   }
   EXPECT_EQ(service.exportCsv().value.get<std::string>().find("contacted"), std::string::npos);
   EXPECT_EQ(count(), 2u);
@@ -295,7 +296,7 @@ TEST_F(OutreachServiceTest, VoidsAStepAndKeepsItInTheHistory) {
   for (const auto& [args, error] : refused) {
     const auto reply = service.voidEntry(args);
     EXPECT_FALSE(reply.ok) << args;
-    EXPECT_EQ(reply.value, error) << args;
+    EXPECT_EQ(said(reply), error) << args;
   }
   EXPECT_EQ(service.forRow(row).value["events"][1]["voided"], nullptr);
 }
@@ -331,10 +332,10 @@ TEST_F(OutreachServiceTest, ALogThatCannotBeReadToTheEndIsReported) {
             SQLITE_OK);
   sqlite3_close(db);
   const std::string reason = "the outreach log cannot be read: the outreach log file is damaged";
-  EXPECT_EQ(service.forRow(row).value, Json({{"available", false}, {"reason", reason}}));
+  EXPECT_EQ(said(service.forRow(row)), Json({{"available", false}, {"reason", reason}}));
   const auto csv = service.exportCsv();
   EXPECT_FALSE(csv.ok);
-  EXPECT_EQ(csv.value, reason + "; nothing was exported");
+  EXPECT_EQ(said(csv), reason + "; nothing was exported");
 }
 
 TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
@@ -351,7 +352,7 @@ TEST_F(OutreachServiceTest, RefusesBadArgumentsWithoutWriting) {
   for (const auto& [args, error] : cases) {
     const auto reply = service.record(args);
     EXPECT_FALSE(reply.ok) << args;
-    EXPECT_TRUE(reply.value.get<std::string>().starts_with(error)) << args << " → " << reply.value;
+    EXPECT_TRUE(said(reply).get<std::string>().starts_with(error)) << args << " → " << reply.value;
   }
   EXPECT_TRUE(service.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"].empty());
 }
@@ -362,13 +363,13 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
   SeedLog service(file);
   const auto panel = service.forPanel({{"seed", 0}});
   ASSERT_TRUE(panel.ok);
-  EXPECT_EQ(panel.value, Json({{"available", false}, {"reason", "the outreach log file is not a database"}}));
+  EXPECT_EQ(said(panel), Json({{"available", false}, {"reason", "the outreach log file is not a database"}}));
   const auto recorded = service.record({{"seed", 0}, {"rowId", "p-0009-BREAST"}, {"kind", "note"}});
   EXPECT_FALSE(recorded.ok);
-  EXPECT_EQ(recorded.value, "the outreach log is unavailable: the outreach log file is not a database");
+  EXPECT_EQ(said(recorded), "the outreach log is unavailable: the outreach log file is not a database");
   const auto rows = service.recordRows({{"seed", 0}, {"rowIds", {"p-0009-BREAST"}}, {"kind", "note"}});
   EXPECT_FALSE(rows.ok);
-  EXPECT_EQ(rows.value, "the outreach log is unavailable: the outreach log file is not a database");
+  EXPECT_EQ(said(rows), "the outreach log is unavailable: the outreach log file is not a database");
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a text file where the log should be\n");
 }
@@ -380,7 +381,7 @@ TEST_F(OutreachServiceTest, AnUnusableFileLeavesTheLogUnavailableAndUntouched) {
 TEST_F(OutreachServiceTest, ReadingALogNobodyWroteMakesNoFile) {
   const fs::path log = folder / "never.sqlite";
   SeedLog service(log);
-  EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
+  EXPECT_EQ(said(service.forPanel({{"seed", 0}})),
             Json({{"available", true}, {"latest", Json::array()}, {"current", Json::array()}}));
   EXPECT_EQ(service.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value["events"], Json::array());
   const auto csv = service.exportCsv();
@@ -401,7 +402,7 @@ TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
   ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
             SQLITE_OK);
   SeedLog service(locked);
-  EXPECT_EQ(service.forPanel({{"seed", 0}}).value,
+  EXPECT_EQ(said(service.forPanel({{"seed", 0}})),
             Json({{"available", false}, {"reason", "the outreach log is locked by another program"}}));
   EXPECT_FALSE(service.record(step).ok);
   sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
@@ -413,7 +414,7 @@ TEST_F(OutreachServiceTest, OpensTheLogAgainOnceItCanBeUsed) {
   const fs::path later = folder / "made-later" / "outreach.sqlite";
   SeedLog waiting(later);
   // Nothing recorded yet: nothing to read, and no file is made for reading.
-  EXPECT_EQ(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}}).value,
+  EXPECT_EQ(said(waiting.forRow({{"seed", 0}, {"rowId", "p-0009-BREAST"}})),
             Json({{"available", true}, {"events", Json::array()}}));
   EXPECT_FALSE(waiting.record(step).ok);  // its folder is not there yet
   fs::create_directory(later.parent_path());

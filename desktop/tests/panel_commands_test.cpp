@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/command_router.h"
+#include "bridge_said.h"
 #include "fake_host_queries.h"
 #include "panel_fixture.h"
 #include "panels/panel_id.h"
@@ -54,15 +55,15 @@ const char* const panelCommands[] = {"panel_list",          "panel_import_start"
 
 TEST_F(PanelCommandsTest, AnsweredForTheMainWindowsPrivateOriginFromItsLibraryOnly) {
   for (const char* command : panelCommands) {
-    EXPECT_EQ(call(command, {{"mode", "folder"}}).value, "imported panels are not kept for this window") << command;
-    EXPECT_EQ(call(command, Json::object(), PageOrigin::other).value,
+    EXPECT_EQ(said(call(command, {{"mode", "folder"}})), "imported panels are not kept for this window") << command;
+    EXPECT_EQ(said(call(command, Json::object(), PageOrigin::other)),
               "Command " + std::string(command) + " not allowed by ACL");
-    EXPECT_EQ(handleBridgeCall(command, Json::object(), "other", PageOrigin::privateOrigin, config, host).value,
+    EXPECT_EQ(said(handleBridgeCall(command, Json::object(), "other", PageOrigin::privateOrigin, config, host)),
               "Command " + std::string(command) + " not allowed by ACL");
   }
   host.panelLibrary = &panels;
-  EXPECT_EQ(call("panel_list").value, Json({{"panels", Json::array()}}));
-  EXPECT_EQ(call("panel_list", Json::array()).value, "the arguments must be an object");
+  EXPECT_EQ(said(call("panel_list")), Json({{"panels", Json::array()}}));
+  EXPECT_EQ(said(call("panel_list", Json::array())), "the arguments must be an object");
   EXPECT_TRUE(host.openDialogs.empty());
   // The library's folder is made when the service starts.
   EXPECT_EQ(modeOf(data / "panels"), 0700u);
@@ -73,16 +74,16 @@ TEST_F(PanelCommandsTest, AnImportAfterTheOpenDialogBecomesAPanelToRenameAndRemo
   for (const Json& args : {Json::object(), Json{{"mode", "file"}}, Json{{"mode", 1}}}) {
     const BridgeReply refused = call("panel_import_start", args);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.value, "mode must be \"files\" or \"folder\"");
+    EXPECT_EQ(said(refused), "mode must be \"files\" or \"folder\"");
   }
   EXPECT_TRUE(host.openDialogs.empty());
 
   // Cancelled in the dialog: nothing starts.
   EXPECT_TRUE(call("panel_import_start", {{"mode", "files"}}).later);
-  EXPECT_EQ(call("panel_import_start", {{"mode", "files"}}).value, "an open dialog is already open");
+  EXPECT_EQ(said(call("panel_import_start", {{"mode", "files"}})), "an open dialog is already open");
   host.decideOpen({});
   ASSERT_EQ(lateReplies.size(), 1u);
-  EXPECT_EQ(lateReplies[0].value, Json({{"started", false}}));
+  EXPECT_EQ(said(lateReplies[0]), Json({{"started", false}}));
 
   fs::create_directory(data / "clinic export");
   writeText(data / "clinic export" / "all.ndjson",
@@ -111,9 +112,9 @@ TEST_F(PanelCommandsTest, AnImportAfterTheOpenDialogBecomesAPanelToRenameAndRemo
   // The page learns the files' names and nothing of where they are.
   EXPECT_EQ(status.dump().find(data.path().string()), std::string::npos) << status;
   EXPECT_FALSE(status.contains("error"));
-  EXPECT_EQ(call("panel_import_cancel", {{"importId", importId}}).value, Json({{"cancelling", false}}));
-  EXPECT_EQ(call("panel_import_status", {{"importId", "0000000000000000"}}).value, "importId names no import");
-  EXPECT_EQ(call("panel_import_status").value, "importId must be a text");
+  EXPECT_EQ(said(call("panel_import_cancel", {{"importId", importId}})), Json({{"cancelling", false}}));
+  EXPECT_EQ(said(call("panel_import_status", {{"importId", "0000000000000000"}})), "importId names no import");
+  EXPECT_EQ(said(call("panel_import_status")), "importId must be a text");
 
   const Json listed = call("panel_list").value;
   ASSERT_EQ(listed["panels"].size(), 1u);
@@ -129,15 +130,15 @@ TEST_F(PanelCommandsTest, AnImportAfterTheOpenDialogBecomesAPanelToRenameAndRemo
   ASSERT_TRUE(renamed.ok) << renamed.value;
   EXPECT_EQ(renamed.value["name"], "North clinic");
   EXPECT_EQ(renamed.value["importedAt"], entry["importedAt"]);
-  EXPECT_EQ(call("panel_rename", {{"panelId", panelId}, {"name", "two\nlines"}}).value,
+  EXPECT_EQ(said(call("panel_rename", {{"panelId", panelId}, {"name", "two\nlines"}})),
             "the name must not hold control characters");
-  EXPECT_EQ(call("panel_rename", {{"panelId", panelId}}).value, "name must be a text");
-  EXPECT_EQ(call("panel_remove", {{"panelId", "../" + panelId}}).value,
+  EXPECT_EQ(said(call("panel_rename", {{"panelId", panelId}})), "name must be a text");
+  EXPECT_EQ(said(call("panel_remove", {{"panelId", "../" + panelId}})),
             "a panel id is 16 lowercase hexadecimal digits");
   EXPECT_EQ(call("panel_list").value["panels"][0]["name"], "North clinic");
 
-  EXPECT_EQ(call("panel_remove", {{"panelId", panelId}}).value, Json({{"removed", true}, {"outreachLog", false}}));
-  EXPECT_EQ(call("panel_list").value, Json({{"panels", Json::array()}}));
+  EXPECT_EQ(said(call("panel_remove", {{"panelId", panelId}})), Json({{"removed", true}, {"outreachLog", false}}));
+  EXPECT_EQ(said(call("panel_list")), Json({{"panels", Json::array()}}));
 }
 
 TEST_F(PanelCommandsTest, OneImportAtATimeAndACancelLeavesNothing) {
@@ -146,15 +147,15 @@ TEST_F(PanelCommandsTest, OneImportAtATimeAndACancelLeavesNothing) {
   const std::string importId = startImport(data / "large.ndjson", "files");
   EXPECT_EQ(host.openDialogs, std::vector<OpenChoice>{OpenChoice::files});
   // While it runs no other starts, and no dialog shows.
-  EXPECT_EQ(call("panel_import_start", {{"mode", "files"}}).value, "an import is already running");
+  EXPECT_EQ(said(call("panel_import_start", {{"mode", "files"}})), "an import is already running");
   EXPECT_EQ(host.openDialogs.size(), 1u);
 
-  EXPECT_EQ(call("panel_import_cancel", {{"importId", importId}}).value, Json({{"cancelling", true}}));
+  EXPECT_EQ(said(call("panel_import_cancel", {{"importId", importId}})), Json({{"cancelling", true}}));
   const Json status = ended(importId);
   EXPECT_EQ(status["state"], "cancelled");
   EXPECT_FALSE(status.contains("panelId"));
   EXPECT_FALSE(status.contains("summary"));
-  EXPECT_EQ(call("panel_list").value, Json({{"panels", Json::array()}}));
+  EXPECT_EQ(said(call("panel_list")), Json({{"panels", Json::array()}}));
   EXPECT_TRUE(namesIn(data / "panels").empty());
 
   // A failed import says why, naming the file only.

@@ -26,17 +26,22 @@ struct Case {
   const char* problem;  // the reason, or its start for the texts that name a value
 };
 
+// The text of a problem, or nothing.
+std::optional<std::string> messageOf(const std::optional<OutreachProblem>& problem) {
+  return problem ? std::optional(problem->message) : std::nullopt;
+}
+
 void expectRefused(std::span<const Case> cases) {
   for (const Case& c : cases) {
     const auto problem = outreachEventProblem(c.event, today, rowsOfSeed7);
     ASSERT_TRUE(problem) << c.what;
-    EXPECT_TRUE(problem->starts_with(c.problem)) << c.what << ": " << *problem;
+    EXPECT_TRUE(problem->message.starts_with(c.problem)) << c.what << ": " << problem->message;
   }
 }
 
 TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
   const NewOutreachEvent valid{seedPanel(7), "p-0001-BREAST", "scheduled", "2027-02-28", "booked by phone"};
-  EXPECT_EQ(outreachEventProblem(valid, today, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(messageOf(outreachEventProblem(valid, today, rowsOfSeed7)), std::nullopt);
 
   const std::string longNote(1001, 'x');
   const Case cases[] = {
@@ -65,12 +70,13 @@ TEST(OutreachEventTest, RefusesWhatCannotBeRecordedWithItsReason) {
        "the panel of seed 7 has no such row"},
   };
   expectRefused(cases);
-  EXPECT_EQ(outreachEventProblem({seedPanel(7), longestRow, "note", {}, ""}, today, rowsOfSeed7), std::nullopt);
+  EXPECT_EQ(messageOf(outreachEventProblem({seedPanel(7), longestRow, "note", {}, ""}, today, rowsOfSeed7)),
+            std::nullopt);
 
   // The limit itself is accepted: 1000 characters of several bytes each.
   std::string wideNote;
   for (int i = 0; i < 1000; ++i) wideNote += "\u00e9";
-  EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7),
+  EXPECT_EQ(messageOf(outreachEventProblem({seedPanel(7), "p-0002-LUNG", "note", {}, wideNote}, today, rowsOfSeed7)),
             std::nullopt);
 }
 
@@ -114,10 +120,38 @@ TEST(OutreachEventTest, ChecksEachKindsDateAgainstToday) {
   };
   for (const Dated& c : cases) {
     const NewOutreachEvent event{seedPanel(7), "p-0001-BREAST", c.kind, c.date, ""};
-    EXPECT_EQ(outreachEventProblem(event, today, rowsOfSeed7), c.problem) << c.kind << " " << c.date.value_or("-");
+    EXPECT_EQ(messageOf(outreachEventProblem(event, today, rowsOfSeed7)), c.problem)
+        << c.kind << " " << c.date.value_or("-");
   }
   EXPECT_TRUE(kindTakesDate("completed_elsewhere"));
   EXPECT_FALSE(kindTakesDate("note"));
+}
+
+// Each problem names the field it concerns and what went wrong, so that no
+// one has to read its text to place it.
+TEST(OutreachEventTest, NamesTheFieldOfEachProblem) {
+  struct Named {
+    NewOutreachEvent event;
+    const char* field;
+    OutreachFault fault;
+  };
+  const Named cases[] = {
+      {{seedPanel(7), "p-0001-BREAST", "emailed", {}, ""}, "kind", OutreachFault::argument},
+      {{seedPanel(7), "p-0001-BREAST", "scheduled", {}, ""}, "date", OutreachFault::argument},
+      {{seedPanel(7), "p-0001-BREAST", "scheduled", "2027-1-5", ""}, "date", OutreachFault::argument},
+      {{seedPanel(7), "p-0001-BREAST", "note", "2027-01-05", ""}, "date", OutreachFault::argument},
+      {{seedPanel(7), "p-0001-BREAST", "note", {}, "caf\xe9"}, "note", OutreachFault::argument},
+      {{seedPanel(7), "p-0001-BREAST", "note", {}, "a\rb"}, "note", OutreachFault::argument},
+      {{seedPanel(7), "p-0009-BREAST", "note", {}, ""}, "rowId", OutreachFault::notFound},
+  };
+  for (const Named& c : cases) {
+    const auto problem = outreachEventProblem(c.event, today, rowsOfSeed7);
+    ASSERT_TRUE(problem) << c.event.kind;
+    EXPECT_EQ(problem->field, c.field) << problem->message;
+    EXPECT_EQ(problem->fault, c.fault) << problem->message;
+  }
+  for (const char* reason : {"", " \t", "a\rb"}) EXPECT_EQ(voidReasonProblem(reason)->field, "reason") << reason;
+  EXPECT_EQ(voidReasonProblem("misclicked"), std::nullopt);
 }
 
 // A day written for the page reads back as the same day, with leading zeros.
@@ -155,12 +189,13 @@ TEST(OutreachEventTest, RefusesControlCharactersInNotesButTabAndLineFeed) {
       "a\rb", "a\r\nb", "\x1b[2J", "bell\a", std::string("a\0b", 3), "a\x7f", "a\xc2\x80", "a\xc2\x85", "a\xc2\x9f",
   };
   for (const std::string& note : refused) {
-    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7),
+    EXPECT_EQ(messageOf(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7)),
               "The note must not contain control characters other than tab and line break.")
         << note;
   }
   for (const char* note : {"first line\nsecond\tcolumn", "a\xc2\xa0no-break space", "\xe2\x80\xa8 line separator"})
-    EXPECT_EQ(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7), std::nullopt)
+    EXPECT_EQ(messageOf(outreachEventProblem({seedPanel(7), "p-0001-BREAST", "note", {}, note}, today, rowsOfSeed7)),
+              std::nullopt)
         << note;
 }
 

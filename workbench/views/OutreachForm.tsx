@@ -120,7 +120,7 @@ export function OutreachForm(props: OutreachFormProps) {
       onRecorded(recorded);
     } catch (error) {
       const text = hostErrorText(error);
-      const field = recordErrorField(text);
+      const field = recordErrorField(error);
       setErrors({ [field === "date" && !dateLabel ? "form" : field]: text });
     } finally {
       sending.current = false;

@@ -109,6 +109,7 @@ function VoidForm({ onCancel, voidEntry }: Pick<OutreachEntryProps, "onCancel" |
   const id = useId();
   const [reason, setReason] = useState("");
   const [error, setError] = useState("");
+  const [aboutReason, setAboutReason] = useState(false);
   const sending = useRef(false);
   const field = useRef<HTMLTextAreaElement>(null);
   useLayoutEffect(() => field.current?.focus(), []);
@@ -122,6 +123,7 @@ function VoidForm({ onCancel, voidEntry }: Pick<OutreachEntryProps, "onCancel" |
       await voidEntry(reason);
     } catch (failure) {
       setError(hostErrorText(failure));
+      setAboutReason(isReasonError(failure));
     } finally {
       sending.current = false;
     }
@@ -141,7 +143,7 @@ function VoidForm({ onCancel, voidEntry }: Pick<OutreachEntryProps, "onCancel" |
         ref={field}
         rows={2}
         value={reason}
-        aria-invalid={error && isReasonError(error) ? "true" : undefined}
+        aria-invalid={error && aboutReason ? "true" : undefined}
         aria-describedby={error ? `${id}-error` : undefined}
         onInput={(e) => {
           setReason(e.currentTarget.value);

@@ -1,6 +1,7 @@
 import { useState } from "preact/hooks";
 import { engine, type PanelHandle } from "./engine";
 import { formatCount } from "./format";
+import { hostErrorText } from "./outreach";
 
 export interface QueueExportProps {
   panel: PanelHandle;
@@ -50,7 +51,7 @@ export function QueueExport({ panel, q, status, site, sort, total }: QueueExport
         };
         if (result?.saved) setMessage(`Exported ${rows} to ${result.path ?? name}.`);
       } catch (error) {
-        setMessage(`Export failed: ${String(error)}`);
+        setMessage(`Export failed: ${hostErrorText(error)}`);
       }
       return;
     }

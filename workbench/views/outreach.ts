@@ -1,7 +1,7 @@
 // The outreach log kept by the desktop host, reached through its bridge. In a
 // plain browser there is no host, and no outreach control is drawn.
 
-import { dateTextOpenings, noteTextOpenings, outreachKinds, reasonTextOpenings } from "./outreachKinds";
+import { outreachKinds } from "./outreachKinds";
 
 // How an entry was voided; voiding appends a record, the entry stays.
 export interface OutreachVoid {
@@ -49,19 +49,33 @@ export const outreachSummary = (event: Pick<OutreachEvent, "kind" | "date">) =>
 // The newest entry of a row's history (newest first) that is not voided.
 export const latestStanding = (events: readonly OutreachEvent[]) => events.find((event) => !event.voided);
 
-// The host rejects a call with its text.
-export const hostErrorText = (error: unknown) =>
-  typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
-
-// Which field of the record form a host text is about, by how the text opens.
-export function recordErrorField(text: string): "date" | "note" | "form" {
-  const opensWith = (openings: readonly string[]) => openings.some((opening) => text.startsWith(opening));
-  if (opensWith(dateTextOpenings)) return "date";
-  return opensWith(noteTextOpenings) ? "note" : "form";
+// The host rejects a refused call with what went wrong (`code`), the
+// argument it concerns (`field`, empty for none) and the text to show.
+export interface HostError {
+  code: string;
+  field: string;
+  message: string;
 }
 
-// Whether a host text about voiding is about the reason given.
-export const isReasonError = (text: string) => reasonTextOpenings.some((opening) => text.startsWith(opening));
+const isHostError = (error: unknown): error is HostError =>
+  typeof error === "object" && error !== null && typeof (error as HostError).message === "string";
+
+// The text to show for a failed call.
+export const hostErrorText = (error: unknown) =>
+  isHostError(error) ? error.message : typeof error === "string" ? error : String(error);
+
+// The argument a failed call's error concerns; empty for none.
+export const hostErrorField = (error: unknown) =>
+  isHostError(error) && typeof error.field === "string" ? error.field : "";
+
+// Which field of the record form a host error is about.
+export function recordErrorField(error: unknown): "date" | "note" | "form" {
+  const field = hostErrorField(error);
+  return field === "date" || field === "note" ? field : "form";
+}
+
+// Whether a host error about voiding is about the reason given.
+export const isReasonError = (error: unknown) => hostErrorField(error) === "reason";
 
 interface HostBridge {
   inHost?: boolean;

@@ -130,16 +130,18 @@ std::optional<std::string> BridgeEndpoint::answer(std::string_view message, Page
   Json::sax_parse(message, &header, Json::input_format_t::json, true);
   if (!header.isObject || !header.callKey || !sameKey(*header.callKey, key_) || !header.id) return std::nullopt;
   const std::uint64_t callId = *header.id;
-  if (message.size() > bridgeCallSizeLimit) return settleScript(callId, BridgeReply{false, bridgeCallTooLarge()});
+  if (message.size() > bridgeCallSizeLimit)
+    return settleScript(callId, refusedReply(ErrorCode::badArgument, "", bridgeCallTooLarge()));
   if (header.tooDeep || nestingDepth(message) > bridgeCallDepthLimit)
-    return settleScript(callId, BridgeReply{false, bridgeCallTooDeep()});
+    return settleScript(callId, refusedReply(ErrorCode::badArgument, "", bridgeCallTooDeep()));
 
   // Read as a whole only now that size and depth are known to be bounded.
   const Json call = Json::parse(message, nullptr, false);
-  if (!call.is_object()) return settleScript(callId, BridgeReply{false, std::string(bridgeCallNotJson)});
+  if (!call.is_object())
+    return settleScript(callId, refusedReply(ErrorCode::badArgument, "", std::string(bridgeCallNotJson)));
   const auto cmd = call.find("cmd");
   if (cmd == call.end() || !cmd->is_string())
-    return settleScript(callId, BridgeReply{false, std::string(bridgeCommandNotText)});
+    return settleScript(callId, refusedReply(ErrorCode::badArgument, "cmd", std::string(bridgeCommandNotText)));
   static const Json noArguments = Json::object();
   const auto a = call.find("args");
   const Json& args = a != call.end() && a->is_object() ? *a : noArguments;
@@ -157,7 +159,7 @@ std::optional<std::string> BridgeEndpoint::answer(std::string_view message, Page
                              std::move(lateReply), threads_);
   } catch (const std::exception& e) {
     // A handler's failure settles the call as an error; the host goes on.
-    reply = BridgeReply{false, e.what()};
+    reply = refusedReply(ErrorCode::internal, "", e.what());
   }
   if (reply.later) return std::nullopt;
   return settleScript(callId, reply);

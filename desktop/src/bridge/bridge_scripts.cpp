@@ -26,16 +26,18 @@ constexpr std::string_view bridgeTemplate = R"JS((() => {
   let nextId = 1;
   // A lone surrogate has no UTF-8 form: the host could not read the call.
   const wellFormed = (text) => apply(isWellFormed, text, []);
+  // A refused call rejects with {code, field, message}, as the host's do.
+  const refusal = (code, field, message) => freeze({ code, field, message });
   const invoke = (cmd, args = {}) =>
     new BridgePromise((resolve, reject) => {
-      if (!post) return reject("bridge unavailable");
-      if (typeof cmd !== "string") return reject("the command name must be a text");
+      if (!post) return reject(refusal("unavailable", "", "bridge unavailable"));
+      if (typeof cmd !== "string") return reject(refusal("bad_argument", "cmd", "the command name must be a text"));
       let textsWellFormed = wellFormed(cmd);
       const argsText = stringify(args, (name, value) => {
         if (!wellFormed(name) || (typeof value === "string" && !wellFormed(value))) textsWellFormed = false;
         return value;
       });
-      if (!textsWellFormed) return reject("arguments must be well-formed Unicode text");
+      if (!textsWellFormed) return reject(refusal("bad_argument", "", "arguments must be well-formed Unicode text"));
       const id = nextId++;
       const argsJson = argsText === undefined ? "{}" : argsText;
       const text = '{"key":"' + key + '","id":' + id + ',"cmd":' + stringify(cmd) + ',"args":' + argsJson + "}";

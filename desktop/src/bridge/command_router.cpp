@@ -15,7 +15,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-BridgeReply failure(std::string text) { return {false, Json(std::move(text))}; }
+// A handler that threw: the call is settled as an error, and the host goes on.
+BridgeReply thrown(const std::exception& e) { return refusedReply(ErrorCode::internal, "", e.what()); }
 BridgeReply later() { return {true, nullptr, true}; }
 
 // The work after a dialog, with the user's choice: on the worker, its reply
@@ -28,7 +29,7 @@ void finishAfterDialog(std::function<BridgeReply(Choice)> then, Choice choice, c
     try {
       return then(std::move(choice));
     } catch (const std::exception& e) {
-      return failure(e.what());
+      return thrown(e);
     }
   };
   if (!threads.given()) return settle(finish());
@@ -39,21 +40,21 @@ void finishAfterDialog(std::function<BridgeReply(Choice)> then, Choice choice, c
 
 // Shows the dialog a handler asked for; on the window's thread.
 BridgeReply showDialog(SaveStep step, HostQueries& host, const LateReply& settle, const CommandThreads& threads) {
-  if (!settle) return failure("the save dialog cannot answer here");
+  if (!settle) return refusedReply(ErrorCode::unavailable, "", "the save dialog cannot answer here");
   const bool shown = host.chooseSavePath(
       step.suggestedName, [then = std::move(step.then), settle, threads](std::optional<std::string> path) mutable {
         finishAfterDialog(std::move(then), std::move(path), settle, threads);
       });
-  return shown ? later() : failure("a save dialog is already open");
+  return shown ? later() : refusedReply(ErrorCode::busy, "", "a save dialog is already open");
 }
 
 BridgeReply showDialog(OpenStep step, HostQueries& host, const LateReply& settle, const CommandThreads& threads) {
-  if (!settle) return failure("the open dialog cannot answer here");
+  if (!settle) return refusedReply(ErrorCode::unavailable, "", "the open dialog cannot answer here");
   const bool shown = host.chooseOpenPaths(
       step.mode, [then = std::move(step.then), settle, threads](std::vector<std::string> paths) mutable {
         finishAfterDialog(std::move(then), std::move(paths), settle, threads);
       });
-  return shown ? later() : failure("an open dialog is already open");
+  return shown ? later() : refusedReply(ErrorCode::busy, "", "an open dialog is already open");
 }
 
 // A handler's answer as the call's reply, the dialog it asks for shown; on
@@ -74,9 +75,9 @@ BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& arg
                              PageOrigin origin, const AppConfig& config, HostQueries& host, LateReply lateReply,
                              const CommandThreads& threads) {
   const CallCheck check = checkCall(command, windowLabel, origin);
-  if (check != CallCheck::allowed) return failure(refusalText(command, check));
+  if (check != CallCheck::allowed) return refusedReply(callRefusal(command, check));
   const CommandRecord* record = findCommand(command);
-  if (!record) return failure(refusalText(command, CallCheck::notFound));
+  if (!record) return refusedReply(callRefusal(command, CallCheck::notFound));
   // Read on the window's thread, before any of the call runs elsewhere.
   const HostValues values{host.today(), host.outreach(), host.panels()};
 
@@ -89,14 +90,14 @@ BridgeReply handleBridgeCall(std::string_view command, const nlohmann::json& arg
     try {
       answer = record->handler(Call{args, config, values, nullptr});
     } catch (const std::exception& e) {
-      answer = failure(e.what());  // settled as an error, as on the window's thread
+      answer = thrown(e);  // settled as an error, as on the window's thread
     }
     threads.toWindow([answer = std::move(answer), &host, settle, threads]() mutable {
       BridgeReply reply;
       try {
         reply = follow(std::move(answer), host, settle, threads);
       } catch (const std::exception& e) {
-        reply = failure(e.what());
+        reply = thrown(e);
       }
       if (!reply.later) settle(std::move(reply));
     });

@@ -29,13 +29,22 @@ namespace {
 using Json = nlohmann::json;
 
 BridgeReply ok(Json value) { return {true, std::move(value)}; }
-BridgeReply fail(std::string text) { return {false, Json(std::move(text))}; }
+BridgeReply fail(BridgeError error) { return refusedReply(error); }
+BridgeReply fail(ErrorCode code, std::string field, std::string text) {
+  return refusedReply(code, std::move(field), std::move(text));
+}
+BridgeReply badArgument(std::string field, std::string text) {
+  return fail(ErrorCode::badArgument, std::move(field), std::move(text));
+}
+BridgeReply notAnObject() { return badArgument("", "the arguments must be an object"); }
+BridgeReply noOutreachLog() { return fail(ErrorCode::unavailable, "", "the outreach log is not kept for this window"); }
+BridgeReply noPanels() { return fail(ErrorCode::unavailable, "", "imported panels are not kept for this window"); }
 
 // The outreach commands answer from the log in the application's data folder.
 BridgeReply outreachCall(const Call& c, OutreachCommand command) {
   OutreachService* log = c.host.outreach;
-  if (!log) return fail("the outreach log is not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!log) return noOutreachLog();
+  if (!c.args.is_object()) return notAnObject();
   return seedOutreachCommand(*log, command, c.args);
 }
 
@@ -43,8 +52,8 @@ BridgeReply outreachCall(const Call& c, OutreachCommand command) {
 template <class Command>
 BridgeReply panelCall(const Call& c, Command command) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!panels) return noPanels();
+  if (!c.args.is_object()) return notAnObject();
   PanelService::Reply reply = std::invoke(command, *panels, c.args);
   return {reply.ok, std::move(reply.value)};
 }
@@ -53,8 +62,8 @@ BridgeReply panelCall(const Call& c, Command command) {
 template <class Command>
 BridgeReply importedPanelCall(const Call& c, Command command) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!panels) return noPanels();
+  if (!c.args.is_object()) return notAnObject();
   PanelService::Reply reply = std::invoke(command, *panels, c.args, c.host.today);
   return {reply.ok, std::move(reply.value)};
 }
@@ -62,8 +71,8 @@ BridgeReply importedPanelCall(const Call& c, Command command) {
 // An outreach command on an imported panel's own log.
 BridgeReply panelOutreachCall(const Call& c, OutreachCommand command) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!panels) return noPanels();
+  if (!c.args.is_object()) return notAnObject();
   PanelService::PanelOutreach log = panels->outreachLog(c.args, c.host.today);
   if (!log.service) return fail(std::move(log.error));
   return outreachCommand(*log.service, log.panel, command, c.args);
@@ -75,9 +84,10 @@ BridgeReply panelOutreachCall(const Call& c, OutreachCommand command) {
 // runs. The page never sees the chosen paths.
 CommandAnswer panelImportStart(const Call& c) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
+  if (!panels) return noPanels();
   const auto mode = c.text("mode");
-  if (!mode || (*mode != "files" && *mode != "folder")) return fail("mode must be \"files\" or \"folder\"");
+  if (!mode || (*mode != "files" && *mode != "folder"))
+    return badArgument("mode", "mode must be \"files\" or \"folder\"");
   if (auto refusal = panels->importRefusal()) return fail(std::move(*refusal));
   return OpenStep{*mode == "files" ? OpenChoice::files : OpenChoice::folder,
                   [panels](std::vector<std::string> paths) -> BridgeReply {
@@ -104,8 +114,8 @@ SaveStep saveThroughDialog(const Call& c, std::string suggestedName, std::string
               answer["saved"] = false;
               return ok(std::move(answer));
             }
-            if (refused) return fail(std::move(*refused));
-            if (auto error = writeFileAtomically(*path, bytes)) return fail(std::move(*error));
+            if (refused) return fail(ErrorCode::refused, "", std::move(*refused));
+            if (auto error = writeFileAtomically(*path, bytes)) return fail(ErrorCode::io, "", std::move(*error));
             answer["saved"] = true;
             answer["path"] = *path;
             return ok(std::move(answer));
@@ -119,8 +129,8 @@ SaveStep saveThroughDialog(const Call& c, std::string suggestedName, std::string
 // panel_measures_export {panelId, period?} (the Measures summary).
 CommandAnswer panelFileExport(const Call& c, PanelFile (PanelService::*make)(const Json&, PanelService::Day)) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!panels) return noPanels();
+  if (!c.args.is_object()) return notAnObject();
   PanelFile made = (panels->*make)(c.args, c.host.today);
   if (!made.error.empty()) return fail(std::move(made.error));
   return saveThroughDialog(c, made.suggestedName, std::move(made.bytes));
@@ -134,8 +144,8 @@ CommandAnswer panelFileExport(const Call& c, PanelFile (PanelService::*make)(con
 // shown: {saved: false, patients: 0, rowIds: []}.
 CommandAnswer panelMailingExport(const Call& c) {
   PanelService* panels = c.host.panels;
-  if (!panels) return fail("imported panels are not kept for this window");
-  if (!c.args.is_object()) return fail("the arguments must be an object");
+  if (!panels) return noPanels();
+  if (!c.args.is_object()) return notAnObject();
   PanelMailing made = panels->mailing(c.args, c.host.today);
   if (!made.file.error.empty()) return fail(std::move(made.file.error));
   Json said{{"patients", made.patients}, {"rowIds", std::move(made.rowIds)}};
@@ -149,7 +159,7 @@ CommandAnswer panelMailingExport(const Call& c) {
 // outreach_export {}: the whole log as CSV through the save dialog.
 CommandAnswer outreachExport(const Call& c) {
   OutreachService* log = c.host.outreach;
-  if (!log) return fail("the outreach log is not kept for this window");
+  if (!log) return noOutreachLog();
   BridgeReply csv = outreachCsv(*log);
   if (!csv.ok) return csv;
   return saveThroughDialog(c, "tavrin-outreach-log.csv", csv.value.get<std::string>());
@@ -160,11 +170,11 @@ CommandAnswer outreachExport(const Call& c) {
 // anywhere but the path the user chose.
 CommandAnswer exportSaveCsv(const Call& c) {
   const auto name = c.text("suggestedName");
-  if (!name) return fail("suggestedName must be a text");
-  if (auto problem = suggestedNameProblem(*name)) return fail(std::move(*problem));
+  if (!name) return badArgument("suggestedName", "suggestedName must be a text");
+  if (auto problem = suggestedNameProblem(*name)) return badArgument("suggestedName", std::move(*problem));
   auto contents = c.text("contents");
-  if (!contents) return fail("contents must be a text");
-  if (auto problem = contentsProblem(*contents)) return fail(std::move(*problem));
+  if (!contents) return badArgument("contents", "contents must be a text");
+  if (auto problem = contentsProblem(*contents)) return badArgument("contents", std::move(*problem));
   return saveThroughDialog(c, *name, std::move(*contents));
 }
 
@@ -287,7 +297,7 @@ const std::map<std::string, CommandRecord, std::less<>>& commandTable() {
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          if (!path) return fail("missing path");
+          if (!path) return badArgument("path", "missing path");
           std::string base = basenameOf(*path);
           if (const auto ext = c.text("ext"); ext && base.size() > ext->size() && base.ends_with(*ext))
             base.resize(base.size() - ext->size());
@@ -297,46 +307,46 @@ const std::map<std::string, CommandRecord, std::less<>>& commandTable() {
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          return path ? ok(dirnameOf(*path)) : fail("missing path");
+          return path ? ok(dirnameOf(*path)) : badArgument("path", "missing path");
         }}},
       {"plugin:path|extname",
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          if (!path) return fail("missing path");
+          if (!path) return badArgument("path", "missing path");
           const std::string base = basenameOf(*path);
           const std::size_t dot = base.rfind('.');
-          if (dot == std::string::npos || dot == 0) return fail("path has no extension");
+          if (dot == std::string::npos || dot == 0) return fail(ErrorCode::notFound, "path", "path has no extension");
           return ok(base.substr(dot + 1));
         }}},
       {"plugin:path|is_absolute",
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          return path ? ok(!path->empty() && (*path)[0] == '/') : fail("missing path");
+          return path ? ok(!path->empty() && (*path)[0] == '/') : badArgument("path", "missing path");
         }}},
       {"plugin:path|normalize",
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          return path ? ok(normalizePath(*path)) : fail("missing path");
+          return path ? ok(normalizePath(*path)) : badArgument("path", "missing path");
         }}},
       {"plugin:path|join",
        {window,
         [](const Call& c) -> BridgeReply {
           if (!c.args.is_object() || !c.args.contains("paths") || !c.args["paths"].is_array())
-            return fail("missing paths");
+            return badArgument("paths", "missing paths");
           const Json& parts = c.args["paths"];
-          if (parts.size() > joinPartLimit) return fail(joinTooManyParts());
+          if (parts.size() > joinPartLimit) return badArgument("paths", joinTooManyParts());
           // Each part is appended once; an absolute part starts over. The
           // limits keep one call from holding the window for long.
           std::string joined;
           std::size_t total = 0;
           for (const Json& part : parts) {
-            if (!part.is_string()) return fail("paths must be texts");
+            if (!part.is_string()) return badArgument("paths", "paths must be texts");
             const std::string& p = part.get_ref<const std::string&>();
             total += p.size();
-            if (total > joinLengthLimit) return fail(joinTooLong());
+            if (total > joinLengthLimit) return badArgument("paths", joinTooLong());
             if ((!p.empty() && p[0] == '/') || joined.empty()) {
               joined.assign(p);
             } else {
@@ -390,14 +400,15 @@ const std::map<std::string, CommandRecord, std::less<>>& commandTable() {
        {window,
         [](const Call& c) -> BridgeReply {
           const auto path = c.text("path");
-          if (!path) return fail(openValidationFailure());
+          if (!path) return badArgument("path", openValidationFailure());
           // The very bytes checked here are the ones the default handler gets.
-          if (auto problem = openAddressProblem(*path)) return fail(std::move(*problem));
+          if (auto problem = openAddressProblem(*path)) return badArgument("path", std::move(*problem));
           // Starting a named program would let a page run programs; only the default handler is offered.
           if (c.args.contains("with") && !c.args["with"].is_null())
-            return fail("Scoped shell IO error: opening with a named program is not available");
+            return fail(ErrorCode::refused, "with",
+                        "Scoped shell IO error: opening with a named program is not available");
           if (const auto error = c.window->openWithDefaultHandler(*path))
-            return fail("Scoped shell IO error: " + *error);
+            return fail(ErrorCode::io, "", "Scoped shell IO error: " + *error);
           return ok(nullptr);
         }}},
   };

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_error.h"
 #include "config/app_config.h"
 #include "platform/host_queries.h"
 #include "tavrin/registry/limits.h"
@@ -17,9 +18,15 @@ namespace tavrin::desktop {
 
 struct BridgeReply {
   bool ok = false;
-  nlohmann::json value;  // the result, or the error text
+  nlohmann::json value;  // the result, or the error as {code, field, message}
   bool later = false;    // the call is settled later, through its LateReply
 };
+
+// A refused call's reply.
+inline BridgeReply refusedReply(const BridgeError& error) { return {false, bridgeErrorJson(error)}; }
+inline BridgeReply refusedReply(ErrorCode code, std::string field, std::string message) {
+  return refusedReply(BridgeError{code, std::move(field), std::move(message)});
+}
 
 // Where a command's handler runs. The window's thread answers what the window
 // system knows, the pure texts and the dialogs' opening; the worker (one

@@ -12,7 +12,10 @@ namespace {
 using Json = nlohmann::json;
 using outreach::OutreachEvent;
 
-BridgeReply refused(std::string text) { return {false, Json(std::move(text))}; }
+BridgeReply refused(BridgeError error) { return refusedReply(error); }
+
+// An argument that is missing or of the wrong type.
+BridgeError badArgument(const char* name, std::string text) { return {ErrorCode::badArgument, name, std::move(text)}; }
 
 // A whole seed of the panel range, from a JSON number.
 std::optional<std::uint32_t> seedOf(const Json& args) {
@@ -25,18 +28,18 @@ std::optional<std::uint32_t> seedOf(const Json& args) {
 
 // A text argument: nothing when it is absent or null, or the complaint when
 // it is something else.
-std::optional<std::string> textArgument(const Json& args, const char* name, std::string& into) {
+std::optional<BridgeError> textArgument(const Json& args, const char* name, std::string& into) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) return std::string(name) + " must be a text";
+  if (!it->is_string()) return badArgument(name, std::string(name) + " must be a text");
   into = it->get<std::string>();
   return std::nullopt;
 }
 
 // The step's kind, note and date, or the complaint.
-std::optional<std::string> stepArguments(const Json& args, outreach::OutreachStep& step) {
+std::optional<BridgeError> stepArguments(const Json& args, outreach::OutreachStep& step) {
   const auto kind = args.find("kind");
-  if (kind == args.end() || !kind->is_string()) return "kind must be a text";
+  if (kind == args.end() || !kind->is_string()) return badArgument("kind", "kind must be a text");
   step.kind = kind->get<std::string>();
   if (auto problem = textArgument(args, "note", step.note)) return problem;
   std::string date;
@@ -60,25 +63,25 @@ Json eventsJson(const std::vector<OutreachEvent>& events) {
 }
 
 BridgeReply recorded(const outreach::OutreachStore::Recorded& done) {
-  if (!done.event) return refused(done.error);
+  if (!done.event) return refused(outreachError(done.fault, done.field, done.error));
   return {true, outreach::outreachEventJson<Json>(*done.event)};
 }
 
 BridgeReply recordRows(OutreachService& log, const outreach::PanelKey& panel, const Json& args) {
   const auto ids = args.find("rowIds");
   const char* const notTexts = "rowIds must be a list of texts";
-  if (ids == args.end() || !ids->is_array()) return refused(notTexts);
-  if (ids->empty()) return refused("rowIds must name at least one row");
+  if (ids == args.end() || !ids->is_array()) return refused(badArgument("rowIds", notTexts));
+  if (ids->empty()) return refused(badArgument("rowIds", "rowIds must name at least one row"));
   outreach::OutreachStep step;
   if (auto problem = stepArguments(args, step)) return refused(*problem);
   std::vector<std::string> rowIds;
   rowIds.reserve(ids->size());
   for (const Json& id : *ids) {
-    if (!id.is_string()) return refused(notTexts);
+    if (!id.is_string()) return refused(badArgument("rowIds", notTexts));
     rowIds.push_back(id.get<std::string>());
   }
   const auto done = log.recordRows(panel, rowIds, step);
-  if (!done.error.empty()) return refused(done.error);
+  if (!done.error.empty()) return refused(outreachError(done.fault, done.field, done.error));
   return {true, {{"recorded", done.events.size()}}};
 }
 
@@ -95,14 +98,14 @@ BridgeReply outreachCommand(OutreachService& log, const outreach::PanelKey& pane
     }
     case OutreachCommand::forRow: {
       const std::string* rowId = rowIdOf(args);
-      if (!rowId) return refused("rowId must be a text");
+      if (!rowId) return refused(badArgument("rowId", "rowId must be a text"));
       const auto read = log.forRow(panel, *rowId);
       if (!read.error.empty()) return {true, unavailable(read.error)};
       return {true, {{"available", true}, {"events", eventsJson(read.events)}}};
     }
     case OutreachCommand::record: {
       const std::string* rowId = rowIdOf(args);
-      if (!rowId) return refused("rowId must be a text");
+      if (!rowId) return refused(badArgument("rowId", "rowId must be a text"));
       outreach::OutreachStep step;
       if (auto problem = stepArguments(args, step)) return refused(*problem);
       return recorded(log.record({panel, *rowId, step.kind, step.date, step.note}));
@@ -110,28 +113,28 @@ BridgeReply outreachCommand(OutreachService& log, const outreach::PanelKey& pane
     case OutreachCommand::recordRows: return recordRows(log, panel, args);
     case OutreachCommand::voidEntry: {
       const std::string* rowId = rowIdOf(args);
-      if (!rowId) return refused("rowId must be a text");
+      if (!rowId) return refused(badArgument("rowId", "rowId must be a text"));
       const auto id = args.find("eventId");
       const double eventId = id != args.end() && id->is_number() ? id->get<double>() : 0;
       if (!std::isfinite(eventId) || eventId != std::floor(eventId) || eventId < 1 || eventId > 9e15)
-        return refused("eventId must be a whole number from 1");
+        return refused(badArgument("eventId", "eventId must be a whole number from 1"));
       std::string reason;
       if (auto problem = textArgument(args, "reason", reason)) return refused(*problem);
       return recorded(log.voidEntry(panel, *rowId, static_cast<std::int64_t>(eventId), reason));
     }
   }
-  return refused("unknown outreach command");
+  return refused({ErrorCode::notFound, "", "unknown outreach command"});
 }
 
 BridgeReply seedOutreachCommand(OutreachService& log, OutreachCommand command, const Json& args) {
   const auto seed = seedOf(args);
-  if (!seed) return refused("seed must be a whole number from 0 to 1000000000");
+  if (!seed) return refused(badArgument("seed", "seed must be a whole number from 0 to 1000000000"));
   return outreachCommand(log, outreach::seedPanel(*seed), command, args);
 }
 
 BridgeReply outreachCsv(OutreachService& log) {
   auto exported = log.exportCsv();
-  if (!exported.error.empty()) return refused(std::move(exported.error));
+  if (!exported.error.empty()) return refused(outreachError(exported.fault, "", std::move(exported.error)));
   return {true, std::move(exported.csv)};
 }
 

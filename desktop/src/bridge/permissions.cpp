@@ -169,4 +169,8 @@ std::string refusalText(std::string_view command, CallCheck check) {
   return text;
 }
 
+BridgeError callRefusal(std::string_view command, CallCheck check) {
+  return {check == CallCheck::notFound ? ErrorCode::notFound : ErrorCode::refused, "", refusalText(command, check)};
+}
+
 }  // namespace tavrin::desktop

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/bridge_error.h"
 #include "bridge/page_origin.h"
 
 namespace tavrin::desktop {
@@ -32,5 +33,8 @@ CallCheck checkCall(std::string_view command, std::string_view windowLabel, Page
 
 // "Command {command} not allowed by ACL" / "Command {command} not found".
 std::string refusalText(std::string_view command, CallCheck check);
+
+// The refusal as the host's error: not_found, or refused when not allowed.
+BridgeError callRefusal(std::string_view command, CallCheck check);
 
 }  // namespace tavrin::desktop

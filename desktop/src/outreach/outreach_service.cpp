@@ -17,6 +17,7 @@
 namespace tavrin::desktop {
 namespace {
 
+using outreach::OutreachFault;
 using outreach::OutreachStore;
 using outreach::PanelKey;
 
@@ -103,7 +104,7 @@ OutreachStore::Read OutreachService::forRow(const PanelKey& panel, std::string_v
 OutreachStore::Recorded OutreachService::record(const outreach::NewOutreachEvent& event) {
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {std::nullopt, unavailable(log)};
+  if (!log.available()) return {std::nullopt, unavailable(log), OutreachFault::unavailable};
   const outreach::RowExists rowExists = [this](const PanelKey& p, std::string_view rowId) {
     return rows_(p)->contains(rowId);
   };
@@ -112,7 +113,7 @@ OutreachStore::Recorded OutreachService::record(const outreach::NewOutreachEvent
 
 OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, std::span<const std::string> rowIds,
                                                         const outreach::OutreachStep& step) {
-  if (rowIds.empty()) return {{}, "rowIds must name at least one row"};
+  if (rowIds.empty()) return {{}, "rowIds must name at least one row", OutreachFault::argument, "rowIds"};
   std::lock_guard lock(mutex_);
   // One look-up table of the panel's row ids for all the rows asked for.
   const std::shared_ptr<const RowIds> rows = rows_(panel);
@@ -120,7 +121,9 @@ OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, s
   if (rowIds.size() > panelRows.size()) {
     return {{},
             "rowIds names more rows than " + outreach::panelPhrase(panel) + " has (" +
-                std::to_string(panelRows.size()) + ")"};
+                std::to_string(panelRows.size()) + ")",
+            OutreachFault::argument,
+            "rowIds"};
   }
   std::unordered_set<std::string_view> named;
   std::vector<outreach::NewOutreachEvent> events;
@@ -128,14 +131,14 @@ OutreachStore::RecordedMany OutreachService::recordRows(const PanelKey& panel, s
   for (const std::string& rowId : rowIds) {
     // A text that is no row of the panel is refused with the other checks.
     if (panelRows.contains(rowId) && !named.insert(rowId).second)
-      return {{}, "rowIds names row '" + rowId + "' more than once"};
+      return {{}, "rowIds names row '" + rowId + "' more than once", OutreachFault::argument, "rowIds"};
     events.push_back({panel, rowId, step.kind, step.date, step.note});
   }
   const outreach::RowExists inPanel = [&](const PanelKey& p, std::string_view rowId) {
     return outreach::samePanel(p, panel) && panelRows.contains(rowId);
   };
   auto& log = store();
-  if (!log.available()) return {{}, unavailable(log)};
+  if (!log.available()) return {{}, unavailable(log), OutreachFault::unavailable};
   return log.recordMany(events, stampNow(), inPanel);
 }
 
@@ -143,7 +146,7 @@ OutreachStore::Recorded OutreachService::voidEntry(const PanelKey& panel, std::s
                                                    std::string_view reason) {
   std::lock_guard lock(mutex_);
   auto& log = store();
-  if (!log.available()) return {std::nullopt, unavailable(log)};
+  if (!log.available()) return {std::nullopt, unavailable(log), OutreachFault::unavailable};
   return log.voidEvent(panel, rowId, eventId, reason, stampNow());
 }
 
@@ -151,7 +154,7 @@ OutreachService::Exported OutreachService::exportCsv() {
   std::lock_guard lock(mutex_);
   if (neverWritten()) return {outreach::outreachEventsCsv({}), {}};
   auto& log = store();
-  if (!log.available()) return {{}, unavailable(log)};
+  if (!log.available()) return {{}, unavailable(log), OutreachFault::unavailable};
   const auto read = log.events();
   if (!read.error.empty()) return {{}, read.error + "; nothing was exported"};
   return {outreach::outreachEventsCsv(read.events), {}};

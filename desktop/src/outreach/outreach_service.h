@@ -64,6 +64,7 @@ class OutreachService {
   struct Exported {
     std::string csv;
     std::string error;
+    outreach::OutreachFault fault = outreach::OutreachFault::io;  // with error
   };
   Exported exportCsv();
 

@@ -68,12 +68,12 @@ std::vector<SortPlace> sortPlaces(const std::vector<const GapRow*>& rows, SortKe
 
 }  // namespace
 
-std::optional<RowSort> importedRowSort(std::string_view text, std::string& error) {
+std::optional<RowSort> importedRowSort(std::string_view text, BridgeError& error) {
   const std::optional<RowSort> sort = readRowSort(text);
   if (!sort) {
-    error =
-        "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, "
-        "daysOverdue, latestStep, pcp, department, with a '-' before it for the reverse";
+    error = {ErrorCode::badArgument, "sort",
+             "sort must be empty or one of patient, site, status, risk, priority, dueBy, lastEvidenceOn, "
+             "daysOverdue, latestStep, pcp, department, with a '-' before it for the reverse"};
     return std::nullopt;
   }
   return sort;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/bridge_error.h"
 #include "panels/library_panel.h"
 #include "tavrin/measures/gap_row.h"
 #include "tavrin/queue/row_sort.h"
@@ -17,7 +18,7 @@ namespace tavrin::desktop {
 
 // The sort a text names ("", KEY or -KEY, KEY one of the queue's sort keys);
 // otherwise the complaint.
-std::optional<RowSort> importedRowSort(std::string_view text, std::string& error);
+std::optional<RowSort> importedRowSort(std::string_view text, BridgeError& error);
 
 // Sorts rows of the panel given in queue order: texts as sortTextLess orders
 // them (names by the panel's nameRank), days and numbers by value, statuses

@@ -4,6 +4,11 @@
 
 namespace tavrin::desktop {
 
+PanelReply panelRefusal(const BridgeError& error) { return {false, bridgeErrorJson(error)}; }
+PanelReply panelRefusal(ErrorCode code, std::string field, std::string message) {
+  return panelRefusal(BridgeError{code, std::move(field), std::move(message)});
+}
+
 std::optional<std::string> textArgument(const nlohmann::json& args, const char* name) {
   if (!args.is_object()) return std::nullopt;
   const auto it = args.find(name);
@@ -12,14 +17,14 @@ std::optional<std::string> textArgument(const nlohmann::json& args, const char* 
 }
 
 bool optionalText(const nlohmann::json& args, const char* name, std::string fallback, std::string& into,
-                  std::string& error) {
+                  BridgeError& error) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) {
     into = std::move(fallback);
     return true;
   }
   if (!it->is_string()) {
-    error = std::string(name) + " must be a text";
+    error = {ErrorCode::badArgument, name, std::string(name) + " must be a text"};
     return false;
   }
   into = it->get<std::string>();
@@ -27,7 +32,7 @@ bool optionalText(const nlohmann::json& args, const char* name, std::string fall
 }
 
 bool optionalCount(const nlohmann::json& args, const char* name, std::int64_t least, std::int64_t most,
-                   std::int64_t fallback, std::int64_t& into, std::string& error) {
+                   std::int64_t fallback, std::int64_t& into, BridgeError& error) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) {
     into = fallback;
@@ -36,7 +41,9 @@ bool optionalCount(const nlohmann::json& args, const char* name, std::int64_t le
   const double value = it->is_number() ? it->get<double>() : NAN;
   if (!std::isfinite(value) || value != std::floor(value) || value < static_cast<double>(least) ||
       value > static_cast<double>(most)) {
-    error = std::string(name) + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+    error = {
+        ErrorCode::badArgument, name,
+        std::string(name) + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most)};
     return false;
   }
   into = static_cast<std::int64_t>(value);

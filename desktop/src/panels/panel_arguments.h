@@ -6,13 +6,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_error.h"
+
 namespace tavrin::desktop {
 
-// The result of a panel command, or the error text.
+// The result of a panel command, or its error as {code, field, message}.
 struct PanelReply {
   bool ok = false;
   nlohmann::json value;
 };
+
+// A refused panel command's reply.
+PanelReply panelRefusal(const BridgeError& error);
+PanelReply panelRefusal(ErrorCode code, std::string field, std::string message);
 
 // A text argument, or nothing when it is missing or not a text.
 std::optional<std::string> textArgument(const nlohmann::json& args, const char* name);
@@ -20,11 +26,11 @@ std::optional<std::string> textArgument(const nlohmann::json& args, const char* 
 // A text argument that may be left out (or null) for `fallback`; false with
 // `error` set when it is something else.
 bool optionalText(const nlohmann::json& args, const char* name, std::string fallback, std::string& into,
-                  std::string& error);
+                  BridgeError& error);
 
 // A whole number from `least` to `most` that may be left out (or null) for
 // `fallback`; false with `error` set otherwise.
 bool optionalCount(const nlohmann::json& args, const char* name, std::int64_t least, std::int64_t most,
-                   std::int64_t fallback, std::int64_t& into, std::string& error);
+                   std::int64_t fallback, std::int64_t& into, BridgeError& error);
 
 }  // namespace tavrin::desktop

@@ -15,7 +15,7 @@ PanelMailing panelMailingCsv(const LoadedPanel& panel, const nlohmann::json& arg
   const ChosenRows chosen = chooseRows(panel, args, steps);
   made.file.error = chosen.error;
   if (made.file.error.empty() && !steps.unreadable.empty())
-    made.file.error = "the outreach log is unavailable: " + steps.unreadable;
+    made.file.error = {ErrorCode::unavailable, "", "the outreach log is unavailable: " + steps.unreadable};
   if (!made.file.error.empty()) return made;
 
   std::vector<WorklistRow> rows;

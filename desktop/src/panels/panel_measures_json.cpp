@@ -31,7 +31,7 @@ std::string periodName(const MeasurePeriod& period) {
 
 }  // namespace
 
-std::optional<MeasurePeriod> periodArgument(const Json& args, std::int32_t asOf, std::string& error) {
+std::optional<MeasurePeriod> periodArgument(const Json& args, std::int32_t asOf, BridgeError& error) {
   const auto it = args.find("period");
   if (it == args.end() || it->is_null()) return MeasurePeriod::calendarYear(record::yearMonthDay(asOf).year);
   if (it->is_string()) {
@@ -42,18 +42,18 @@ std::optional<MeasurePeriod> periodArgument(const Json& args, std::int32_t asOf,
     const std::optional<std::int32_t> start = dayOf((*it)["start"]), end = dayOf((*it)["end"]);
     if (start && end && *start <= *end) return MeasurePeriod{*start, *end};
     if (start && end) {
-      error = "the period's start must not be after its end";
+      error = {ErrorCode::badArgument, "period", "the period's start must not be after its end"};
       return std::nullopt;
     }
   }
-  error = periodForms;
+  error = {ErrorCode::badArgument, "period", periodForms};
   return std::nullopt;
 }
 
 PanelReply panelMeasures(const LoadedPanel& panel, const Json& args) {
-  std::string error;
+  BridgeError error;
   const std::optional<MeasurePeriod> period = periodArgument(args, panel.asOf, error);
-  if (!period) return {false, std::move(error)};
+  if (!period) return panelRefusal(error);
   Json list = Json::array();
   const std::string sexReading = measures::sexReadingSummary(measures::countSexReadings(panel.record()));
   for (const MeasureSummary& m : summarizeMeasures(panel, *period)) {
@@ -80,12 +80,12 @@ MeasureExport panelMeasureExport(const LoadedPanel& panel, const Json& args) {
   const std::optional<std::string> name = textArgument(args, "measure");
   const std::optional<MeasureId> measure = name ? measures::measureFromName(*name) : std::nullopt;
   if (!measure) {
-    made.error = "measure must be one of breast, colorectal, cervical, lung";
+    made.error = {ErrorCode::badArgument, "measure", "measure must be one of breast, colorectal, cervical, lung"};
     return made;
   }
   const std::optional<std::string> format = textArgument(args, "format");
   if (!format || (*format != "csv" && *format != "fhir")) {
-    made.error = "format must be \"csv\" or \"fhir\"";
+    made.error = {ErrorCode::badArgument, "format", "format must be \"csv\" or \"fhir\""};
     return made;
   }
   const std::optional<MeasurePeriod> period = periodArgument(args, panel.asOf, made.error);

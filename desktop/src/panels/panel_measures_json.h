@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_error.h"
 #include "panels/library_panel.h"
 #include "panels/panel_arguments.h"
 #include "panels/panel_file.h"
@@ -19,7 +20,7 @@ namespace tavrin::desktop {
 // {start, end} (YYYY-MM-DD, start not after end); when left out, the
 // calendar year of the worklist's day. Nothing, with the complaint, otherwise.
 std::optional<measures::MeasurePeriod> periodArgument(const nlohmann::json& args, std::int32_t asOf,
-                                                      std::string& error);
+                                                      BridgeError& error);
 
 // panel_measures {period?} → {asOf, period: {start, end}, measures:
 // [{measure, title, siteCode, initialPopulation, denominator,

@@ -106,13 +106,13 @@ Json choiceCounts(const LoadedPanel& panel, const PanelSteps& steps) {
 }  // namespace
 
 PanelReply panelRows(const LoadedPanel& panel, const Json& args, const PanelSteps& steps) {
-  std::string error;
+  BridgeError error;
   std::int64_t limit = 0, offset = 0;
   if (!optionalCount(args, "limit", 0, panelPageLimit, limits::queuePageRows, limit, error) ||
       !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
-    return {false, std::move(error)};
+    return panelRefusal(error);
   const ChosenRows chosen = chooseRows(panel, args, steps);
-  if (!chosen.error.empty()) return {false, chosen.error};
+  if (!chosen.error.empty()) return panelRefusal(chosen.error);
   Json rows = Json::array();
   const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), chosen.rows.size());
   const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), chosen.rows.size());
@@ -128,11 +128,12 @@ PanelReply panelRows(const LoadedPanel& panel, const Json& args, const PanelStep
 }
 
 PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {
-  std::string q, error;
+  std::string q;
+  BridgeError error;
   std::int64_t limit = 0, offset = 0;
   if (!optionalText(args, "q", "", q, error) || !optionalCount(args, "limit", 0, panelPageLimit, 300, limit, error) ||
       !optionalCount(args, "offset", 0, std::int64_t(1) << 40, 0, offset, error))
-    return {false, std::move(error)};
+    return panelRefusal(error);
   const std::string needle = normalizeSearchText(q);
   const auto& patients = panel.record().patients;
   std::vector<std::uint32_t> found;
@@ -147,9 +148,9 @@ PanelReply panelRoster(const LoadedPanel& panel, const Json& args) {
 
 PanelReply panelPatient(const LoadedPanel& panel, const Json& args, const PanelSteps& steps) {
   const std::optional<std::string> id = textArgument(args, "patientId");
-  if (!id) return {false, "patientId must be a text"};
+  if (!id) return panelRefusal(ErrorCode::badArgument, "patientId", "patientId must be a text");
   const std::optional<std::uint32_t> index = panel.patient(*id);
-  if (!index) return {false, "the panel has no patient '" + *id + "'"};
+  if (!index) return panelRefusal(ErrorCode::notFound, "patientId", "the panel has no patient '" + *id + "'");
   Json rows = Json::array();
   for (std::uint32_t at : panel.rowsOf(*index)) rows.push_back(rowJson(panel, panel.rows[at], steps.steps));
   Json answer = patientJson(panel.record().patients[*index], panel.asOf);

@@ -28,24 +28,26 @@ struct PopulationChoice {
 // The population argument, nothing when it is left out (or null); false with
 // `error` set when it is not one.
 bool populationArgument(const nlohmann::json& args, std::int32_t asOf, std::optional<PopulationChoice>& into,
-                        std::string& error) {
+                        BridgeError& error) {
   const auto it = args.find("population");
   if (it == args.end() || it->is_null()) return true;
   if (!it->is_object()) {
-    error = "population must be {measure, group, period?}";
+    error = {ErrorCode::badArgument, "population", "population must be {measure, group, period?}"};
     return false;
   }
   const std::optional<std::string> measureName = textArgument(*it, "measure");
   const std::optional<measures::MeasureId> measure =
       measureName ? measures::measureFromName(*measureName) : std::nullopt;
   if (!measure) {
-    error = "the population's measure must be one of breast, colorectal, cervical, lung";
+    error = {ErrorCode::badArgument, "population",
+             "the population's measure must be one of breast, colorectal, cervical, lung"};
     return false;
   }
   const std::optional<std::string> groupName = textArgument(*it, "group");
   const std::optional<PopulationGroup> group = groupName ? populationGroupFromName(*groupName) : std::nullopt;
   if (!group) {
-    error = "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator";
+    error = {ErrorCode::badArgument, "population",
+             "the population's group must be one of initialPopulation, denominator, denominatorExclusion, numerator"};
     return false;
   }
   const std::optional<measures::MeasurePeriod> period = periodArgument(*it, asOf, error);
@@ -65,16 +67,16 @@ ChosenRows chooseRows(const LoadedPanel& panel, const nlohmann::json& args, cons
       !optionalText(args, "sort", "", sortText, chosen.error))
     return chosen;
   if (!isStatusChoice(chosen.status)) {
-    chosen.error = statusChoiceRefusal;
+    chosen.error = {ErrorCode::badArgument, "status", std::string(statusChoiceRefusal)};
     return chosen;
   }
   const bool byStep = isStepChoice(chosen.status);
   if (byStep && !steps.unreadable.empty()) {
-    chosen.error = "the outreach log is unavailable: " + steps.unreadable;
+    chosen.error = {ErrorCode::unavailable, "", "the outreach log is unavailable: " + steps.unreadable};
     return chosen;
   }
   if (chosen.site != "all" && !imported::measureOfSiteCode(chosen.site)) {
-    chosen.error = "site must be all or one of BREAST, CRC, CERVICAL, LUNG";
+    chosen.error = {ErrorCode::badArgument, "site", "site must be all or one of BREAST, CRC, CERVICAL, LUNG"};
     return chosen;
   }
   const std::optional<RowSort> sort = importedRowSort(sortText, chosen.error);

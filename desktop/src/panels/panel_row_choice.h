@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/bridge_error.h"
 #include "panels/library_panel.h"
 #include "panels/panel_steps.h"
 #include "tavrin/measures/gap_row.h"
@@ -14,7 +15,7 @@
 namespace tavrin::desktop {
 
 struct ChosenRows {
-  std::string error;                          // empty when the arguments were good
+  BridgeError error;                          // empty when the arguments were good
   std::string status, site;                   // the choice, defaults filled in
   std::vector<const measures::GapRow*> rows;  // in the order shown
 };

@@ -114,9 +114,9 @@ Json detailsJson(const std::vector<imported::RowDetail>& details) {
 
 PanelReply panelRow(const LoadedPanel& panel, const Json& args) {
   const std::optional<std::string> rowId = textArgument(args, "rowId");
-  if (!rowId) return {false, "rowId must be a text"};
+  if (!rowId) return panelRefusal(ErrorCode::badArgument, "rowId", "rowId must be a text");
   const GapRow* row = panel.row(*rowId);
-  if (!row) return {false, "the panel has no row '" + *rowId + "'"};
+  if (!row) return panelRefusal(ErrorCode::notFound, "rowId", "the panel has no row '" + *rowId + "'");
   const record::RecordPanel& record = panel.record();
   const record::PatientRecord& p = record.patients[row->patientIndex];
   const std::optional<int> age = imported::ageAt(p.birthDate, panel.asOf);

@@ -3,6 +3,7 @@
 #include "panels/panel_id.h"
 #include "panels/panel_json.h"
 #include "panels/panel_measures_csv.h"
+#include "panels/panel_name.h"
 #include "panels/panel_queries.h"
 #include "panels/panel_queue_csv.h"
 #include "panels/panel_row_json.h"
@@ -24,17 +25,26 @@ std::int32_t dayNumberOf(PanelService::Day day) {
 
 PanelService::PanelService(std::filesystem::path folder) : library_(std::move(folder)) { ready(); }
 
-std::string PanelService::ready() {
-  if (prepared_) return {};
+std::optional<BridgeError> PanelService::ready() {
+  if (prepared_) return std::nullopt;
   std::string error = library_.prepare();
   prepared_ = error.empty();
-  return error;
+  if (prepared_) return std::nullopt;
+  return BridgeError{ErrorCode::unavailable, "", std::move(error)};
+}
+
+std::optional<BridgeError> PanelService::idRefusal(const std::string& id) {
+  if (auto problem = panelIdProblem(id)) return BridgeError{ErrorCode::badArgument, "panelId", std::move(*problem)};
+  if (auto error = ready()) return error;
+  if (auto missing = missingPanel(library_, id))
+    return BridgeError{ErrorCode::notFound, "panelId", std::move(*missing)};
+  return std::nullopt;
 }
 
 PanelService::Reply PanelService::list() {
-  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  if (auto error = ready()) return panelRefusal(*error);
   PanelLibrary::Listing listing = library_.list();
-  if (!listing.error.empty()) return {false, std::move(listing.error)};
+  if (!listing.error.empty()) return panelRefusal(ErrorCode::io, "", std::move(listing.error));
   Json panels = Json::array();
   for (const PanelEntry& entry : listing.panels) panels.push_back(panelEntryJson(entry));
   return {true, {{"panels", std::move(panels)}}};
@@ -42,41 +52,45 @@ PanelService::Reply PanelService::list() {
 
 PanelService::Reply PanelService::rename(const Json& args) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {false, "panelId must be a text"};
+  if (!id) return panelRefusal(ErrorCode::badArgument, "panelId", "panelId must be a text");
   const auto name = textOf(args, "name");
-  if (!name) return {false, "name must be a text"};
-  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  if (!name) return panelRefusal(ErrorCode::badArgument, "name", "name must be a text");
+  if (auto error = ready()) return panelRefusal(*error);
+  if (auto problem = panelIdProblem(*id)) return panelRefusal(ErrorCode::badArgument, "panelId", std::move(*problem));
+  if (auto problem = panelNameProblem(*name)) return panelRefusal(ErrorCode::badArgument, "name", std::move(*problem));
+  if (auto refusal = idRefusal(*id)) return panelRefusal(*refusal);
   PanelLibrary::Renamed renamed = library_.rename(*id, *name);
-  if (!renamed.panel) return {false, std::move(renamed.error)};
+  if (!renamed.panel) return panelRefusal(ErrorCode::io, "", std::move(renamed.error));
   loaded_.drop(*id);
   return {true, panelEntryJson(*renamed.panel)};
 }
 
 PanelService::Reply PanelService::remove(const Json& args) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {false, "panelId must be a text"};
-  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
+  if (!id) return panelRefusal(ErrorCode::badArgument, "panelId", "panelId must be a text");
+  if (auto error = ready()) return panelRefusal(*error);
+  if (auto refusal = idRefusal(*id)) return panelRefusal(*refusal);
   // Nothing of the panel stays open while its files go.
   loaded_.drop(*id);
   outreach_.close(*id);
   heldSteps_ = {};
   PanelLibrary::Removed removed = library_.remove(*id);
-  if (!removed.removed) return {false, std::move(removed.error)};
+  if (!removed.removed) return panelRefusal(ErrorCode::io, "", std::move(removed.error));
   return {true, {{"removed", true}, {"outreachLog", removed.outreachLog}}};
 }
 
-std::optional<std::string> PanelService::importRefusal() {
-  if (job_ && job_->status().state == ImportState::running) return "an import is already running";
-  if (std::string error = ready(); !error.empty()) return error;
-  return std::nullopt;
+std::optional<BridgeError> PanelService::importRefusal() {
+  if (job_ && job_->status().state == ImportState::running)
+    return BridgeError{ErrorCode::busy, "", "an import is already running"};
+  return ready();
 }
 
 PanelService::Reply PanelService::startImport(std::vector<std::string> inputs) {
-  if (auto refusal = importRefusal()) return {false, std::move(*refusal)};
-  if (inputs.empty()) return {false, "no file or folder to import"};
+  if (auto refusal = importRefusal()) return panelRefusal(*refusal);
+  if (inputs.empty()) return panelRefusal(ErrorCode::badArgument, "", "no file or folder to import");
   const std::optional<std::string> panelId = library_.newId();
   const std::optional<std::string> importId = drawPanelId();
-  if (!panelId || !importId) return {false, "the system's random source cannot be read"};
+  if (!panelId || !importId) return panelRefusal(ErrorCode::io, "", "the system's random source cannot be read");
   job_.reset();  // the last import has ended; its thread is joined here
   importId_ = *importId;
   loaded_.drop(*panelId);
@@ -86,58 +100,57 @@ PanelService::Reply PanelService::startImport(std::vector<std::string> inputs) {
   return {true, {{"started", true}, {"importId", importId_}}};
 }
 
-PanelImportJob* PanelService::jobNamed(const Json& args, std::string& error) {
+PanelImportJob* PanelService::jobNamed(const Json& args, BridgeError& error) {
   const auto id = textOf(args, "importId");
   if (!id) {
-    error = "importId must be a text";
+    error = {ErrorCode::badArgument, "importId", "importId must be a text"};
     return nullptr;
   }
   if (!job_ || *id != importId_) {
-    error = "importId names no import";
+    error = {ErrorCode::notFound, "importId", "importId names no import"};
     return nullptr;
   }
   return job_.get();
 }
 
 PanelService::Reply PanelService::importStatus(const Json& args) {
-  std::string error;
+  BridgeError error;
   PanelImportJob* job = jobNamed(args, error);
-  if (!job) return {false, std::move(error)};
+  if (!job) return panelRefusal(error);
   return {true, importStatusJson(job->status())};
 }
 
 PanelService::Reply PanelService::cancelImport(const Json& args) {
-  std::string error;
+  BridgeError error;
   PanelImportJob* job = jobNamed(args, error);
-  if (!job) return {false, std::move(error)};
+  if (!job) return panelRefusal(error);
   return {true, {{"cancelling", job->cancel()}}};
 }
 
-PanelLoad PanelService::loaded(const Json& args, Day today) {
+PanelService::Found PanelService::loaded(const Json& args, Day today) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {nullptr, "panelId must be a text"};
-  if (auto problem = panelIdProblem(*id)) return {nullptr, std::move(*problem)};
-  if (std::string error = ready(); !error.empty()) return {nullptr, std::move(error)};
-  return loaded_.get(*id, dayNumberOf(today));
+  if (!id) return {nullptr, {ErrorCode::badArgument, "panelId", "panelId must be a text"}};
+  if (auto refusal = idRefusal(*id)) return {nullptr, std::move(*refusal)};
+  PanelLoad load = loaded_.get(*id, dayNumberOf(today));
+  if (!load.panel) return {nullptr, {ErrorCode::io, "", std::move(load.error)}};
+  return {std::move(load.panel), {}};
 }
 
 template <class Query>
 PanelService::Reply PanelService::query(const Json& args, Day today, Query answer) {
-  PanelLoad load = loaded(args, today);
-  if (!load.panel) return {false, std::move(load.error)};
+  Found load = loaded(args, today);
+  if (!load.panel) return panelRefusal(load.error);
   return answer(*load.panel, args);
 }
 
 PanelService::Reply PanelService::open(const Json& args, Day today) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {false, "panelId must be a text"};
-  if (auto problem = panelIdProblem(*id)) return {false, std::move(*problem)};
-  if (std::string error = ready(); !error.empty()) return {false, std::move(error)};
-  if (auto missing = missingPanel(library_, *id)) return {false, std::move(*missing)};
+  if (!id) return panelRefusal(ErrorCode::badArgument, "panelId", "panelId must be a text");
+  if (auto refusal = idRefusal(*id)) return panelRefusal(*refusal);
   imported::LoadedPanels::Status status = loaded_.open(*id, dayNumberOf(today));
   switch (status.state) {
     case imported::LoadedPanels::State::loading: return {true, {{"state", "loading"}}};
-    case imported::LoadedPanels::State::failed: return {false, std::move(status.error)};
+    case imported::LoadedPanels::State::failed: return panelRefusal(ErrorCode::io, "", std::move(status.error));
     case imported::LoadedPanels::State::ready: break;
   }
   return {true,
@@ -162,7 +175,7 @@ PanelService::Reply PanelService::measures(const Json& args, Day today) { return
 
 template <class Make>
 PanelFile PanelService::file(const Json& args, Day today, Make make) {
-  PanelLoad load = loaded(args, today);
+  Found load = loaded(args, today);
   if (!load.panel) return {std::move(load.error), {}, {}};
   return make(*load.panel, args);
 }
@@ -176,7 +189,7 @@ PanelFile PanelService::queueCsv(const Json& args, Day today) {
 PanelFile PanelService::measuresCsv(const Json& args, Day today) { return file(args, today, panelMeasuresCsv); }
 
 PanelMailing PanelService::mailing(const Json& args, Day today) {
-  PanelLoad load = loaded(args, today);
+  Found load = loaded(args, today);
   if (!load.panel) return {{std::move(load.error), {}, {}}, 0, {}};
   return panelMailingCsv(*load.panel, args, *steps(load.panel->id, today));
 }
@@ -217,12 +230,9 @@ std::shared_ptr<const PanelSteps> PanelService::steps(const std::string& id, Day
 
 PanelService::PanelOutreach PanelService::outreachLog(const Json& args, Day today) {
   const auto id = textOf(args, "panelId");
-  if (!id) return {nullptr, {}, "panelId must be a text"};
-  if (auto problem = panelIdProblem(*id)) return {nullptr, {}, std::move(*problem)};
-  if (std::string error = ready(); !error.empty()) return {nullptr, {}, std::move(error)};
   // The rows an entry names are checked against the panel's worklist, so the
   // panel is read first: a panel that cannot be is named as such.
-  PanelLoad load = loaded_.get(*id, dayNumberOf(today));
+  Found load = loaded(args, today);
   if (!load.panel) return {nullptr, {}, std::move(load.error)};
   heldSteps_ = {};  // the command may change the log
   return {&panelLog(*id, today), outreach::importedPanel(*id, load.panel->record().name), {}};

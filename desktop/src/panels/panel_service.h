@@ -35,7 +35,7 @@ class PanelService {
  public:
   explicit PanelService(std::filesystem::path folder);
 
-  using Reply = PanelReply;  // the result, or the error text
+  using Reply = PanelReply;  // the result, or the error
   // The host's calendar day: the worklists' as-of day and the day the
   // panels' outreach logs check dates against.
   using Day = std::chrono::year_month_day;
@@ -49,7 +49,7 @@ class PanelService {
 
   // Why an import cannot start now (one is running, or the folder cannot
   // serve); nothing when it can.
-  std::optional<std::string> importRefusal();
+  std::optional<BridgeError> importRefusal();
   // The chosen files, or the one chosen folder, imported into a new panel:
   // {started: true, importId}.
   Reply startImport(std::vector<std::string> inputs);
@@ -80,17 +80,25 @@ class PanelService {
   struct PanelOutreach {
     OutreachService* service = nullptr;
     outreach::PanelKey panel;
-    std::string error;
+    BridgeError error;
   };
   PanelOutreach outreachLog(const nlohmann::json& args, Day today);
 
   const PanelLibrary& library() const { return library_; }
 
  private:
-  std::string ready();
-  PanelImportJob* jobNamed(const nlohmann::json& args, std::string& error);
+  // Why the library cannot serve (its folder cannot be made), or nothing.
+  std::optional<BridgeError> ready();
+  // Why the panel an id names cannot be read or changed: an id of the wrong
+  // form, a library that cannot serve, no such panel; nothing when it can.
+  std::optional<BridgeError> idRefusal(const std::string& id);
+  PanelImportJob* jobNamed(const nlohmann::json& args, BridgeError& error);
   // The panel the arguments name as of the day, or why there is none.
-  PanelLoad loaded(const nlohmann::json& args, Day today);
+  struct Found {
+    std::shared_ptr<const LoadedPanel> panel;
+    BridgeError error;
+  };
+  Found loaded(const nlohmann::json& args, Day today);
   template <class Query>
   Reply query(const nlohmann::json& args, Day today, Query answer);
   template <class Make>

@@ -42,7 +42,7 @@ Promise.prototype.then = function (...args) {
   return then.apply(this, args);
 };
 
-const settle = (promise) => then.call(promise, (value) => ({ value }), (error) => ({ error: String(error) }));
+const settle = (promise) => then.call(promise, (value) => ({ value }), (error) => ({ error: error?.message ?? String(error) }));
 const realCall = await settle(window.__TAVRIN__.invoke('plugin:app|name', { nested: { a: [1, 'b'] } }));
 delete Object.prototype.toJSON;
 JSON.stringify = stringify;

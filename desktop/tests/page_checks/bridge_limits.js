@@ -1,7 +1,7 @@
 // Run in the page once the work queue shows: calls the host must refuse, each
 // of which has to settle in time, and a plain call after them to show the
 // host still answers.
-const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: String(error) }));
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error?.message ?? String(error) }));
 const inTime = (promise) =>
   Promise.race([settle(promise), new Promise((resolve) => setTimeout(() => resolve('still pending'), 5000))]);
 const invoke = window.__TAVRIN__.invoke;

@@ -1,5 +1,5 @@
 // Run in the page at tavrin://APP/index.html: a call from there settles.
-const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: String(error) }));
+const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error?.message ?? String(error) }));
 const inTime = (promise) =>
   Promise.race([settle(promise), new Promise((resolve) => setTimeout(() => resolve('still pending'), 5000))]);
 return {

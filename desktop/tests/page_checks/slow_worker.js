@@ -8,7 +8,7 @@ const started = performance.now();
 let slowMs = null;
 const slow = bridge.invoke('panel_list', {}).then(
   (value) => ({ value }),
-  (error) => ({ error: String(error) }),
+  (error) => ({ error: error?.message ?? String(error) }),
 );
 slow.then(() => (slowMs = performance.now() - started));
 let frames = 0;

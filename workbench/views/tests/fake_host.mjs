@@ -18,8 +18,10 @@
 // patients the measures leave out for sex; importedPopulations: the patient
 // ids of each "measure/group/period", which panel_rows' population takes;
 // importedChoiceCounts: panel_rows' choiceCounts; mailingAnswer: what
-// panel_mailing_export answers. An imported panel's log is kept in the same
-// log as the seeds', under its id.
+// panel_mailing_export answers; rewordErrors: every refusal's message said
+// otherwise than the host says it (its code and field unchanged). An imported
+// panel's log is kept in the same log as the seeds', under its id. A refused
+// call rejects as the host's do, with {code, field, message}.
 
 import { readFileSync } from "node:fs";
 
@@ -66,8 +68,12 @@ function fakeHost({
   importedPopulations = {},
   importedChoiceCounts = [],
   mailingAnswer = { saved: false, patients: 0, rowIds: [] },
+  rewordErrors = false,
   outreachRules: rules,
 }) {
+  // A refusal as the host rejects with it.
+  const refusal = (code, field, message) => ({ code, field, message });
+  const badArgument = (field, message) => refusal("bad_argument", field, message);
   const two = (n) => String(n).padStart(2, "0");
   const now = new Date();
   const hostToday = today ?? `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
@@ -109,6 +115,13 @@ function fakeHost({
     if (refusedControl.test(text)) return rules.texts.controls.replace("{what}", what);
     return null;
   };
+  const checkStep = (kind, date, note) => {
+    if (!kinds.includes(kind)) throw badArgument("kind", rules.texts.unknownKind);
+    const dateSaid = dateProblem(kind, date);
+    if (dateSaid) throw badArgument("date", dateSaid);
+    const noteSaid = textProblem(note, "note");
+    if (noteSaid) throw badArgument("note", noteSaid);
+  };
   const copy = (e) => JSON.parse(JSON.stringify(e));
   const newestFirst = (list) => [...list].sort((a, b) => b.id - a.id);
 
@@ -127,11 +140,10 @@ function fakeHost({
       return { date: hostToday };
     },
     outreach_record_rows({ seed, rowIds, kind, date, note = "" }) {
-      if (!Array.isArray(rowIds) || rowIds.length === 0) throw "Give the rows to record the step for.";
-      if (new Set(rowIds).size !== rowIds.length) throw "A row is given twice.";
-      if (!kinds.includes(kind)) throw rules.texts.unknownKind;
-      const problem = dateProblem(kind, date) ?? textProblem(note, "note");
-      if (problem) throw problem;
+      if (!Array.isArray(rowIds) || rowIds.length === 0)
+        throw badArgument("rowIds", "Give the rows to record the step for.");
+      if (new Set(rowIds).size !== rowIds.length) throw badArgument("rowIds", "A row is given twice.");
+      checkStep(kind, date, note);
       const recordedAt = new Date().toISOString();
       for (const rowId of rowIds) {
         log.push({
@@ -155,11 +167,7 @@ function fakeHost({
       };
     },
     outreach_record({ seed, rowId, kind, date, note = "" }) {
-      if (!kinds.includes(kind)) {
-        throw rules.texts.unknownKind;
-      }
-      const problem = dateProblem(kind, date) ?? textProblem(note, "note");
-      if (problem) throw problem;
+      checkStep(kind, date, note);
       const event = {
         id: nextId++,
         seed,
@@ -175,18 +183,18 @@ function fakeHost({
       return copy(event);
     },
     outreach_void({ seed, rowId, eventId, reason = "" }) {
-      if (reason.trim() === "") throw rules.texts.noReason;
+      if (reason.trim() === "") throw badArgument("reason", rules.texts.noReason);
       const problem = textProblem(reason, "reason");
-      if (problem) throw problem;
+      if (problem) throw badArgument("reason", problem);
       const event = log.find((e) => e.id === eventId && e.seed === seed && e.rowId === rowId);
-      if (!event) throw `This row has no entry ${eventId}.`;
-      if (event.voided) throw `Entry ${eventId} is already voided.`;
+      if (!event) throw refusal("not_found", "eventId", `This row has no entry ${eventId}.`);
+      if (event.voided) throw refusal("refused", "eventId", `Entry ${eventId} is already voided.`);
       event.voided = { at: new Date().toISOString(), by: user, reason };
       return copy(event);
     },
     outreach_export() {
       const answer = exportAnswer ?? { saved: true, path: `/home/${user}/outreach-log.csv` };
-      if (answer.error) throw answer.error;
+      if (answer.error) throw refusal("io", "", answer.error);
       return answer;
     },
     panel_list() {
@@ -206,7 +214,7 @@ function fakeHost({
     },
     panel_row({ rowId }) {
       const r = importedRows.find((row) => row.id === rowId);
-      if (!r) throw new Error(`the panel has no row '${rowId}'`);
+      if (!r) throw refusal("not_found", "rowId", `the panel has no row '${rowId}'`);
       return {
         id: r.id,
         patientId: r.patientId,
@@ -310,7 +318,7 @@ function fakeHost({
       return copy(mailingAnswer);
     },
     panel_import_start({ mode }) {
-      if (mode !== "files" && mode !== "folder") throw "mode must be files or folder";
+      if (mode !== "files" && mode !== "folder") throw badArgument("mode", "mode must be files or folder");
       const next = imports.shift();
       if (!next || next.cancelled) return { started: false };
       const importId = `import-${++importCount}`;
@@ -319,7 +327,7 @@ function fakeHost({
     },
     panel_import_status({ importId }) {
       const job = running.get(importId);
-      if (!job) throw "no such import";
+      if (!job) throw refusal("not_found", "importId", "no such import");
       if (job.cancelled) return { state: "cancelled", bytesRead: 0, bytesTotal: 0, resources: 0, patients: 0 };
       const status = job.statuses[Math.min(job.read++, job.statuses.length - 1)];
       if (status.state === "done" && status.panelId && !panels.some((p) => p.id === status.panelId)) {
@@ -337,7 +345,7 @@ function fakeHost({
     },
     panel_import_cancel({ importId }) {
       const job = running.get(importId);
-      if (!job) throw "no such import";
+      if (!job) throw refusal("not_found", "importId", "no such import");
       job.cancelled = true;
       return { cancelling: true };
     },
@@ -354,10 +362,11 @@ function fakeHost({
       return new Promise((resolve, reject) => {
         setTimeout(() => {
           try {
-            if (!commands[cmd]) throw `Command ${cmd} not allowed by ACL`;
+            if (!commands[cmd]) throw refusal("refused", "", `Command ${cmd} not allowed by ACL`);
             resolve(commands[cmd](args));
           } catch (error) {
-            reject(error);
+            const refused = typeof error === "string" ? refusal("bad_argument", "", error) : error;
+            reject(rewordErrors ? { ...refused, message: `The host refused this: ${refused.message}` } : refused);
           }
         }, delayMs);
       });

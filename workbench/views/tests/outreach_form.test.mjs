@@ -146,6 +146,36 @@ describe("the host's answers in words next to their field", () => {
   });
 });
 
+// The form places the host's answer by the field it names, not by its words:
+// a host that says the same thing otherwise is still heard under the field.
+test("a refusal lands under the field it names however the host words it", async () => {
+  const reworded = (text) => `The host refused this: ${text}`;
+  await wb.withPage(
+    async (page) => {
+      await openRow(page, 0);
+      const f = form(page);
+      await f.step.selectOption("scheduled");
+      await f.date("Appointment date").fill("");
+      await f.record.click();
+      await eventually(async () =>
+        assertFieldError(f.date("Appointment date"), reworded("A scheduled step needs the appointment date."), "date"),
+      );
+      assert.equal(await f.note.getAttribute("aria-invalid"), null, "the note is not blamed");
+      await f.step.selectOption("note");
+      await f.note.fill("bell\u0007");
+      await f.record.click();
+      await eventually(async () =>
+        assertFieldError(
+          f.note,
+          reworded("The note must not contain control characters other than tab and line break."),
+          "note",
+        ),
+      );
+    },
+    { host: { rewordErrors: true } },
+  );
+});
+
 describe("the note's length", () => {
   test("counted as typed, in the page's locale, a paste past the limit refused whole", async () => {
     await wb.withPage(

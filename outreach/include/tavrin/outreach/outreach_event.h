@@ -59,15 +59,28 @@ struct OutreachStep {
   std::string note;
 };
 
+// What went wrong with a step, a void or the log.
+enum class OutreachFault { argument, notFound, refused, unavailable, io };
+
+// Why an entry cannot be recorded or voided: what went wrong, the argument it
+// concerns ("date", "note", "reason", "rowId", "kind", "eventId"; empty for
+// none) and the text shown to the user.
+struct OutreachProblem {
+  OutreachFault fault = OutreachFault::argument;
+  std::string field;
+  std::string message;
+  bool operator==(const OutreachProblem&) const = default;
+};
+
 // Whether a panel has a row of that id.
 using RowExists = std::function<bool(const PanelKey& panel, std::string_view rowId)>;
 
-// The reason an event cannot be recorded on the local calendar day `today`,
-// or nothing when it can.
-std::optional<std::string> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
-                                                const RowExists& rowExists);
+// Why an event cannot be recorded on the local calendar day `today`, or
+// nothing when it can.
+std::optional<OutreachProblem> outreachEventProblem(const NewOutreachEvent& event, std::chrono::year_month_day today,
+                                                    const RowExists& rowExists);
 
-// The reason an event cannot be voided with this reason, or nothing.
-std::optional<std::string> voidReasonProblem(std::string_view reason);
+// Why an event cannot be voided with this reason, or nothing.
+std::optional<OutreachProblem> voidReasonProblem(std::string_view reason);
 
 }  // namespace tavrin::outreach

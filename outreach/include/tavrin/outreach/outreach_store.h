@@ -50,9 +50,13 @@ class OutreachStore {
   // An appended entry (an event, or an event with its new void) once its
   // transaction has committed (write-ahead log with full synchronisation);
   // otherwise the reason, and nothing is written.
+  // `error` is the problem's text, `fault` and `field` what went wrong and
+  // the argument it concerns (see OutreachProblem).
   struct Recorded {
     std::optional<OutreachEvent> event;
     std::string error;
+    OutreachFault fault = OutreachFault::io;
+    std::string field;
   };
   // Checks an event and appends it with the stamp's time and name.
   Recorded record(const NewOutreachEvent& event, const Stamp& stamp, const RowExists& rowExists);
@@ -62,6 +66,8 @@ class OutreachStore {
   struct RecordedMany {
     std::vector<OutreachEvent> events;
     std::string error;
+    OutreachFault fault = OutreachFault::io;
+    std::string field;
   };
   RecordedMany recordMany(std::span<const NewOutreachEvent> events, const Stamp& stamp, const RowExists& rowExists);
   // Appends the void of a row's event; the event itself stays as recorded.
