@@ -101,24 +101,14 @@ export function panelLabel(panel: PanelEntry): string {
 }
 
 // One row of an imported panel's work queue, as the host answers it; the
-// views read it as a shown row (`shownRowOf`).
-interface ImportedRow {
-  id: string;
+// views read it as a shown row (`shownRowOf`). The host hands over no latest
+// step (it comes from the panel's log) and may write days overdue as a number.
+interface ImportedRow extends Omit<
+  ShownRow,
+  "patientId" | "daysOverdue" | "latestStep" | "latestStepDate" | "handling" | "handlingDate"
+> {
   patientId: string;
-  patientName: string;
-  mrn: string;
-  age: number | null; // null where the birth date cannot tell it
-  sex: string;
-  siteCode: string;
-  siteLabel: string;
-  status: string;
-  riskContext: string;
-  priorityScore: number;
-  dueBy: string;
-  lastEvidenceOn: string;
   daysOverdue: string | number;
-  pcp: string;
-  department: string;
   handling?: string; // what handles the row's gap by its current outreach step; "" for nothing
   handlingDate?: string;
 }
