@@ -22,7 +22,7 @@ WorklistRow worklistRow(const record::RecordPanel& panel, const measures::GapRow
   w.riskContext = row.reason;
   w.priorityScore = row.priority;
   if (row.dueBy) w.dueBy = record::dayText(*row.dueBy);
-  w.clinician = p.clinician;
+  w.pcpName = p.clinician;
   w.department = p.organization;
   return w;
 }

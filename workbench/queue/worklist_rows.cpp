@@ -21,7 +21,7 @@ WorklistRow worklistRow(const QueueRow& row, RiskContext riskContext) {
   if (riskContext == RiskContext::composed) w.riskContext = row.riskContext();
   w.priorityScore = int{row.priorityScore};
   w.dueBy = row.dueBy.text().value_or("");
-  w.clinician = row.pcpName();
+  w.pcpName = row.pcpName();
   w.department = row.department();
   return w;
 }

@@ -55,7 +55,7 @@ void writePatient(const PatientGaps& gaps, std::chrono::sys_days asOf, std::stri
                                      first.mrn,
                                      age,
                                      first.sex,
-                                     first.clinician,
+                                     first.pcpName,
                                      first.department,
                                      labels,
                                      earliestDue.value_or(""),

@@ -20,8 +20,8 @@ struct WorklistRow {
   ScreeningStatus status = ScreeningStatus::na;
   std::string riskContext;  // why the row is in the queue, in a line
   int priorityScore = 0;
-  std::string dueBy;  // year-month-day; "" when the row has no due day
-  std::string clinician, department;
+  std::string dueBy;                // year-month-day; "" when the row has no due day
+  std::string pcpName, department;  // the patient's clinician and department
 };
 
 }  // namespace tavrin
