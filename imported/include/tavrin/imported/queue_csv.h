@@ -1,6 +1,6 @@
 #pragma once
 // The CSV of an imported panel's shown rows, as the window's export and the
-// command line write it: the seed queue's ten columns in its order, the age
+// command line write it: the work queue's ten columns (writeWorklistCsv), the age
 // as of the worklist's day (empty without a birth date), inert fields, CRLF.
 #include <cstdint>
 #include <span>
